@@ -1,0 +1,56 @@
+# The project's commands; see README.md. Every target installs missing packages first.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 15
+# Tests that need a display get a virtual X server when none is set.
+XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24")
+SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 \
+           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps build res run test test-release test-asan test-fuzz fuzz bench clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build -j$(JOBS)
+
+res: build
+	@bash scripts/make-res.sh build
+
+run: res
+	./build/kazpi
+
+test: test-release test-asan test-fuzz
+
+test-release: res
+	$(XRUN) ctest --test-dir build --output-on-failure -j$(JOBS)
+
+test-asan: res
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_SANITIZE=ON >/dev/null
+	@cmake --build build-asan -j$(JOBS)
+	$(SAN_ENV) $(XRUN) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+
+# libFuzzer targets, each run for FUZZ_SECONDS; skipped where clang is missing.
+test-fuzz: deps
+	@if command -v clang++ >/dev/null; then \
+	    cmake -S . -B build-fuzz -DZEB_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null && \
+	    cmake --build build-fuzz -j$(JOBS) && \
+	    $(SAN_ENV) ctest --test-dir build-fuzz --output-on-failure -j$(JOBS); \
+	else echo "clang++ not found: fuzz targets skipped"; fi
+
+# One fuzz target for a bounded time: make fuzz TARGET=fuzz_coreimage FUZZ_SECONDS=600
+fuzz: deps
+	@cmake -S . -B build-fuzz -DZEB_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build build-fuzz -j$(JOBS) --target $(TARGET)
+	cd build-fuzz/tests/fuzz && $(SAN_ENV) ./$(TARGET) -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 \
+	    -print_final_stats=1 corpus/$(TARGET) $(wildcard $(CURDIR)/tests/fuzz/seeds/$(TARGET:fuzz_%=%))
+
+bench: build
+	@for b in build/bench/bench_*; do echo "== $$b"; ./$$b; done
+
+clean:
+	rm -rf build build-asan build-fuzz

@@ -1,0 +1,6 @@
+// zeb: the engine's whole interface for a game, one include.
+#pragma once
+
+#include "coredebug.h"
+#include "coremem.h"
+#include "corefile.h"

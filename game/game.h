@@ -1,0 +1,6 @@
+// game: the game's shared globals and functions.
+#pragma once
+
+#include "zeb.h"
+
+void coremain();  // the game thread: start-up, title screen, frame loop
