@@ -13,7 +13,8 @@
 
 #include "zeb.h"
 
-namespace {
+namespace
+{
 
 const int kCity = 7200;
 s_bitmap cityLeft, cityRight, car;
@@ -37,10 +38,7 @@ void loadPictures()
     ZEB_ClearColorBitmap(car, (int)0xFF2080FF);
 }
 
-void clearFrame()
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
+void clearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 void BM_FloorClearAndPresent(benchmark::State &state)
 {
@@ -66,8 +64,8 @@ void BM_FrameTwoCityBitmapsAnd30Quads(benchmark::State &state)
         ZEB_EnableRenderState(ZEB_RS_ALPHATEST);
         ZEB_BindTexture(car.texture);
         for (int i = 0; i < 30; i++)
-            ZEB_DrawRotatedQuad((float)(60 * i), (float)(100 + 30 * (i % 7)), 32.0f, 32.0f, 0.0f, 0.0f, 1.0f, 1.0f,
-                                (float)(frame * 2 + i * 12));
+            ZEB_DrawRotatedQuad((float)(60 * i), (float)(100 + 30 * (i % 7)), 32.0f, 32.0f, 0.0f, 0.0f, 1.0f,
+                                1.0f, (float)(frame * 2 + i * 12));
         ZEB_SwapBuffers();
         frame++;
     }
@@ -112,7 +110,7 @@ void BM_WaitRefreshSpread60(benchmark::State &state)
 }
 BENCHMARK(BM_WaitRefreshSpread60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -85,8 +85,10 @@ static int shell_createwindow()
 
 static void shell_mousebutton(const SDL_MouseButtonEvent &button)
 {
-    int bit = button.button == SDL_BUTTON_LEFT ? 0x1 : button.button == SDL_BUTTON_RIGHT ? 0x2
-            : button.button == SDL_BUTTON_MIDDLE ? 0x4 : 0;
+    int bit = button.button == SDL_BUTTON_LEFT     ? 0x1
+              : button.button == SDL_BUTTON_RIGHT  ? 0x2
+              : button.button == SDL_BUTTON_MIDDLE ? 0x4
+                                                   : 0;
     if (bit)
         sdl_mousebutton(bit, button.state == SDL_PRESSED);
 }
@@ -161,10 +163,7 @@ static void shell_showwindow(void *arg)
     SDL_RaiseWindow((SDL_Window *)winhandle);
 }
 
-static void shell_settitle(void *arg)
-{
-    SDL_SetWindowTitle((SDL_Window *)winhandle, (const char *)arg);
-}
+static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhandle, (const char *)arg); }
 
 // ---- public functions ----
 
@@ -196,10 +195,7 @@ int sdl_main(void *unused)
     return 1;
 }
 
-int sdl_openwindow()
-{
-    return shell_initvideo() && shell_createwindow();
-}
+int sdl_openwindow() { return shell_initvideo() && shell_createwindow(); }
 
 void sdl_runonmain(void (*fn)(void *), void *arg)
 {
@@ -222,10 +218,7 @@ void sdl_setwindowmode(int width, int height, int fullscreen)
     sdl_runonmain(shell_setwindowmode, &mode);
 }
 
-void sdl_showwindow()
-{
-    sdl_runonmain(shell_showwindow, nullptr);
-}
+void sdl_showwindow() { sdl_runonmain(shell_showwindow, nullptr); }
 
 void sdl_getdesktopsize(int *width, int *height)
 {
@@ -236,12 +229,6 @@ void sdl_getdesktopsize(int *width, int *height)
     }
 }
 
-void ZEB_SetTitle(const char *text)
-{
-    sdl_runonmain(shell_settitle, (void *)text);
-}
+void ZEB_SetTitle(const char *text) { sdl_runonmain(shell_settitle, (void *)text); }
 
-unsigned int ZEB_GetMillis()
-{
-    return SDL_GetTicks();
-}
+unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }

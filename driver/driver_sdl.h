@@ -3,8 +3,8 @@
 // Closing the window ends the process at once with status 0.
 #pragma once
 
-extern void *winhandle;  // the SDL window, written before the game thread starts
-extern int dwExStyle;    // kept for the window restyling of the video start; 0 here
+extern void *winhandle; // the SDL window, written before the game thread starts
+extern int dwExStyle;   // kept for the window restyling of the video start; 0 here
 
 // The program: makes the window "ZEB Application" (hidden, 10 x 10), runs gamemain on the game thread and
 // pumps events until the window closes. Status 1 with one line when there is no display; 0 otherwise.
@@ -20,10 +20,10 @@ int sdl_openwindow();
 void sdl_runonmain(void (*fn)(void *), void *arg);
 
 // Window calls, carried out on the main thread.
-void sdl_setwindowmode(int width, int height, int fullscreen);  // client size; at (100, 100) or full screen
-void sdl_showwindow();                                          // shows, raises and focuses the window
+void sdl_setwindowmode(int width, int height, int fullscreen); // client size; at (100, 100) or full screen
+void sdl_showwindow();                                         // shows, raises and focuses the window
 
-void sdl_getdesktopsize(int *width, int *height);  // the primary display's desktop size; unchanged on failure
+void sdl_getdesktopsize(int *width, int *height); // the primary display's desktop size; unchanged on failure
 
 void ZEB_SetTitle(const char *text);
-unsigned int ZEB_GetMillis();  // milliseconds since SDL started; wraps after 2^32
+unsigned int ZEB_GetMillis(); // milliseconds since SDL started; wraps after 2^32

@@ -57,10 +57,9 @@ struct s_keybit {
 };
 
 static const s_keybit input_keybits[] = {
-    {38, ZEB_KEY_UP}, {40, ZEB_KEY_DOWN}, {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT},
-    {32, ZEB_KEY_SPACE}, {17, ZEB_KEY_CTRL}, {16, ZEB_KEY_SHIFT}, {'Z', ZEB_KEY_Z},
-    {'X', ZEB_KEY_X}, {'C', ZEB_KEY_C}, {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER},
-    {8, ZEB_KEY_BACK}, {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
+    {38, ZEB_KEY_UP},    {40, ZEB_KEY_DOWN},   {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT}, {32, ZEB_KEY_SPACE},
+    {17, ZEB_KEY_CTRL},  {16, ZEB_KEY_SHIFT},  {'Z', ZEB_KEY_Z},   {'X', ZEB_KEY_X},    {'C', ZEB_KEY_C},
+    {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER}, {8, ZEB_KEY_BACK},  {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
 };
 
 // ---- module state ----
@@ -97,10 +96,12 @@ static void input_buildtables()
     for (const s_keyname &key : input_keynames)
         input_setkey(key.vkey, key.keysym[0], key.keysym[1], key.scancode[0], key.scancode[1]);
     for (int c = 'A'; c <= 'Z'; c++)
-        input_setkey(c, XK_a + (c - 'A'), 0, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'A')), SDL_SCANCODE_UNKNOWN);
+        input_setkey(c, XK_a + (c - 'A'), 0, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'A')),
+                     SDL_SCANCODE_UNKNOWN);
     input_setkey('0', XK_0, XK_KP_0, SDL_SCANCODE_0, SDL_SCANCODE_KP_0);
     for (int c = '1'; c <= '9'; c++)
-        input_setkey(c, XK_1 + (c - '1'), 0, (SDL_Scancode)(SDL_SCANCODE_1 + (c - '1')), SDL_SCANCODE_UNKNOWN);
+        input_setkey(c, XK_1 + (c - '1'), 0, (SDL_Scancode)(SDL_SCANCODE_1 + (c - '1')),
+                     SDL_SCANCODE_UNKNOWN);
 }
 
 // The X11 connection of the input layer, opened on first use; null where SDL runs on another system.
@@ -210,10 +211,7 @@ void ZEB_GetMouseWheel(int *counter, int *direction)
     zeb_mouse_zdir = 0;
 }
 
-void ZEB_SetKeyStateSource(int (*down)(int vkey))
-{
-    input_source = down;
-}
+void ZEB_SetKeyStateSource(int (*down)(int vkey)) { input_source = down; }
 
 void sdl_mousebutton(int bit, int down)
 {

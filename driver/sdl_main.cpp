@@ -2,7 +2,4 @@
 // thread.
 #include "game.h"
 
-int main()
-{
-    return sdl_runshell(coremain);
-}
+int main() { return sdl_runshell(coremain); }

@@ -82,10 +82,7 @@ void ZEB_DeleteBitmap(s_bitmap *bitmap)
     bitmap->pixels = nullptr;
 }
 
-void ZEB_UpdateBitmap(s_bitmap bitmap)
-{
-    ZEB_UpdateTexture(bitmap);
-}
+void ZEB_UpdateBitmap(s_bitmap bitmap) { ZEB_UpdateTexture(bitmap); }
 
 void ZEB_ClearBitmap(s_bitmap bitmap)
 {

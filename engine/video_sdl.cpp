@@ -121,8 +121,10 @@ static void video_makefbo(int i, int width, int height)
     }
     glGenFramebuffersEXT(1, &data->fbo);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, data->colortexture, 0);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, data->depthtexture, 0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, data->colortexture,
+                              0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, data->depthtexture,
+                              0);
     GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
         printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
@@ -153,7 +155,8 @@ static void video_copybackbuffer()
     s_framebufferdata *data = &ZEB_framebufferdata[ZEB_FrameBuffer->slot];
     if (!data->pixels)
         return;
-    glReadPixels(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
+    glReadPixels(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 data->pixels);
     glBindTexture(GL_TEXTURE_2D, data->colortexture);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, data->pixels);
@@ -237,10 +240,7 @@ static GLuint video_compile(GLenum type, const char *source, const char *label)
     return shader;
 }
 
-static int video_validshader(int slot)
-{
-    return ZEB_shaders_enabled && slot >= 0 && slot < ZEB_MAXSHADERS;
-}
+static int video_validshader(int slot) { return ZEB_shaders_enabled && slot >= 0 && slot < ZEB_MAXSHADERS; }
 
 static void video_capability(int bits, int on)
 {
@@ -497,20 +497,11 @@ void ZEB_UnbindShader()
         glUseProgram(0);
 }
 
-void ZEB_SetFadeValue(float value)
-{
-    ZEB_fadevalue = value;
-}
+void ZEB_SetFadeValue(float value) { ZEB_fadevalue = value; }
 
-void ZEB_SetScanlineValue(float value)
-{
-    ZEB_scanlinevalue = value;
-}
+void ZEB_SetScanlineValue(float value) { ZEB_scanlinevalue = value; }
 
-void ZEB_SetPostShader(int slot)
-{
-    ZEB_postshader_id = slot;
-}
+void ZEB_SetPostShader(int slot) { ZEB_postshader_id = slot; }
 
 // ---- public functions: textures, render states, quads ----
 
@@ -520,14 +511,16 @@ int ZEB_CreateTexture(s_bitmap bitmap)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     video_settexparams(GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels);
     return (int)texture;
 }
 
 void ZEB_UpdateTexture(s_bitmap bitmap)
 {
     glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels);
 }
 
 void ZEB_DeleteTexture(s_bitmap bitmap)
@@ -553,10 +546,7 @@ void ZEB_SetBlendMode(int mode)
         glBlendFunc(GL_SRC_COLOR, GL_ONE);
 }
 
-void ZEB_SetBlendmode(int mode)
-{
-    ZEB_SetBlendMode(mode);
-}
+void ZEB_SetBlendmode(int mode) { ZEB_SetBlendMode(mode); }
 
 void ZEB_EnableRenderState(int bits)
 {
@@ -599,14 +589,8 @@ void ZEB_DrawRotatedQuad(float x, float y, float w, float h, float tx1, float ty
     video_drawcorners(corners, tx1, ty1, tx2, ty2);
 }
 
-void ZEB_UpdateMatrix()
-{
-}
+void ZEB_UpdateMatrix() {}
 
-void ZEB_UpdateVertexData()
-{
-}
+void ZEB_UpdateVertexData() {}
 
-void ZEB_DrawTriangles()
-{
-}
+void ZEB_DrawTriangles() {}

@@ -20,14 +20,9 @@ __attribute__((weak)) int zeb_numfonts = 0;
 
 // ---- public functions ----
 
-__attribute__((weak)) int zeb_flushsprites()
-{
-    return 0;
-}
+__attribute__((weak)) int zeb_flushsprites() { return 0; }
 
-__attribute__((weak)) void zeb_flushfonts()
-{
-}
+__attribute__((weak)) void zeb_flushfonts() {}
 
 void ZEB_SetRefreshRate(int rate)
 {
@@ -95,10 +90,6 @@ void ZEB_FlushGraphics()
     zeb_flushfonts();
 }
 
-void ZEB_PushGraphics()
-{
-}
+void ZEB_PushGraphics() {}
 
-void ZEB_PopGraphics()
-{
-}
+void ZEB_PopGraphics() {}

@@ -4,10 +4,7 @@
 int horizontal = 0;
 int vertical = 0;
 
-void GetDesktopResolution(int &horizontal, int &vertical)
-{
-    sdl_getdesktopsize(&horizontal, &vertical);
-}
+void GetDesktopResolution(int &horizontal, int &vertical) { sdl_getdesktopsize(&horizontal, &vertical); }
 
 void coremain()
 {

@@ -9,14 +9,17 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace zebtest {
+namespace zebtest
+{
 
 int gameTarget = -1;
 
-namespace {
+namespace
+{
 
-class VideoEnvironment : public ::testing::Environment {
-public:
+class VideoEnvironment : public ::testing::Environment
+{
+  public:
     void SetUp() override
     {
         ASSERT_EQ(sdl_openwindow(), 1);
@@ -43,12 +46,9 @@ Picture readPixels(int width, int height)
     return picture;
 }
 
-}  // namespace
+} // namespace
 
-Picture readTarget()
-{
-    return readPixels(ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
-}
+Picture readTarget() { return readPixels(ZEB_FrameBuffer->width, ZEB_FrameBuffer->height); }
 
 Picture readWindow()
 {
@@ -61,8 +61,8 @@ Picture readWindow()
         return picture;
     Display *display = info.info.x11.display;
     XSync(display, False);
-    XImage *image = XGetImage(display, info.info.x11.window, 0, 0, ZEB_video.width, ZEB_video.height, AllPlanes,
-                              ZPixmap);
+    XImage *image =
+        XGetImage(display, info.info.x11.window, 0, 0, ZEB_video.width, ZEB_video.height, AllPlanes, ZPixmap);
     if (!image)
         return picture;
     picture.width = ZEB_video.width;
@@ -91,4 +91,4 @@ void solidBitmap(s_bitmap *bitmap, int width, int height, uint32_t colour)
     ZEB_UpdateBitmap(*bitmap);
 }
 
-}  // namespace zebtest
+} // namespace zebtest

@@ -2,6 +2,7 @@
 // the graphics memory report.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,10 +10,12 @@
 
 using namespace zebtest;
 
-namespace {
+namespace
+{
 
-class Bitmaps : public ::testing::Test {
-protected:
+class Bitmaps : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ZEB_SetFramebuffer(gameTarget);
@@ -25,7 +28,7 @@ protected:
         ZEB_FlushGraphics();
         return ::testing::internal::GetCapturedStdout();
     }
-    s_bitmap rec[4];  // listed records live as long as the test's flush
+    s_bitmap rec[4]; // listed records live as long as the test's flush
 };
 
 uint32_t floatBits(float value)
@@ -69,7 +72,7 @@ TEST_F(Bitmaps, PixelsCrossTheInterfaceAsAarrggbb)
     EXPECT_EQ(bytes[3], 0xFF);
     EXPECT_EQ(ZEB_GetPixel(0, 0, bitmap), 0xFF112233u);
 
-    ZEB_ClearColorBitmap(bitmap, (int)0x80112233);  // stored as given
+    ZEB_ClearColorBitmap(bitmap, (int)0x80112233); // stored as given
     EXPECT_EQ(bitmap.pixels[7], 0x80112233u);
     EXPECT_EQ(ZEB_GetPixel(3, 1, bitmap), 0x80332211u);
 }
@@ -124,7 +127,7 @@ TEST_F(Bitmaps, ClearedBitmapDrawsBlackAlthoughItsAlphaIsZero)
     ZEB_CreateBitmap(8, 8, &bitmap);
     ZEB_ClearBitmap(bitmap);
     clearTarget(1.0f, 1.0f, 1.0f, 1.0f);
-    ZEB_EnableRenderState(ZEB_RS_ALPHATEST);  // as a sprite would leave it
+    ZEB_EnableRenderState(ZEB_RS_ALPHATEST); // as a sprite would leave it
     ZEB_DrawBitmap(20, 20, bitmap);
     Picture target = readTarget();
     EXPECT_EQ(rgb(target.at(24, 24)), 0u);
@@ -140,7 +143,7 @@ TEST_F(Bitmaps, FlushReleasesEveryListedBitmapOnce)
     EXPECT_EQ(flushQuietly(), "[0 sprites deleted]\ndeleting bitmap\ndeleting bitmap\n[2 bitmaps deleted]\n");
     EXPECT_EQ(a.pixels, nullptr);
     EXPECT_EQ(b2.pixels, nullptr);
-    EXPECT_EQ(b2.width, 3);  // the record keeps its size
+    EXPECT_EQ(b2.width, 3); // the record keeps its size
     EXPECT_EQ(zeb_numbitmaps, 0);
     EXPECT_EQ(flushQuietly(), "[0 sprites deleted]\n[0 bitmaps deleted]\n");
 }
@@ -149,8 +152,12 @@ TEST_F(Bitmaps, ARecordCreatedTwiceIsListedTwiceAndFreedOnce)
 {
     s_bitmap &a = rec[0];
     ZEB_CreateBitmap(2, 2, &a);
+    s_bitmap first = a;
     ZEB_CreateBitmap(2, 2, &a);
     EXPECT_EQ(flushQuietly(), "[0 sprites deleted]\ndeleting bitmap\n[2 bitmaps deleted]\n");
+    // The first creation's buffer and texture are the caller's loss; the test gives them back.
+    free(first.pixels);
+    ZEB_DeleteTexture(first);
 }
 
 TEST_F(Bitmaps, TheListRefusesTheBitmapAfterTheLast)
@@ -188,4 +195,4 @@ TEST_F(Bitmaps, ReportShowsTheCountsAndLimits)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
 }
 
-}  // namespace
+} // namespace

@@ -5,17 +5,16 @@
 
 #include "zeb.h"
 
-namespace {
+namespace
+{
 
 std::set<int> held;
 
-int heldKey(int vkey)
-{
-    return held.count(vkey) != 0;
-}
+int heldKey(int vkey) { return held.count(vkey) != 0; }
 
-class KeyMask : public ::testing::Test {
-protected:
+class KeyMask : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         held.clear();
@@ -31,7 +30,9 @@ struct KeyCase {
     int mask;
 };
 
-class KeyFolding : public KeyMask, public ::testing::WithParamInterface<KeyCase> {};
+class KeyFolding : public KeyMask, public ::testing::WithParamInterface<KeyCase>
+{
+};
 
 TEST_P(KeyFolding, HeldKeysFoldIntoTheMask)
 {
@@ -39,7 +40,7 @@ TEST_P(KeyFolding, HeldKeysFoldIntoTheMask)
     int mask = -1, pressed = -1;
     EXPECT_EQ(ZEB_GetKeys(&mask, &pressed), GetParam().mask);
     EXPECT_EQ(mask, GetParam().mask);
-    EXPECT_EQ(pressed, GetParam().mask);  // the first call reports every held key as new
+    EXPECT_EQ(pressed, GetParam().mask); // the first call reports every held key as new
     EXPECT_EQ(ZEB_joykey, GetParam().mask);
     for (int vkey : GetParam().vkeys)
         EXPECT_EQ(ZEB_keys[vkey], 0x8000);
@@ -64,7 +65,7 @@ TEST_F(KeyMask, AHeldKeyIsNewlyPressedOnlyInTheFirstCall)
     EXPECT_EQ(pressed, ZEB_KEY_ENTER);
     keys(&pressed);
     EXPECT_EQ(pressed, 0);
-    held = {13, '1'};  // the second key of the same bit is no new press
+    held = {13, '1'}; // the second key of the same bit is no new press
     keys(&pressed);
     EXPECT_EQ(pressed, 0);
     held = {};
@@ -135,8 +136,19 @@ TEST(Mouse, ButtonsKeepTheirBitsUntilReleased)
 
 TEST(Pacing, RefreshRatesGiveTheirPeriods)
 {
-    const int cases[][2] = {{60, 15}, {30, 30}, {50, 18}, {75, 12}, {100, 9}, {120, 7}, {500, 1},
-                            {1000, 1}, {2147483647, 1}, {0, 1}, {-20, 20}, {-1, 1}, {-2147483647 - 1, 2147483647}};
+    const int cases[][2] = {{60, 15},
+                            {30, 30},
+                            {50, 18},
+                            {75, 12},
+                            {100, 9},
+                            {120, 7},
+                            {500, 1},
+                            {1000, 1},
+                            {2147483647, 1},
+                            {0, 1},
+                            {-20, 20},
+                            {-1, 1},
+                            {-2147483647 - 1, 2147483647}};
     for (auto &c : cases) {
         SCOPED_TRACE(c[0]);
         ZEB_SetRefreshRate(c[0]);
@@ -152,7 +164,7 @@ TEST(Pacing, ALateFrameReturnsAtOnceAndCountsFromTheReturn)
     while (ZEB_GetMillis() < 100) {
     }
     unsigned int start = ZEB_GetMillis();
-    ZEB_video_time = start - 40;  // the frame took 40 ms
+    ZEB_video_time = start - 40; // the frame took 40 ms
     float late = ZEB_WaitRefresh();
     EXPECT_GE(late, 40.0f / 15.0f);
     EXPECT_GE(ZEB_video_time, start);
@@ -176,4 +188,4 @@ TEST(Pacing, FrameRateWindowClosesOnlyAfterASecond)
     EXPECT_GE(ZEB_video_oldtime, now);
 }
 
-}  // namespace
+} // namespace

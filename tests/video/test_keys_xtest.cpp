@@ -10,10 +10,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace {
+namespace
+{
 
-class RealKeys : public ::testing::Test {
-protected:
+class RealKeys : public ::testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(sdl_openwindow(), 1);
@@ -60,12 +62,24 @@ TEST_F(RealKeys, PressedKeysShowInTheMaskWithoutFocus)
     const struct {
         KeySym keysym;
         int bit;
-    } cases[] = {{XK_Left, ZEB_KEY_LEFT},     {XK_Up, ZEB_KEY_UP},           {XK_Right, ZEB_KEY_RIGHT},
-                 {XK_Down, ZEB_KEY_DOWN},     {XK_space, ZEB_KEY_SPACE},     {XK_Control_L, ZEB_KEY_CTRL},
-                 {XK_Control_R, ZEB_KEY_CTRL}, {XK_Shift_L, ZEB_KEY_SHIFT},  {XK_Shift_R, ZEB_KEY_SHIFT},
-                 {XK_z, ZEB_KEY_Z},           {XK_x, ZEB_KEY_X},             {XK_c, ZEB_KEY_C},
-                 {XK_Return, ZEB_KEY_ENTER},  {XK_1, ZEB_KEY_ENTER},         {XK_BackSpace, ZEB_KEY_BACK},
-                 {XK_2, ZEB_KEY_BACK},        {XK_Escape, ZEB_KEY_ESC},      {XK_v, 0},
+    } cases[] = {{XK_Left, ZEB_KEY_LEFT},
+                 {XK_Up, ZEB_KEY_UP},
+                 {XK_Right, ZEB_KEY_RIGHT},
+                 {XK_Down, ZEB_KEY_DOWN},
+                 {XK_space, ZEB_KEY_SPACE},
+                 {XK_Control_L, ZEB_KEY_CTRL},
+                 {XK_Control_R, ZEB_KEY_CTRL},
+                 {XK_Shift_L, ZEB_KEY_SHIFT},
+                 {XK_Shift_R, ZEB_KEY_SHIFT},
+                 {XK_z, ZEB_KEY_Z},
+                 {XK_x, ZEB_KEY_X},
+                 {XK_c, ZEB_KEY_C},
+                 {XK_Return, ZEB_KEY_ENTER},
+                 {XK_1, ZEB_KEY_ENTER},
+                 {XK_BackSpace, ZEB_KEY_BACK},
+                 {XK_2, ZEB_KEY_BACK},
+                 {XK_Escape, ZEB_KEY_ESC},
+                 {XK_v, 0},
                  {XK_b, 0}};
     ZEB_GetKeys(nullptr, nullptr);
     for (auto &c : cases) {
@@ -98,4 +112,4 @@ TEST_F(RealKeys, KeysHeldTogetherFoldIntoOneMask)
     EXPECT_EQ(ZEB_GetKeys(nullptr, nullptr), 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,15 +1,18 @@
 // The present: the 1920 x 1200 target stretched over the 1280 x 800 window, the fade and scanline overlay
 // of the path without GLSL, and render targets drawn into each other.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include "gl_fixture.h"
 
 using namespace zebtest;
 
-namespace {
+namespace
+{
 
-class Present : public ::testing::Test {
-protected:
+class Present : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ZEB_SetFramebuffer(gameTarget);
@@ -32,7 +35,7 @@ protected:
         return readWindow();
     }
     int shaders = 0;
-    s_bitmap rec[4];  // listed records live as long as the test's flush
+    s_bitmap rec[4]; // listed records live as long as the test's flush
 };
 
 TEST_F(Present, StretchesTheTargetOverTheWindowUpright)
@@ -121,6 +124,29 @@ TEST_F(Present, FramebufferDrawnAtHalfSizeShowsTheWholeTargetUpright)
     EXPECT_EQ(rgb(half.at(10, 601)), 0x00FF00u);
 }
 
+TEST_F(Present, WithoutFramebufferObjectsThePictureIsCopiedFromTheBackBuffer)
+{
+    // The fallback draws into the 1280 x 800 window with the target's 1920 x 1200 viewport: the window
+    // holds target columns 0 ... 1279 of rows 400 ... 1199, and only those show.
+    s_bitmap &red = rec[0];
+    solidBitmap(&red, 300, 150, 0xFFFF0000);
+    ZEB_framebuffers_enabled = 0;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    ZEB_SetFramebuffer(gameTarget);
+    clearTarget(0.0f, 0.0f, 1.0f, 1.0f);
+    ZEB_DrawBitmap(300, 900, red);
+    ZEB_SwapBuffers();
+    Picture window = readWindow();
+    ZEB_framebuffers_enabled = 1;
+    ZEB_SetFramebuffer(gameTarget);
+
+    EXPECT_EQ(rgb(window.at(210, 610)), 0xFF0000u);
+    EXPECT_EQ(rgb(window.at(390, 690)), 0xFF0000u);
+    EXPECT_EQ(rgb(window.at(190, 650)), 0x0000FFu);
+    EXPECT_EQ(rgb(window.at(300, 710)), 0x0000FFu);
+    EXPECT_EQ(rgb(window.at(700, 500)), 0x0000FFu);
+}
+
 TEST_F(Present, ShaderWithAMissingTextIsRefusedAndItsSlotReused)
 {
     int before = ZEB_numshaders;
@@ -152,4 +178,4 @@ TEST_F(Present, PostShaderReceivesThePictureAndTheFade)
     EXPECT_NEAR((int)((window.at(640, 400) >> 8) & 0xFF), 64, 2);
 }
 
-}  // namespace
+} // namespace

@@ -8,10 +8,12 @@
 
 using namespace zebtest;
 
-namespace {
+namespace
+{
 
-class Quads : public ::testing::Test {
-protected:
+class Quads : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         ZEB_SetFramebuffer(gameTarget);
@@ -32,7 +34,7 @@ protected:
         return t;
     }
     s_bitmap white;
-    s_bitmap rec[4];  // listed records live as long as the test's flush
+    s_bitmap rec[4]; // listed records live as long as the test's flush
 };
 
 struct QuadCase {
@@ -40,7 +42,9 @@ struct QuadCase {
     bool drawn;
 };
 
-class QuadRejection : public Quads, public ::testing::WithParamInterface<QuadCase> {};
+class QuadRejection : public Quads, public ::testing::WithParamInterface<QuadCase>
+{
+};
 
 TEST_P(QuadRejection, DrawsOnlyQuadsOverlappingTheTarget)
 {
@@ -53,19 +57,16 @@ TEST_P(QuadRejection, DrawsOnlyQuadsOverlappingTheTarget)
     EXPECT_EQ(triangles() - before2, c.drawn ? 2 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, QuadRejection,
-                         ::testing::Values(QuadCase{1920.0f, 0.0f, 10.0f, 10.0f, false},
-                                           QuadCase{1919.5f, 0.0f, 10.0f, 10.0f, true},
-                                           QuadCase{0.0f, 0.0f, 0.0f, 10.0f, false},
-                                           QuadCase{1.0f, 0.0f, 0.0f, 10.0f, true},
-                                           QuadCase{-100.0f, 0.0f, 100.0f, 10.0f, false},
-                                           QuadCase{-100.0f, 0.0f, 101.0f, 10.0f, true},
-                                           QuadCase{0.0f, 1200.0f, 10.0f, 10.0f, false},
-                                           QuadCase{0.0f, 1199.5f, 10.0f, 10.0f, true},
-                                           QuadCase{0.0f, -10.0f, 10.0f, 10.0f, false},
-                                           QuadCase{0.0f, -10.0f, 10.0f, 11.0f, true},
-                                           QuadCase{NAN, 0.0f, 10.0f, 10.0f, false},
-                                           QuadCase{0.0f, 0.0f, NAN, 10.0f, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Edges, QuadRejection,
+    ::testing::Values(QuadCase{1920.0f, 0.0f, 10.0f, 10.0f, false},
+                      QuadCase{1919.5f, 0.0f, 10.0f, 10.0f, true}, QuadCase{0.0f, 0.0f, 0.0f, 10.0f, false},
+                      QuadCase{1.0f, 0.0f, 0.0f, 10.0f, true}, QuadCase{-100.0f, 0.0f, 100.0f, 10.0f, false},
+                      QuadCase{-100.0f, 0.0f, 101.0f, 10.0f, true},
+                      QuadCase{0.0f, 1200.0f, 10.0f, 10.0f, false},
+                      QuadCase{0.0f, 1199.5f, 10.0f, 10.0f, true},
+                      QuadCase{0.0f, -10.0f, 10.0f, 10.0f, false}, QuadCase{0.0f, -10.0f, 10.0f, 11.0f, true},
+                      QuadCase{NAN, 0.0f, 10.0f, 10.0f, false}, QuadCase{0.0f, 0.0f, NAN, 10.0f, false}));
 
 TEST_F(Quads, EdgeQuadsReachTheLastColumnAndRow)
 {
@@ -214,7 +215,7 @@ TEST_F(Quads, EnableRenderStateDoesNothingWhenAnyBitIsOn)
 TEST_F(Quads, DisableRenderStateSwitchesOffEveryRequestedBit)
 {
     ZEB_EnableRenderState(ZEB_RS_ALPHATEST);
-    glEnable(GL_BLEND);  // on in OpenGL but not in the bits
+    glEnable(GL_BLEND); // on in OpenGL but not in the bits
     ZEB_DisableRenderState(ZEB_RS_ALPHATEST | ZEB_RS_BLEND);
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -235,7 +236,9 @@ TEST_F(Quads, BlendModesAndTheSecondName)
     struct {
         int mode;
         GLint src, dst;
-    } cases[] = {{1, GL_SRC_COLOR, GL_DST_COLOR}, {0, GL_SRC_COLOR, GL_DST_COLOR}, {2, GL_SRC_COLOR, GL_ONE},
+    } cases[] = {{1, GL_SRC_COLOR, GL_DST_COLOR},
+                 {0, GL_SRC_COLOR, GL_DST_COLOR},
+                 {2, GL_SRC_COLOR, GL_ONE},
                  {7, GL_SRC_COLOR, GL_ONE}};
     for (auto &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -253,7 +256,7 @@ TEST_F(Quads, BlendBitmapAddsOverTheTargetAndSwitchesBlendingOffAfter)
     s_bitmap &grey = rec[0];
     solidBitmap(&grey, 4, 4, 0xFF404040);
     clearTarget(0.25f, 0.25f, 0.25f, 1.0f);
-    ZEB_DrawBlendBitmap(10, 10, grey, 2);  // source * source colour + destination
+    ZEB_DrawBlendBitmap(10, 10, grey, 2); // source * source colour + destination
     Picture target = readTarget();
     int red = (target.at(11, 11) >> 16) & 0xFF;
     EXPECT_NEAR(red, 0x40 * 0x40 / 255 + 64, 2);
@@ -261,4 +264,4 @@ TEST_F(Quads, BlendBitmapAddsOverTheTargetAndSwitchesBlendingOffAfter)
     EXPECT_EQ(ZEB_renderstate & ZEB_RS_BLEND, 0);
 }
 
-}  // namespace
+} // namespace

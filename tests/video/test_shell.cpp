@@ -21,7 +21,8 @@
 
 extern char **environ;
 
-namespace {
+namespace
+{
 
 const char *kDemo = ZEB_BINARY_DIR "/tools/zebdemo";
 
@@ -36,8 +37,9 @@ int runWithoutDisplay(std::string *output)
     return pclose(pipe);
 }
 
-class Demo : public ::testing::Test {
-protected:
+class Demo : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         display = XOpenDisplay(nullptr);
@@ -65,7 +67,8 @@ protected:
                 char *name = nullptr;
                 XWindowAttributes attributes;
                 if (XFetchName(display, children[i], &name) && name && std::string(name) == title &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                    XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
                     found = children[i];
                 XFree(name);
             }
@@ -123,7 +126,8 @@ TEST_F(Demo, CoversTheScreenWithTheStretchedPictureAndEndsOnEscape)
     // The colour bars along the top, in their order: the picture is on screen and upright.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int width = attributes.width, barheight = attributes.height / 6;
-    const unsigned long bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+    const unsigned long bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
+                                   0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
     for (int i = 0; i < 8; i++)
         EXPECT_EQ(screenPixel(width * (2 * i + 1) / 16, barheight / 2), bars[i]) << "bar " << i;
 
@@ -153,4 +157,4 @@ TEST_F(Demo, ClosingTheWindowEndsWithStatusZero)
     EXPECT_EQ(waitForExit(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -28,10 +28,7 @@ static void demo_fill(s_bitmap *bitmap, int width, int height, unsigned int (*co
     ZEB_UpdateBitmap(*bitmap);
 }
 
-static unsigned int demo_barcolour(int x, int y)
-{
-    return demo_bars[x];
-}
+static unsigned int demo_barcolour(int x, int y) { return demo_bars[x]; }
 
 static unsigned int demo_checkercolour(int x, int y)
 {
@@ -43,10 +40,7 @@ static unsigned int demo_squarecolour(int x, int y)
     return (x < 4 || y < 4 || x >= 60 || y >= 60) ? 0xFFFFFFFF : 0xFFE04010;
 }
 
-static unsigned int demo_barbitmapcolour(int x, int y)
-{
-    return x < 200 ? 0xFF20C0FF : 0xFFFFC020;
-}
+static unsigned int demo_barbitmapcolour(int x, int y) { return x < 200 ? 0xFF20C0FF : 0xFFFFC020; }
 
 static void demo_load()
 {
@@ -95,7 +89,4 @@ static void demo_main()
 
 // ---- public functions ----
 
-int main()
-{
-    return sdl_runshell(demo_main);
-}
+int main() { return sdl_runshell(demo_main); }
