@@ -29,7 +29,6 @@ struct s_windowmode {
 // ---- module state ----
 
 void *winhandle = nullptr;
-int dwExStyle = 0;
 
 static void (*shell_gamemain)() = nullptr;
 static SDL_threadID shell_mainthread = 0;

@@ -4,7 +4,6 @@
 #pragma once
 
 extern void *winhandle; // the SDL window, written before the game thread starts
-extern int dwExStyle;   // kept for the window restyling of the video start; 0 here
 
 // The program: makes the window "ZEB Application" (hidden, 10 x 10), runs gamemain on the game thread and
 // pumps events until the window closes. Status 1 with one line when there is no display; 0 otherwise.

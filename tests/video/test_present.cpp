@@ -1,6 +1,7 @@
 // The present: the 1920 x 1200 target stretched over the 1280 x 800 window, the fade and scanline overlay
 // of the path without GLSL, and render targets drawn into each other.
 #include <GL/glew.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "gl_fixture.h"
@@ -37,6 +38,27 @@ class Present : public ::testing::Test
     int shaders = 0;
     s_bitmap rec[4]; // listed records live as long as the test's flush
 };
+
+TEST(WindowMode, LeavesTheWindowDecoratedAt100x100WithTheClientSize)
+{
+    SDL_Window *window = (SDL_Window *)winhandle;
+    int x, y, w, h;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 100);
+    EXPECT_EQ(w, kWindowWidth);
+    EXPECT_EQ(h, kWindowHeight);
+    Uint32 flags = SDL_GetWindowFlags(window);
+    EXPECT_EQ(flags & (SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN), 0u);
+    EXPECT_NE(flags & SDL_WINDOW_SHOWN, 0u);
+    EXPECT_EQ(ZEB_video.width, kWindowWidth);
+    EXPECT_EQ(ZEB_video.pitch, kWindowWidth);
+    EXPECT_EQ(ZEB_video.rmask, 0xFF0000);
+    EXPECT_EQ(ZEB_scanlinebitmap.width, kWindowWidth);
+    EXPECT_EQ(ZEB_GetPixel(7, 1, ZEB_scanlinebitmap), 0xFF000000u);
+    EXPECT_EQ(ZEB_GetPixel(7, 2, ZEB_scanlinebitmap), 0u);
+}
 
 TEST_F(Present, StretchesTheTargetOverTheWindowUpright)
 {
