@@ -2,6 +2,7 @@
 // of the path without GLSL, and render targets drawn into each other.
 #include <GL/glew.h>
 #include <SDL.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "gl_fixture.h"
@@ -175,7 +176,11 @@ TEST_F(Present, ShaderWithAMissingTextIsRefusedAndItsSlotReused)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ZEB_InitShader("void main() { gl_Position = ftransform(); }", nullptr), -1);
     EXPECT_EQ(ZEB_LoadShader("no-such.vert", "no-such.frag"), -1);
+    FILE *empty = fopen("empty.frag", "w");
+    fclose(empty);
+    EXPECT_EQ(ZEB_LoadShader("empty.frag", "empty.frag"), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Either vertex shader or fragment shader file not found."
               "Either vertex shader or fragment shader file not found."
               "Either vertex shader or fragment shader file not found.");
     EXPECT_EQ(ZEB_numshaders, before);
