@@ -44,11 +44,12 @@ static uint16_t tga_word(const uint8_t *p)
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
-// A store word (red in the low byte) with the magenta key applied.
+// A store word (red in the low byte) with the magenta key applied; no branch, as noise keys at random.
 static inline uint32_t tga_key(uint32_t s)
 {
     uint32_t r = s & 0xFF, g = (s >> 8) & 0xFF, b = (s >> 16) & 0xFF;
-    return (r > 240 && g < 16 && b > 240) ? 0 : s;
+    uint32_t keyed = (uint32_t)(r > 240) & (uint32_t)(g < 16) & (uint32_t)(b > 240);
+    return s & (keyed - 1);
 }
 
 static inline uint32_t tga_pixel16(const uint8_t *p)
@@ -81,6 +82,13 @@ static uint32_t tga_pixel(const uint8_t *p, int bytes, const uint32_t *table)
 
 typedef uint32_t tga_v4 __attribute__((vector_size(16)));
 
+// Four store words with the magenta key applied.
+static inline tga_v4 tga_key4(tga_v4 s)
+{
+    tga_v4 r = s & 0xFFu, g = (s >> 8) & 0xFFu, b = (s >> 16) & 0xFFu;
+    return s & ~(tga_v4)((r > 240u) & (g < 16u) & (b > 240u));
+}
+
 // 32-bit pixels left to right, four at a time; returns how many it converted.
 static int tga_convertrow32(const uint8_t *src, uint32_t *dst, int n)
 {
@@ -88,10 +96,26 @@ static int tga_convertrow32(const uint8_t *src, uint32_t *dst, int n)
     for (; c + 4 <= n; c += 4) {
         tga_v4 w;
         memcpy(&w, src + 4 * c, sizeof w);
-        tga_v4 s = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
-        tga_v4 r = s & 0xFFu, g = (s >> 8) & 0xFFu, b = (s >> 16) & 0xFFu;
-        tga_v4 keyed = (tga_v4)((r > 240u) & (g < 16u) & (b > 240u));
-        s &= ~keyed;
+        tga_v4 s = tga_key4((w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16));
+        memcpy(dst + c, &s, sizeof s);
+    }
+    return c;
+}
+
+// 24-bit pixels left to right, four from three little-endian words at a time; returns how many it converted.
+static int tga_convertrow24(const uint8_t *src, uint32_t *dst, int n)
+{
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        uint32_t w0, w1, w2;
+        memcpy(&w0, src + 3 * c, 4);
+        memcpy(&w1, src + 3 * c + 4, 4);
+        memcpy(&w2, src + 3 * c + 8, 4);
+        tga_v4 s = {(w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16,
+                    (w1 >> 8 & 0xFF) | (w1 & 0xFF) << 8 | (w0 >> 24) << 16,
+                    (w2 & 0xFF) | (w1 >> 24) << 8 | (w1 >> 16 & 0xFF) << 16,
+                    (w2 >> 24) | (w2 >> 16 & 0xFF) << 8 | (w2 >> 8 & 0xFF) << 16};
+        s = tga_key4(s | 0xFF000000u);
         memcpy(dst + c, &s, sizeof s);
     }
     return c;
@@ -109,6 +133,10 @@ static void tga_convertrow(const s_tgasource *src, const uint8_t *p, uint32_t *d
         for (; c < n; c++, dst += step) *dst = tga_pixel16(p + 2 * c);
         break;
     case 3:
+        if (step == 1) {
+            c = tga_convertrow24(p, dst, n);
+            dst += c;
+        }
         for (; c < n; c++, dst += step) *dst = tga_pixel24(p + 3 * c);
         break;
     default:
