@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bitmap_tga.h"
@@ -156,7 +157,7 @@ TEST_P(ImageMagickTga, DecodesLikeImageMagickReadsBack)
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is missing";
     const ImType &type = std::get<0>(GetParam());
     const ImOrientation &orient = std::get<1>(GetParam());
-    std::string base = std::string("im_") + type.name + "_" + orient.name;
+    std::string base = ::testing::TempDir() + "zeb_tga_" + std::to_string(getpid()) + "_" + type.name + "_" + orient.name;
     WriteSource(base + ".pam");
     std::string write = "convert " + base + ".pam " + type.options + " -orient " + orient.name + " " + base + ".tga";
     // ImageMagick keeps the stored row order and notes the orientation; -auto-orient turns it upright.
@@ -172,6 +173,7 @@ TEST_P(ImageMagickTga, DecodesLikeImageMagickReadsBack)
     EXPECT_EQ(h.bpp, type.bpp);
     EXPECT_EQ(h.imagetype, type.imagetype);
     EXPECT_EQ(h.descriptor & 0x30, orient.descriptorbits);
+    for (const char *ext : {".pam", ".tga", ".rgba"}) std::remove((base + ext).c_str());
     ASSERT_EQ(ref.size(), got.size() * 4);
     for (size_t i = 0; i < got.size(); i++) {
         uint32_t r = ref[4 * i], g = ref[4 * i + 1], b = ref[4 * i + 2], a = ref[4 * i + 3];
