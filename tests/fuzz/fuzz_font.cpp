@@ -13,16 +13,19 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The font lines ("numletters: ...") would flood the log.
-    if (!freopen("/dev/null", "w", stdout)) return 1;
+    if (!freopen("/dev/null", "w", stdout))
+        return 1;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     s_tgaheader h;
-    if (!tga_readheader(data, size, &h)) return 0;
+    if (!tga_readheader(data, size, &h))
+        return 0;
     size_t numpixels = (size_t)h.width * h.height;
-    if (numpixels == 0 || numpixels > (64u << 10) || h.height > 64) return 0;
+    if (numpixels == 0 || numpixels > (64u << 10) || h.height > 64)
+        return 0;
     std::unique_ptr<uint32_t[]> pixels(new uint32_t[numpixels]);
     tga_decode(data, size, &h, pixels.get());
 

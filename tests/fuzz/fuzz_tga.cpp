@@ -9,9 +9,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     s_tgaheader h;
-    if (!tga_readheader(data, size, &h)) return 0;
+    if (!tga_readheader(data, size, &h))
+        return 0;
     size_t numpixels = (size_t)h.width * h.height;
-    if (numpixels > (1u << 18)) return 0;
+    if (numpixels > (1u << 18))
+        return 0;
     std::unique_ptr<uint32_t[]> pixels(new uint32_t[numpixels]);
     tga_decode(data, size, &h, pixels.get());
     return 0;
