@@ -1,7 +1,8 @@
 // TGA decoding of 7200 x 7200 pictures from memory into a pixel store, beside stb_image on the same bytes and
 // a copy of the pixels into the same kind of store. Pictures: 24-bit bottom-up raw, 32-bit raw, 32-bit
-// run-length. Stores: a fresh heap block per picture (as a new bitmap gets, and as stb_image allocates), a
-// fresh block on transparent huge pages, and one block reused (the decoding work alone).
+// run-length. Stores: a fresh heap block per picture (as a new bitmap gets, and as stb_image allocates; the
+// decoder asks for huge pages over it), one block reused (the decoding work alone), and for the copy also a
+// fresh block with the same huge-page advice, the floor under the decoder's own page policy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -215,15 +216,12 @@ void BM_Memcpy(benchmark::State &state, int store)
 
 ZEB_BENCH(BM_StbImage, raw24_bottomup, 0);
 ZEB_BENCH(BM_ZebTga, raw24_bottomup_heap, 0, STORE_HEAP);
-ZEB_BENCH(BM_ZebTga, raw24_bottomup_hugepages, 0, STORE_HUGE);
 ZEB_BENCH(BM_ZebTga, raw24_bottomup_warm, 0, STORE_WARM);
 ZEB_BENCH(BM_StbImage, raw32, 1);
 ZEB_BENCH(BM_ZebTga, raw32_heap, 1, STORE_HEAP);
-ZEB_BENCH(BM_ZebTga, raw32_hugepages, 1, STORE_HUGE);
 ZEB_BENCH(BM_ZebTga, raw32_warm, 1, STORE_WARM);
 ZEB_BENCH(BM_StbImage, rle32, 2);
 ZEB_BENCH(BM_ZebTga, rle32_heap, 2, STORE_HEAP);
-ZEB_BENCH(BM_ZebTga, rle32_hugepages, 2, STORE_HUGE);
 ZEB_BENCH(BM_ZebTga, rle32_warm, 2, STORE_WARM);
 ZEB_BENCH(BM_Memcpy, heap, STORE_HEAP);
 ZEB_BENCH(BM_Memcpy, hugepages, STORE_HUGE);

@@ -12,9 +12,14 @@
 #include "corefile.h"
 #include "video_sdl.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 // ---- constants ----
 
 static const size_t TGA_HEADERSIZE = 18;
+static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 
 // ---- types ----
 
@@ -279,6 +284,21 @@ static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
     return 0;
 }
 
+// A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
+// a large picture takes a few hundred page faults instead of tens of thousands.
+static void tga_advisestore(uint32_t *pixels, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    uintptr_t start = ((uintptr_t)pixels + TGA_HUGEPAGE - 1) & ~(TGA_HUGEPAGE - 1);
+    uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
+    if (end > start)
+        madvise((void *)start, end - start, MADV_HUGEPAGE);
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
 // The whole file in a heap block the caller frees; null when it cannot be opened or held.
 static uint8_t *tga_readfile(const char *name, size_t *size)
 {
@@ -332,6 +352,7 @@ int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint
         memset(pixels, 0, (size_t)header->width * header->height * 4);
         return 0;
     }
+    tga_advisestore(pixels, (size_t)header->width * header->height * 4);
     uint32_t table[256] = {0};
     size_t pos = TGA_HEADERSIZE + header->idlength;
     if (header->cmaptype != 0)
