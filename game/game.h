@@ -3,6 +3,9 @@
 
 #include "zeb.h"
 
+#include "c_enemy.h"
+#include "citymap.h"
+
 void coremain();  // the game thread: start-up, title screen, frame loop
 
 extern int horizontal, vertical;  // desktop size in pixels
