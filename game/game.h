@@ -3,4 +3,9 @@
 
 #include "zeb.h"
 
+#include "c_bullet.h"
+#include "c_player.h"
+#include "savegame.h"
+#include "storyline.h"
+
 void coremain();  // the game thread: start-up, title screen, frame loop
