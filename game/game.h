@@ -4,7 +4,9 @@
 #include "zeb.h"
 
 #include "c_bullet.h"
+#include "c_enemy.h"
 #include "c_player.h"
+#include "citymap.h"
 #include "savegame.h"
 #include "storyline.h"
 

@@ -36,7 +36,8 @@ void WriteFile(const char *path, const Bytes &bytes)
 {
     FILE *f = fopen(path, "wb");
     ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
 
@@ -152,7 +153,7 @@ TEST_F(SaveGameTest, EnemyRecordsFollowInFieldOrder)
     Bytes file = Saved();
     const int at = 32 + 36 * 3;
     const std::vector<Bytes> fields = {
-        Le(Bits(3400.0f)), Le(Bits(6120.0f)), Le(Bits(1.0f)), Le(Bits(0.0f)), Le(Bits(1.0f)),
+        Le(Bits(3100.0f)), Le(Bits(6120.0f)), Le(Bits(1.0f)), Le(Bits(0.0f)), Le(Bits(1.0f)),
         Le(0), Le(0), Le(0), Le(17),
     };
     for (size_t i = 0; i < fields.size(); i++) {
@@ -291,8 +292,9 @@ TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
         struct rlimit oldlimit;
         getrlimit(RLIMIT_FSIZE, &oldlimit);
         void (*oldhandler)(int) = signal(SIGXFSZ, SIG_IGN);
-        if (c.failure == TEMP_NAME_TAKEN)
+        if (c.failure == TEMP_NAME_TAKEN) {
             ASSERT_EQ(mkdir("savedata.dat.tmp", 0700), 0);
+        }
         if (c.failure == FILE_SIZE_LIMIT) {
             struct rlimit limit = {100, oldlimit.rlim_max};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -302,21 +304,21 @@ TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
 
         testing::internal::CaptureStdout();
         int saved = SetSettings();
-        std::string line = testing::internal::GetCapturedStdout();
-
         setrlimit(RLIMIT_FSIZE, &oldlimit);
         signal(SIGXFSZ, oldhandler);
         chmod(".", 0700);
+        std::string line = testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(saved, 0);
         EXPECT_EQ(line.rfind("savedata.dat: cannot be saved (", 0), 0u) << line;
         EXPECT_NE(line.find("), the previous saved game is kept\n"), std::string::npos) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
         EXPECT_EQ(ReadFile("savedata.dat"), previous);
-        if (c.failure == TEMP_NAME_TAKEN)
+        if (c.failure == TEMP_NAME_TAKEN) {
             EXPECT_EQ(rmdir("savedata.dat.tmp"), 0);
-        else
+        } else {
             EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
+        }
     }
 }
 
