@@ -16,8 +16,6 @@
 // ---- constants ----
 
 static const char SAVEGAME_NAME[] = "savedata.dat";
-static const int SAVEGAME_PLAYERITEMS = 8;
-static const int SAVEGAME_ENEMYITEMS = 9;
 
 // ---- types ----
 
