@@ -1,5 +1,6 @@
-// c_bullet: flight, hit tests and drawing of one bullet. Depends on the city map (GetTile, scroll
-// position, spr_bullet) and the story's building hit points. Game thread only.
+// c_bullet: flight, hit tests and drawing of one bullet, and the table of drawing calls the car, the
+// bullets and the story draw through. Depends on the city map (GetTile, scroll position, spr_bullet), the
+// story's building hit points and the engine's sprite, bitmap and text calls. Game thread only.
 #include "c_bullet.h"
 
 #include <climits>
@@ -13,9 +14,39 @@ static const double BULLET_DEG2RAD = 0.017453292519943295;
 static const float BULLET_WORLD_W = 14400.0f;
 static const float BULLET_WORLD_H = 7200.0f;
 
+// ---- internal functions ----
+
+static void bullet_drawsprite(int x, int y, const s_sprite *sprite)
+{
+    ZEB_DrawSprite(x, y, *sprite);
+}
+
+static void bullet_drawscaledsprite(int x, int y, int w, int h, const s_sprite *sprite)
+{
+    ZEB_DrawScaledSprite(x, y, w, h, *sprite);
+}
+
+static void bullet_drawrotatedsprite(int x, int y, const s_sprite *sprite, int angle)
+{
+    ZEB_DrawRotatedSprite(x, y, *sprite, angle);
+}
+
+static void bullet_drawscaledbitmap(int x, int y, int w, int h, const s_bitmap *bitmap)
+{
+    ZEB_DrawScaledBitmap(x, y, w, h, *bitmap);
+}
+
+// Texts are passed as an argument, never read as formats.
+static void bullet_drawtext(int x, int y, const s_font *font, const char *text)
+{
+    ZEB_DrawText(x, y, *font, "%s", text);
+}
+
 // ---- module state ----
 
 c_bullet bullet;
+s_drawcalls drawcalls = {bullet_drawsprite, bullet_drawscaledsprite, bullet_drawrotatedsprite,
+                         bullet_drawscaledbitmap, bullet_drawtext};
 
 // ---- public functions ----
 
@@ -70,5 +101,5 @@ void c_bullet::Draw(float angle)
 {
     if (active == 0)
         return;
-    ZEB_DrawRotatedSprite(ToPixel(x - scrollx), ToPixel(y - scrolly), spr_bullet, TruncToInt(angle));
+    drawcalls.rotatedsprite(ToPixel(x - scrollx), ToPixel(y - scrolly), &spr_bullet, TruncToInt(angle));
 }

@@ -73,12 +73,12 @@ static int player_barwidth(int lives)
 
 static void player_drawgauges(const c_player *car)
 {
-    ZEB_DrawSprite(0, 858, spr_KmTeller);
-    ZEB_DrawRotatedSprite(40, 900, spr_Arrow, car->arrowangle);
-    ZEB_DrawRotatedSprite(0, 858, spr_Teller, car->needleangle);
-    ZEB_DrawScaledSprite(1700, 25, 200, 25, spr_livesred);
-    ZEB_DrawScaledSprite(1700, 25, player_barwidth(car->lives), 25, spr_livesgreen);
-    ZEB_DrawScaledSprite(1700, 740, 133, 309, spr_vesk);
+    drawcalls.sprite(0, 858, &spr_KmTeller);
+    drawcalls.rotatedsprite(40, 900, &spr_Arrow, car->arrowangle);
+    drawcalls.rotatedsprite(0, 858, &spr_Teller, car->needleangle);
+    drawcalls.scaledsprite(1700, 25, 200, 25, &spr_livesred);
+    drawcalls.scaledsprite(1700, 25, player_barwidth(car->lives), 25, &spr_livesgreen);
+    drawcalls.scaledsprite(1700, 740, 133, 309, &spr_vesk);
 }
 
 // ---- public functions ----
@@ -139,7 +139,7 @@ void c_player::Draw()
         bullets[i].Draw(angle);
         bullets[i].Move();
     }
-    ZEB_DrawRotatedSprite(ToPixel(x - scrollx - 16), ToPixel(y - scrolly - 16), spr_player,
-                          TruncToInt(angle));
+    drawcalls.rotatedsprite(ToPixel(x - scrollx - 16), ToPixel(y - scrolly - 16), &spr_player,
+                            TruncToInt(angle));
     player_drawgauges(this);
 }

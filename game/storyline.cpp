@@ -24,33 +24,8 @@ const char *const missioncomplete_text[2] = {
 static const int STORY_BUILDING_DX = 220;
 static const int STORY_BUILDING_DY = 100;
 
-// ---- internal functions: the engine's drawing ----
-
-static void story_enginesprite(int x, int y, const s_sprite *sprite)
-{
-    ZEB_DrawSprite(x, y, *sprite);
-}
-
-static void story_enginescaledsprite(int x, int y, int w, int h, const s_sprite *sprite)
-{
-    ZEB_DrawScaledSprite(x, y, w, h, *sprite);
-}
-
-static void story_enginescaledbitmap(int x, int y, int w, int h, const s_bitmap *bitmap)
-{
-    ZEB_DrawScaledBitmap(x, y, w, h, *bitmap);
-}
-
-// The story texts are drawn as they stand, never read as formats.
-static void story_enginetext(int x, int y, const s_font *font, const char *text)
-{
-    ZEB_DrawText(x, y, *font, "%s", text);
-}
-
 // ---- module state ----
 
-s_storydraw storydraw = {story_enginesprite, story_enginescaledsprite, story_enginescaledbitmap,
-                         story_enginetext};
 
 int level = 1;
 int currentmission;
@@ -65,9 +40,9 @@ static int story_ty() { return missiony[currentmission] - scrolly; }
 
 static void story_dialog(const char *text)
 {
-    storydraw.scaledbitmap(640, 1050, 1200, 80, &bmp_reset);
-    storydraw.text(1200, 1055, &gamefont, "Mission dialog");
-    storydraw.text(680, 1080, &gamefont, text);
+    drawcalls.scaledbitmap(640, 1050, 1200, 80, &bmp_reset);
+    drawcalls.text(1200, 1055, &gamefont, "Mission dialog");
+    drawcalls.text(680, 1080, &gamefont, text);
 }
 
 static void story_enter(int mission, int state)
@@ -79,7 +54,7 @@ static void story_enter(int mission, int state)
 static void story_afterchapter()
 {
     if (missionstate == 0) {
-        storydraw.sprite(story_tx(), story_ty(), &spr_Hgreen);
+        drawcalls.sprite(story_tx(), story_ty(), &spr_Hgreen);
         if (player.tile == 10)
             story_enter(1, 1);
     }
@@ -88,17 +63,17 @@ static void story_afterchapter()
 
 static void story_gotobarlo()
 {
-    storydraw.sprite(story_tx(), story_ty(), &spr_Hgreen);
-    storydraw.scaledsprite(story_tx() + 10, story_ty() - 25, 26, 61, &spr_barla);
+    drawcalls.sprite(story_tx(), story_ty(), &spr_Hgreen);
+    drawcalls.scaledsprite(story_tx() + 10, story_ty() - 25, 26, 61, &spr_barla);
     if (player.tile == 10)
         story_enter(1, 1);
 }
 
 static void story_gotomordo()
 {
-    storydraw.sprite(story_tx(), story_ty(), &spr_Hgreen);
-    storydraw.scaledsprite(story_tx() + 10, story_ty() - 25, 26, 61, &spr_mordo);
-    storydraw.scaledsprite(1550, 740, 133, 309, &spr_barla);
+    drawcalls.sprite(story_tx(), story_ty(), &spr_Hgreen);
+    drawcalls.scaledsprite(story_tx() + 10, story_ty() - 25, 26, 61, &spr_mordo);
+    drawcalls.scaledsprite(1550, 740, 133, 309, &spr_barla);
     if (player.tile == 11)
         story_enter(2, 2);
 }
@@ -110,12 +85,12 @@ static void story_destroybuilding()
     int bx = story_tx() - STORY_BUILDING_DX;
     int by = story_ty() - STORY_BUILDING_DY;
     if (Bhit <= 50)
-        storydraw.sprite(bx, by, &spr_50Bdes);
-    storydraw.sprite(bx, by, &spr_Bred);
-    storydraw.scaledsprite(story_tx() - 100, story_ty(), 200, 25, &spr_livesred);
-    storydraw.scaledsprite(story_tx() - 100, story_ty(), Bhit > 0 ? Bhit * 2 : 0, 25, &spr_livesgreen);
-    storydraw.scaledsprite(1550, 740, 133, 309, &spr_barla);
-    storydraw.scaledsprite(1430, 740, 133, 309, &spr_mordo);
+        drawcalls.sprite(bx, by, &spr_50Bdes);
+    drawcalls.sprite(bx, by, &spr_Bred);
+    drawcalls.scaledsprite(story_tx() - 100, story_ty(), 200, 25, &spr_livesred);
+    drawcalls.scaledsprite(story_tx() - 100, story_ty(), Bhit > 0 ? Bhit * 2 : 0, 25, &spr_livesgreen);
+    drawcalls.scaledsprite(1550, 740, 133, 309, &spr_barla);
+    drawcalls.scaledsprite(1430, 740, 133, 309, &spr_mordo);
     if (Bhit <= 0) {
         story_enter(0, 0);
         l1bdes = 1;
@@ -141,7 +116,7 @@ void HandleStoryLine()
     if (level == 0)
         story_afterchapter();
     if (l1bdes == 1) {
-        storydraw.sprite(missionx[2] - scrollx - STORY_BUILDING_DX, missiony[2] - scrolly - STORY_BUILDING_DY,
+        drawcalls.sprite(missionx[2] - scrollx - STORY_BUILDING_DX, missiony[2] - scrolly - STORY_BUILDING_DY,
                          &spr_100Bdes);
     }
     if (level == 1)

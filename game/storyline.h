@@ -14,19 +14,5 @@ extern const int missiony[3];
 extern const char *const mission_text[3];
 extern const char *const missioncomplete_text[2];
 
-struct s_bitmap;
-struct s_sprite;
-struct s_font;
-
-// The drawing calls the story makes, by default the engine's sprite, bitmap and text calls. Tests put
-// recorders here to see what a frame draws.
-struct s_storydraw {
-    void (*sprite)(int x, int y, const s_sprite *sprite);
-    void (*scaledsprite)(int x, int y, int w, int h, const s_sprite *sprite);
-    void (*scaledbitmap)(int x, int y, int w, int h, const s_bitmap *bitmap);
-    void (*text)(int x, int y, const s_font *font, const char *text);
-};
-extern s_storydraw storydraw;
-
 // Draws this frame's story graphics and advances the story; transitions take effect in the same frame.
 void HandleStoryLine();

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+std::vector<Drawn> drawn;
+
 static int play_heldmask;
+static s_drawcalls play_enginecalls = drawcalls;
 
 // Answers for the virtual-key codes of the cursor keys, control and escape.
 static int play_keydown(int vkey)
@@ -41,4 +44,76 @@ void PlayStep(int mask)
 {
     play_heldmask = mask;
     player.Handle();
+}
+
+bool operator==(const Drawn &a, const Drawn &b)
+{
+    return a.what == b.what && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.text == b.text &&
+           a.angle == b.angle;
+}
+
+std::ostream &operator<<(std::ostream &os, const Drawn &d)
+{
+    os << d.what << " at (" << d.x << ", " << d.y << ")";
+    if (d.w != -1)
+        os << " size " << d.w << " x " << d.h;
+    if (d.angle)
+        os << " turned " << d.angle;
+    return os << (d.text.empty() ? "" : " \"" + d.text + "\"");
+}
+
+static std::string play_nameof(const void *p)
+{
+    const struct {
+        const void *p;
+        const char *name;
+    } names[] = {
+        {&spr_Hgreen, "halo"},          {&spr_barla, "barlo"},          {&spr_mordo, "mordo"},
+        {&spr_Bred, "overlay"},         {&spr_50Bdes, "half destroyed"}, {&spr_100Bdes, "destroyed"},
+        {&spr_livesred, "bar red"},     {&spr_livesgreen, "bar green"}, {&bmp_reset, "dialog bar"},
+        {&gamefont, "gamefont"},        {&spr_player, "car"},           {&spr_bullet, "bullet"},
+        {&spr_KmTeller, "dial"},        {&spr_Arrow, "arrow"},          {&spr_Teller, "needle"},
+        {&spr_vesk, "vesk"},
+    };
+    for (const auto &n : names) {
+        if (n.p == p)
+            return n.name;
+    }
+    return "?";
+}
+
+static void play_sprite(int x, int y, const s_sprite *s)
+{
+    drawn.push_back({play_nameof(s), x, y, -1, -1, "", 0});
+}
+
+static void play_scaledsprite(int x, int y, int w, int h, const s_sprite *s)
+{
+    drawn.push_back({play_nameof(s), x, y, w, h, "", 0});
+}
+
+static void play_rotatedsprite(int x, int y, const s_sprite *s, int angle)
+{
+    drawn.push_back({play_nameof(s), x, y, -1, -1, "", angle});
+}
+
+static void play_scaledbitmap(int x, int y, int w, int h, const s_bitmap *b)
+{
+    drawn.push_back({play_nameof(b), x, y, w, h, "", 0});
+}
+
+static void play_text(int x, int y, const s_font *f, const char *text)
+{
+    drawn.push_back({play_nameof(f), x, y, -1, -1, text, 0});
+}
+
+void PlayRecordDrawing()
+{
+    drawn.clear();
+    drawcalls = {play_sprite, play_scaledsprite, play_rotatedsprite, play_scaledbitmap, play_text};
+}
+
+void PlayEngineDrawing()
+{
+    drawcalls = play_enginecalls;
 }

@@ -291,4 +291,71 @@ TEST_F(PlayerTest, CountersStopAtTheEndsOfTheirRange)
     EXPECT_EQ(wallcrash, 1);
 }
 
+// ---- drawing ----
+
+class PlayerDrawTest : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        PlayRecordDrawing();
+        scrollx = 4908;
+        scrolly = 2750;
+    }
+    void TearDown() override { PlayEngineDrawing(); }
+
+    static std::vector<Drawn> Gauges(int arrow, int needle, int bar)
+    {
+        return {{"dial", 0, 858, -1, -1, "", 0},          {"arrow", 40, 900, -1, -1, "", arrow},
+                {"needle", 0, 858, -1, -1, "", needle},   {"bar red", 1700, 25, 200, 25, "", 0},
+                {"bar green", 1700, 25, bar, 25, "", 0},  {"vesk", 1700, 740, 133, 309, "", 0}};
+    }
+};
+
+TEST_F(PlayerDrawTest, CarSitsSixteenPixelsUpAndLeftOfItsCentre)
+{
+    player.x = 5888.75f;
+    player.y = 3350.5f;
+    player.angle = -721.5f;
+    player.arrowangle = -90;
+    player.needleangle = 48;
+    player.lives = 37;
+    player.Draw();
+    std::vector<Drawn> expected = {{"car", 964, 584, -1, -1, "", -721}};
+    for (const Drawn &d : Gauges(-90, 48, 74))
+        expected.push_back(d);
+    EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(PlayerDrawTest, HealthBarIsTwoPixelsPerPoint)
+{
+    const int lives[][2] = {{100, 200}, {37, 74}, {0, 0}, {-1, 0}};
+    for (const auto &l : lives) {
+        SCOPED_TRACE(l[0]);
+        drawn.clear();
+        player.lives = l[0];
+        player.Draw();
+        ASSERT_EQ(drawn.size(), 7u);
+        EXPECT_EQ(drawn[5], (Drawn{"bar green", 1700, 25, l[1], 25, "", 0}));
+    }
+}
+
+// A shot is first drawn in the frame after it was fired, where it stood before that frame's step, and
+// turned to the car's heading of the frame it is drawn in.
+TEST_F(PlayerDrawTest, BulletsAreDrawnBeforeTheyMoveAtTheCarsCurrentHeading)
+{
+    player.angle = 90.0f;
+    PlayStep(ZEB_KEY_CTRL);
+    player.angle = 30.0f;
+    player.Draw();
+    ASSERT_GE(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0], (Drawn{"bullet", 5888 - 4908, 3350 - 2750, -1, -1, "", 30}));
+    EXPECT_EQ(player.bullets[0].x, 5900.0f);
+    drawn.clear();
+    player.Draw();
+    EXPECT_EQ(drawn[0], (Drawn{"bullet", 5900 - 4908, 3350 - 2750, -1, -1, "", 30}));
+    // Idle and spent slots draw nothing: the car and its six gauges follow the one bullet.
+    EXPECT_EQ(drawn.size(), 8u);
+}
+
 }  // namespace

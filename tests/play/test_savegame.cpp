@@ -195,10 +195,16 @@ TEST_F(SaveGameTest, LoadKeepsWhatTheFileDoesNotHold)
     player.bulletnr = 7;
     player.shotdelay = 4;
     player.bullets[2].Init(10.0f, 20.0f, 0.0f, -8.0f, 90.0f);
+    missionstate = 2;
+    currentmission = 2;
+    Bhit = 40;
     LoadSettings();
     EXPECT_EQ(player.bulletnr, 7);
     EXPECT_EQ(player.shotdelay, 4);
     EXPECT_EQ(player.bullets[2].active, 1);
+    EXPECT_EQ(missionstate, 2);
+    EXPECT_EQ(currentmission, 2);
+    EXPECT_EQ(Bhit, 40);
 }
 
 struct BadFileCase {

@@ -1,9 +1,6 @@
 // The story machine: every transition of its table, same-frame transitions, and the building's hit points.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "play_test.h"
 
 namespace {
@@ -43,58 +40,18 @@ const StoryState DESTROY = {1, 2, 2, 0};
 const StoryState CHAPTER_DONE = {0, 0, 0, 1};
 const StoryState STORY_OVER = {0, 1, 1, 1};
 
-// ---- what a frame draws ----
-
-struct Drawn {
-    std::string what;
-    int x, y, w, h;  // w and h -1 for pictures drawn at their own size
-    std::string text;
-};
-
-bool operator==(const Drawn &a, const Drawn &b)
-{
-    return a.what == b.what && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.text == b.text;
-}
-
-std::ostream &operator<<(std::ostream &os, const Drawn &d)
-{
-    return os << d.what << " (" << d.x << ", " << d.y << ", " << d.w << ", " << d.h << ") " << d.text;
-}
-
-std::vector<Drawn> drawn;
-
-std::string NameOf(const void *p)
-{
-    const struct {
-        const void *p;
-        const char *name;
-    } names[] = {{&spr_Hgreen, "halo"}, {&spr_barla, "barlo"}, {&spr_mordo, "mordo"}, {&spr_Bred, "overlay"},
-                 {&spr_50Bdes, "half destroyed"}, {&spr_100Bdes, "destroyed"}, {&spr_livesred, "bar red"},
-                 {&spr_livesgreen, "bar green"}, {&bmp_reset, "dialog bar"}, {&gamefont, "gamefont"}};
-    for (const auto &n : names) {
-        if (n.p == p)
-            return n.name;
-    }
-    return "?";
-}
-
-void RecordSprite(int x, int y, const s_sprite *s) { drawn.push_back({NameOf(s), x, y, -1, -1, ""}); }
-void RecordScaled(int x, int y, int w, int h, const s_sprite *s) { drawn.push_back({NameOf(s), x, y, w, h, ""}); }
-void RecordBitmap(int x, int y, int w, int h, const s_bitmap *b) { drawn.push_back({NameOf(b), x, y, w, h, ""}); }
-void RecordText(int x, int y, const s_font *f, const char *t) { drawn.push_back({NameOf(f), x, y, -1, -1, t}); }
-
 const int SX = 400, SY = 300;  // scroll position of these frames
 
-Drawn Halo(int m) { return {"halo", missionx[m] - SX, missiony[m] - SY, -1, -1, ""}; }
-Drawn Figure(const char *who, int m) { return {who, missionx[m] - SX + 10, missiony[m] - SY - 25, 26, 61, ""}; }
-Drawn Portrait(const char *who, int x) { return {who, x, 740, 133, 309, ""}; }
-Drawn Building(const char *what) { return {what, 460 - 220 - SX, 340 - 100 - SY, -1, -1, ""}; }
-Drawn Bar(const char *what, int w) { return {what, 460 - 100 - SX, 340 - SY, w, 25, ""}; }
+Drawn Halo(int m) { return {"halo", missionx[m] - SX, missiony[m] - SY, -1, -1, "", 0}; }
+Drawn Figure(const char *who, int m) { return {who, missionx[m] - SX + 10, missiony[m] - SY - 25, 26, 61, "", 0}; }
+Drawn Portrait(const char *who, int x) { return {who, x, 740, 133, 309, "", 0}; }
+Drawn Building(const char *what) { return {what, 460 - 220 - SX, 340 - 100 - SY, -1, -1, "", 0}; }
+Drawn Bar(const char *what, int w) { return {what, 460 - 100 - SX, 340 - SY, w, 25, "", 0}; }
 std::vector<Drawn> Dialog(const char *text)
 {
-    return {{"dialog bar", 640, 1050, 1200, 80, ""},
-            {"gamefont", 1200, 1055, -1, -1, "Mission dialog"},
-            {"gamefont", 680, 1080, -1, -1, text}};
+    return {{"dialog bar", 640, 1050, 1200, 80, "", 0},
+            {"gamefont", 1200, 1055, -1, -1, "Mission dialog", 0},
+            {"gamefont", 680, 1080, -1, -1, text, 0}};
 }
 
 std::vector<Drawn> Join(std::vector<Drawn> a, const std::vector<Drawn> &b)
@@ -109,14 +66,11 @@ protected:
     void SetUp() override
     {
         PlayResetWorld();
-        saved = storydraw;
-        storydraw = {RecordSprite, RecordScaled, RecordBitmap, RecordText};
+        PlayRecordDrawing();
         scrollx = SX;
         scrolly = SY;
-        drawn.clear();
     }
-    void TearDown() override { storydraw = saved; }
-    s_storydraw saved;
+    void TearDown() override { PlayEngineDrawing(); }
 };
 
 struct TransitionCase {
