@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "game.h"
 
@@ -214,4 +215,39 @@ TEST_F(EnemyTest, HandleEnemiesTestsTheGameWideBulletForEveryCar)
     EXPECT_EQ(enemy[0].alive, 1);
     EXPECT_EQ(enemy[1].alive, 0);
     EXPECT_EQ(bullet.active, 0);
+}
+
+struct DrawnSprite {
+    int x, y, angle;
+    const s_sprite *sprite;
+};
+static std::vector<DrawnSprite> enemy_drawn;
+
+static void enemy_recordsprite(int x, int y, const s_sprite *sprite, int angle)
+{
+    enemy_drawn.push_back({x, y, angle, sprite});
+}
+
+TEST_F(EnemyTest, DrawEnemiesDrawsEveryCarInOrderAndWrecksWithTheWreckPicture)
+{
+    s_drawcalls saved = drawcalls;
+    drawcalls.rotatedsprite = enemy_recordsprite;
+    enemy_drawn.clear();
+    PlaceEnemies();
+    enemy[3].alive = 0;
+    enemy[7].angle = 45;
+    scrollx = 100;
+    scrolly = 50;
+    DrawEnemies();
+    drawcalls = saved;
+    ASSERT_EQ(enemy_drawn.size(), (size_t)ENEMY_COUNT);
+    for (int i = 0; i < ENEMY_COUNT; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(enemy_drawn[i].x, enemyplacement[i][0] - 100 - 16);
+        EXPECT_EQ(enemy_drawn[i].y, enemyplacement[i][1] - 50 - 16);
+        EXPECT_EQ(enemy_drawn[i].sprite, i == 3 ? &spr_enemydes : &spr_enemy);
+    }
+    EXPECT_EQ(enemy_drawn[0].angle, 90);   // driving right
+    EXPECT_EQ(enemy_drawn[7].angle, 180);  // driving down
+    EXPECT_EQ(enemy_drawn[8].angle, 270);  // driving left
 }
