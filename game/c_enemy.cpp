@@ -89,7 +89,7 @@ void c_enemy::Draw()
     SetAngle();
     int sx = ToPixel(x - scrollx - ENEMY_HALFSIZE);
     int sy = ToPixel(y - scrolly - ENEMY_HALFSIZE);
-    ZEB_DrawRotatedSprite(sx, sy, alive ? spr_enemy : spr_enemydes, angle);
+    drawcalls.rotatedsprite(sx, sy, alive ? &spr_enemy : &spr_enemydes, angle);
 }
 
 void c_enemy::Drive()

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "bitmap_tga.h"
 #include "game.h"
 
 // ---- constants ----

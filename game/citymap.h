@@ -5,9 +5,6 @@
 
 #include "zeb.h"
 
-struct s_sprite;
-struct s_font;
-
 enum {
     LEVEL_COLUMNS = 300,
     LEVEL_ROWS = 150,
