@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "input_sdl.h"
 
@@ -37,13 +38,24 @@ static Uint32 shell_requestevent = (Uint32)-1;
 
 // ---- internal functions ----
 
+// SDL falls back to windowless drivers when no display answers.
+static int shell_realdisplay()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
 static int shell_initvideo()
 {
     // The game thread draws and swaps on the display connection the main thread pumps.
     XInitThreads();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !shell_realdisplay()) {
         const char *display = getenv("DISPLAY");
-        printf("No display: cannot open display \"%s\" (%s)\n", display ? display : "", SDL_GetError());
+        if (display && *display)
+            printf("No display: cannot open display \"%s\"\n", display);
+        else
+            printf("No display: DISPLAY is not set\n");
+        SDL_Quit();
         return 0;
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

@@ -8,21 +8,20 @@
 
 #include "game.h"
 
+// The keys a frame's byte holds, bit i for the virtual-key code fuzz_vkeys[i]: up, down, left, right,
+// control, escape, return, space.
+static const int fuzz_vkeys[8] = {38, 40, 37, 39, 17, 27, 13, 32};
+static int fuzz_keybit[256];  // the bit of each virtual-key code, 0 for the others
+
 static const uint8_t *fuzz_keys;
 static size_t fuzz_numkeys;
 static size_t fuzz_frame;
 
-// The key-state source: bit (vkey & 7) of the current frame's key byte.
 static int fuzz_keydown(int vkey)
 {
-    if (fuzz_frame >= fuzz_numkeys)
+    if (fuzz_frame >= fuzz_numkeys || vkey < 0 || vkey > 255)
         return 0;
-    static const int vkeys[8] = {38, 40, 37, 39, 17, 27, 13, 32};
-    for (int i = 0; i < 8; i++) {
-        if (vkeys[i] == vkey)
-            return fuzz_keys[fuzz_frame] & (1 << i);
-    }
-    return 0;
+    return fuzz_keys[fuzz_frame] & fuzz_keybit[vkey];
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -30,6 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // The load lines go to standard output; the fuzzer reports on standard error.
     if (!freopen("/dev/null", "w", stdout))
         return 1;
+    for (int i = 0; i < 8; i++)
+        fuzz_keybit[fuzz_vkeys[i]] = 1 << i;
     ZEB_SetKeyStateSource(fuzz_keydown);
     return 0;
 }
