@@ -1,6 +1,6 @@
-// bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through corefile_*.
-// Depends on bitmap (ZEB_CreateBitmap, the texture upload) and corefile. A 256-entry colour table on the
-// stack per decode, no module state. Game thread only.
+// bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
+// corefile_*. Depends on bitmap (ZEB_CreateBitmap, the texture upload) and corefile. A 256-entry colour table
+// on the stack per decode, no module state. Game thread only.
 
 #include "bitmap_tga.h"
 
@@ -23,17 +23,17 @@ struct s_tgaplace {
     uint32_t *pixels;
     int width;
     int height;
-    int flipx;  // stored rows run right to left
-    int flipy;  // stored rows run bottom to top
+    int flipx; // stored rows run right to left
+    int flipy; // stored rows run bottom to top
 };
 
 // The pixel bytes still to read.
 struct s_tgasource {
     const uint8_t *data;
     size_t size;
-    size_t pos;             // never beyond size
-    int bytes;              // bytes per pixel, 1 ... 4
-    const uint32_t *table;  // 8-bit pixels: colour map or grey ramp, keyed store words
+    size_t pos;            // never beyond size
+    int bytes;             // bytes per pixel, 1 ... 4
+    const uint32_t *table; // 8-bit pixels: colour map or grey ramp, keyed store words
 };
 
 // Run-length placement: column and row counted from the origin, pixels placed so far.
@@ -45,10 +45,7 @@ struct s_tgacursor {
 
 // ---- internal functions ----
 
-static uint16_t tga_word(const uint8_t *p)
-{
-    return (uint16_t)(p[0] | p[1] << 8);
-}
+static uint16_t tga_word(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 // A store word (red in the low byte) with the magenta key applied; no branch, as noise keys at random.
 static inline uint32_t tga_key(uint32_t s)
@@ -79,10 +76,14 @@ static inline uint32_t tga_pixel32(const uint8_t *p)
 static uint32_t tga_pixel(const uint8_t *p, int bytes, const uint32_t *table)
 {
     switch (bytes) {
-    case 1: return table[p[0]];
-    case 2: return tga_pixel16(p);
-    case 3: return tga_pixel24(p);
-    default: return tga_pixel32(p);
+    case 1:
+        return table[p[0]];
+    case 2:
+        return tga_pixel16(p);
+    case 3:
+        return tga_pixel24(p);
+    default:
+        return tga_pixel32(p);
     }
 }
 
@@ -133,24 +134,28 @@ static void tga_convertrow(const s_tgasource *src, const uint8_t *p, uint32_t *d
     int c = 0;
     switch (src->bytes) {
     case 1:
-        for (; c < n; c++, dst += step) *dst = src->table[p[c]];
+        for (; c < n; c++, dst += step)
+            *dst = src->table[p[c]];
         break;
     case 2:
-        for (; c < n; c++, dst += step) *dst = tga_pixel16(p + 2 * c);
+        for (; c < n; c++, dst += step)
+            *dst = tga_pixel16(p + 2 * c);
         break;
     case 3:
         if (step == 1) {
             c = tga_convertrow24(p, dst, n);
             dst += c;
         }
-        for (; c < n; c++, dst += step) *dst = tga_pixel24(p + 3 * c);
+        for (; c < n; c++, dst += step)
+            *dst = tga_pixel24(p + 3 * c);
         break;
     default:
         if (step == 1) {
             c = tga_convertrow32(p, dst, n);
             dst += c;
         }
-        for (; c < n; c++, dst += step) *dst = tga_pixel32(p + 4 * c);
+        for (; c < n; c++, dst += step)
+            *dst = tga_pixel32(p + 4 * c);
         break;
     }
 }
@@ -172,7 +177,8 @@ static size_t tga_readcmap(const uint8_t *data, size_t size, size_t pos, const s
     int known = h->cmapbits == 15 || h->cmapbits == 16 || h->cmapbits == 24 || h->cmapbits == 32;
     for (int k = 0; k < h->cmaplength; k++, pos += bytes) {
         int index = h->cmapfirst + k;
-        if (known && index <= 255 && pos + bytes <= size) table[index] = tga_pixel(data + pos, bytes, table);
+        if (known && index <= 255 && pos + bytes <= size)
+            table[index] = tga_pixel(data + pos, bytes, table);
     }
     return pos;
 }
@@ -186,14 +192,17 @@ static int tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interlea
     int complete = 1;
     for (int p = 0; p < interleave; p++) {
         for (int r = p; r < place->height; r += interleave) {
-            if (place->width == 0) continue;
+            if (place->width == 0)
+                continue;
             size_t left = src->size - src->pos;
             int n = left >= rowbytes ? place->width : (int)(left / src->bytes);
             uint32_t *row = tga_at(place, r, 0);
             tga_convertrow(src, src->data + src->pos, row, step, n);
-            for (int c = n; c < place->width; c++) row[c * step] = 0;
+            for (int c = n; c < place->width; c++)
+                row[c * step] = 0;
             src->pos += (size_t)n * src->bytes;
-            if (n < place->width) complete = 0;
+            if (n < place->width)
+                complete = 0;
         }
     }
     return complete;
@@ -217,7 +226,8 @@ static void tga_placerun(const s_tgaplace *place, s_tgacursor *cur, uint32_t col
     while (n > 0 && cur->cy < place->height) {
         int k = place->width - cur->cx < n ? place->width - cur->cx : n;
         uint32_t *dst = tga_at(place, cur->cy, cur->cx);
-        for (int c = 0; c < k; c++, dst += step) *dst = colour;
+        for (int c = 0; c < k; c++, dst += step)
+            *dst = colour;
         tga_advance(place, cur, k);
         n -= k;
     }
@@ -250,18 +260,22 @@ static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
         int n = (header & 0x7F) + 1;
         size_t left = src->size - src->pos;
         if (header & 0x80) {
-            if (left < (size_t)src->bytes) break;
+            if (left < (size_t)src->bytes)
+                break;
             tga_placerun(place, &cur, tga_pixel(src->data + src->pos, src->bytes, src->table), n);
             src->pos += src->bytes;
         } else {
             int have = left / src->bytes < (size_t)n ? (int)(left / src->bytes) : n;
             tga_placeraw(src, place, &cur, src->data + src->pos, have);
             src->pos += (size_t)have * src->bytes;
-            if (have < n) break;
+            if (have < n)
+                break;
         }
     }
-    if (cur.placed >= total) return 1;
-    while (cur.placed < total) tga_placerun(place, &cur, 0, place->width - cur.cx);
+    if (cur.placed >= total)
+        return 1;
+    while (cur.placed < total)
+        tga_placerun(place, &cur, 0, place->width - cur.cx);
     return 0;
 }
 
@@ -269,11 +283,13 @@ static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
 static uint8_t *tga_readfile(const char *name, size_t *size)
 {
     s_corefile file;
-    if (!corefile_open(name, &file, 0)) return nullptr;
+    if (!corefile_open(name, &file, 0))
+        return nullptr;
     *size = file.size > 0 ? (size_t)file.size : 0;
     // Zeroed, so a read that delivers less than the size leaves no stale bytes.
     uint8_t *buffer = (uint8_t *)calloc(*size > 0 ? *size : 1, 1);
-    if (buffer && *size > 0) corefile_read(buffer, (int)*size, 1, &file);
+    if (buffer && *size > 0)
+        corefile_read(buffer, (int)*size, 1, &file);
     corefile_close(&file);
     return buffer;
 }
@@ -283,7 +299,8 @@ static int tga_hasextension(const char *name)
 {
     const char *dot = strrchr(name, '.');
     char extension[8];
-    if (!dot || dot == name || strlen(dot) >= sizeof extension) return 0;
+    if (!dot || dot == name || strlen(dot) >= sizeof extension)
+        return 0;
     strcpy(extension, dot);
     return strcmp(upcase(extension), ".TGA") == 0;
 }
@@ -292,7 +309,8 @@ static int tga_hasextension(const char *name)
 
 int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
 {
-    if (size < TGA_HEADERSIZE) return 0;
+    if (size < TGA_HEADERSIZE)
+        return 0;
     header->idlength = data[0];
     header->cmaptype = data[1];
     header->imagetype = data[2];
@@ -306,10 +324,7 @@ int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
     return 1;
 }
 
-int tga_supporteddepth(int bpp)
-{
-    return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
-}
+int tga_supporteddepth(int bpp) { return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels)
 {
@@ -319,9 +334,11 @@ int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint
     }
     uint32_t table[256] = {0};
     size_t pos = TGA_HEADERSIZE + header->idlength;
-    if (header->cmaptype != 0) pos = tga_readcmap(data, size, pos, header, table);
+    if (header->cmaptype != 0)
+        pos = tga_readcmap(data, size, pos, header, table);
     if (header->bpp == 8 && (header->imagetype == 3 || header->imagetype == 11)) {
-        for (uint32_t v = 0; v < 256; v++) table[v] = 0xFF000000u | v * 0x010101u;
+        for (uint32_t v = 0; v < 256; v++)
+            table[v] = 0xFF000000u | v * 0x010101u;
     }
     s_tgasource src = {data, size, pos < size ? pos : size, (header->bpp + 7) / 8, table};
     int orientation = header->descriptor & 0x30;
@@ -341,7 +358,8 @@ int ConvertTransp(int colour)
 char *upcase(char *text)
 {
     for (char *p = text; *p; p++) {
-        if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
+        if (*p >= 'a' && *p <= 'z')
+            *p = (char)(*p - 'a' + 'A');
     }
     return text;
 }
@@ -352,15 +370,18 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
     uint8_t *data = tga_readfile(name, &size);
     s_tgaheader header;
     if (!data || !tga_readheader(data, size, &header)) {
-        if (data) printf("TGA header cut short: %d bytes.\n", (int)size);
+        if (data)
+            printf("TGA header cut short: %d bytes.\n", (int)size);
         free(data);
         bitmap->pixels = nullptr;
         return;
     }
     printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
     ZEB_CreateBitmap(header.width, header.height, bitmap);
-    if (header.imagetype >= 8) printf("TGA is RLE packed.");
-    if (!tga_supporteddepth(header.bpp)) printf("TGA pixel depth %d not supported.\n", header.bpp);
+    if (header.imagetype >= 8)
+        printf("TGA is RLE packed.");
+    if (!tga_supporteddepth(header.bpp))
+        printf("TGA pixel depth %d not supported.\n", header.bpp);
     if (bitmap->pixels && !tga_decode(data, size, &header, bitmap->pixels) && tga_supporteddepth(header.bpp))
         printf("TGA data ends before the last pixel: the rest is transparent.\n");
     free(data);

@@ -11,16 +11,16 @@ struct s_bitmap;
 
 // The header fields the decoder reads (18 bytes, little-endian).
 struct s_tgaheader {
-    int idlength;    // ID bytes after the header, skipped
-    int cmaptype;    // non-zero: a colour map follows the ID
-    int imagetype;   // 7 or less: uncompressed; 8 or more: run-length encoded
-    int cmapfirst;   // table index of the first stored colour-map entry
-    int cmaplength;  // colour-map entries stored
-    int cmapbits;    // bits per colour-map entry: 15, 16, 24 or 32
-    int width;       // pixels, 0 ... 65535
-    int height;      // pixels, 0 ... 65535
-    int bpp;         // bits per pixel: 8, 15, 16, 24 or 32
-    int descriptor;  // bits 4-5 orientation, bits 6-7 interleaving
+    int idlength;   // ID bytes after the header, skipped
+    int cmaptype;   // non-zero: a colour map follows the ID
+    int imagetype;  // 7 or less: uncompressed; 8 or more: run-length encoded
+    int cmapfirst;  // table index of the first stored colour-map entry
+    int cmaplength; // colour-map entries stored
+    int cmapbits;   // bits per colour-map entry: 15, 16, 24 or 32
+    int width;      // pixels, 0 ... 65535
+    int height;     // pixels, 0 ... 65535
+    int bpp;        // bits per pixel: 8, 15, 16, 24 or 32
+    int descriptor; // bits 4-5 orientation, bits 6-7 interleaving
 };
 
 // 1 with the fields filled when size holds the 18 header bytes, else 0.

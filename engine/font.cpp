@@ -1,6 +1,7 @@
 // font: font records cut from a marker-row picture, the engine's font bitmaps and the text calls. Depends on
 // bitmap, bitmap_tga, sprite and the current render target of video_sdl. Up to 16 fonts between flushes,
-// their letters in the sprite list. Texts are formatted into a 256-byte buffer on the stack. Game thread only.
+// their letters in the sprite list. Texts are formatted into a 256-byte buffer on the stack. Game thread
+// only.
 #include "font.h"
 
 #include <cstdarg>
@@ -12,8 +13,8 @@
 
 // ---- constants ----
 
-static const int FONT_FIRSTCODE = 31;  // character code of letter 0
-static const int FONT_LASTDRAWN = 93;  // "|": letters 94 and 95 may be cut but never take part
+static const int FONT_FIRSTCODE = 31; // character code of letter 0
+static const int FONT_LASTDRAWN = 93; // "|": letters 94 and 95 may be cut but never take part
 static const int FONT_SPACE = 1;
 
 // ---- module state ----
@@ -36,7 +37,8 @@ static int64_t font_measuretext(const s_font *font, const char *text)
     int64_t width = 0;
     for (const char *p = text; *p; p++) {
         int i = font_letter(font, (unsigned char)*p);
-        if (i >= 0) width += font->widths[i] + (int64_t)font->spacing;
+        if (i >= 0)
+            width += font->widths[i] + (int64_t)font->spacing;
     }
     return width;
 }
@@ -46,10 +48,13 @@ static void font_drawline(int64_t pen, int y, const s_font *font, const char *te
 {
     for (const char *p = text; *p; p++) {
         int i = font_letter(font, (unsigned char)*p);
-        if (i < 0) continue;
-        if (i >= 1) ZEB_DrawSprite((int)pen, y, font->letters[i]);
+        if (i < 0)
+            continue;
+        if (i >= 1)
+            ZEB_DrawSprite((int)pen, y, font->letters[i]);
         pen += font->widths[i];
-        if (i != FONT_SPACE || spacedspace) pen += font->spacing;
+        if (i != FONT_SPACE || spacedspace)
+            pen += font->spacing;
     }
 }
 
@@ -69,9 +74,11 @@ int font_measure(s_bitmap image, uint8_t *widths)
     widths[0] = 1;
     int n = 1, last = 1;
     for (int x = 0; x < image.width; x++) {
-        if ((ZEB_GetPixel(x, 0, image) >> 24) == 0) continue;
+        if ((ZEB_GetPixel(x, 0, image) >> 24) == 0)
+            continue;
         widths[n] = (uint8_t)(x - last);
-        if (n <= ZEB_FONTLETTERS - 2) n++;
+        if (n <= ZEB_FONTLETTERS - 2)
+            n++;
         last = x;
     }
     widths[n] = (uint8_t)(image.width - last);
@@ -92,10 +99,7 @@ void font_cut(s_bitmap *image, s_font *font)
     }
 }
 
-int font_textwidth(const s_font *font, const char *text)
-{
-    return (int)font_measuretext(font, text);
-}
+int font_textwidth(const s_font *font, const char *text) { return (int)font_measuretext(font, text); }
 
 void ZEB_InitFont(char *file, s_font *font)
 {
@@ -119,19 +123,11 @@ void ZEB_InitFont(char *file, s_font *font)
     printf("add fontbmp, num.fonts: %d\n", zeb_numfonts);
 }
 
-void ZEB_InitDarkFont(char *file, s_font *font)
-{
-    ZEB_InitFont(file, font);
-}
+void ZEB_InitDarkFont(char *file, s_font *font) { ZEB_InitFont(file, font); }
 
-void ZEB_DeleteFont()
-{
-}
+void ZEB_DeleteFont() {}
 
-void ZEB_SetFontSpacing(int spacing, s_font *font)
-{
-    font->spacing = spacing;
-}
+void ZEB_SetFontSpacing(int spacing, s_font *font) { font->spacing = spacing; }
 
 void ZEB_DrawText(int x, int y, s_font font, const char *format, ...)
 {
@@ -167,7 +163,4 @@ void ZEB_DrawCenteredTextXW(int x, int y, int w, s_font font, const char *format
 
 // ---- flush ----
 
-void zeb_flushfonts()
-{
-    zeb_numfonts = 0;
-}
+void zeb_flushfonts() { zeb_numfonts = 0; }

@@ -10,16 +10,16 @@
 
 #define ZEB_MAXFONTS 16
 #define ZEB_FONTLETTERS 96
-#define ZEB_TEXTLENGTH 255  // characters a text call formats; longer texts are cut
+#define ZEB_TEXTLENGTH 255 // characters a text call formats; longer texts are cut
 
 // Letter i is the picture of character code i + 31: 0 a one-pixel column never drawn, 1 the space, 93 "|".
 struct s_font {
     s_sprite letters[ZEB_FONTLETTERS];
-    uint8_t widths[ZEB_FONTLETTERS];  // advance of each letter, pixels
-    int32_t height;                   // letter height: the picture's height - 1
-    int32_t numletters;               // letters cut from the picture; 0 for a font that failed
-    int32_t spacing;                  // extra pixels after each letter; 0 after ZEB_InitFont
-    s_bitmap *bitmap;                 // the engine's bitmap of the font picture
+    uint8_t widths[ZEB_FONTLETTERS]; // advance of each letter, pixels
+    int32_t height;                  // letter height: the picture's height - 1
+    int32_t numletters;              // letters cut from the picture; 0 for a font that failed
+    int32_t spacing;                 // extra pixels after each letter; 0 after ZEB_InitFont
+    s_bitmap *bitmap;                // the engine's bitmap of the font picture
 };
 
 extern s_bitmap zeb_fontbmp[ZEB_MAXFONTS];
@@ -29,8 +29,8 @@ extern int zeb_numfonts;
 // (pixels with alpha) and cuts them. A picture that fails to load, or a 17th font, gives a font without
 // letters, which draws nothing.
 void ZEB_InitFont(char *file, s_font *font);
-void ZEB_InitDarkFont(char *file, s_font *font);  // same as ZEB_InitFont
-void ZEB_DeleteFont();                             // no effect: the flush releases fonts
+void ZEB_InitDarkFont(char *file, s_font *font); // same as ZEB_InitFont
+void ZEB_DeleteFont();                           // no effect: the flush releases fonts
 void ZEB_SetFontSpacing(int spacing, s_font *font);
 
 // Text calls: printf formats, at most 255 characters, one line. Only codes 31 ... 124 with a letter in the

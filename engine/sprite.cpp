@@ -26,13 +26,15 @@ s_bitmap zeb_spritebmp[ZEB_MAXSPRITES];
 // 1 when the list has room; else prints the refusal and leaves the record all zero.
 static int sprite_room(const char *caller, s_sprite *sprite)
 {
-    if (zeb_numsprites < ZEB_MAXSPRITES) return 1;
+    if (zeb_numsprites < ZEB_MAXSPRITES)
+        return 1;
     printf("%s: sprite list full (%d), sprite not made\n", caller, ZEB_MAXSPRITES);
     memset(sprite, 0, sizeof *sprite);
     return 0;
 }
 
-// Size, origin, box and a pixel copy of w x h words (null when either side is not positive or the heap is out).
+// Size, origin, box and a pixel copy of w x h words (null when either side is not positive or the heap is
+// out).
 static void sprite_fill(int w, int h, s_sprite *sprite)
 {
     sprite->width = w;
@@ -47,15 +49,13 @@ static void sprite_fill(int w, int h, s_sprite *sprite)
 }
 
 // The float quotient of two integers; 0 over a side of 0 (the record of a picture that failed).
-static float sprite_quotient(int64_t a, int b)
-{
-    return b != 0 ? (float)a / (float)b : 0.0f;
-}
+static float sprite_quotient(int64_t a, int b) { return b != 0 ? (float)a / (float)b : 0.0f; }
 
 // The rectangle's pixels in 0xAARRGGBB form, or 0 when it reaches outside the bitmap.
 static void sprite_copypixels(int x, int y, s_bitmap bitmap, s_sprite *sprite)
 {
-    if (!sprite->pixels) return;
+    if (!sprite->pixels)
+        return;
     size_t count = (size_t)sprite->width * sprite->height;
     int inside = x >= 0 && y >= 0 && (int64_t)x + sprite->width <= bitmap.width &&
                  (int64_t)y + sprite->height <= bitmap.height;
@@ -65,7 +65,8 @@ static void sprite_copypixels(int x, int y, s_bitmap bitmap, s_sprite *sprite)
     }
     uint32_t *dst = sprite->pixels;
     for (int j = y; j < y + sprite->height; j++) {
-        for (int i = x; i < x + sprite->width; i++) *dst++ = ZEB_GetPixel(i, j, bitmap);
+        for (int i = x; i < x + sprite->width; i++)
+            *dst++ = ZEB_GetPixel(i, j, bitmap);
     }
 }
 
@@ -81,7 +82,8 @@ static void sprite_quad(int x, int y, int w, int h, float tx1, float ty1, float 
 
 void ZEB_GetSprite(int x, int y, int w, int h, s_bitmap bitmap, s_sprite *sprite)
 {
-    if (!sprite_room("ZEB_GetSprite", sprite)) return;
+    if (!sprite_room("ZEB_GetSprite", sprite))
+        return;
     sprite_fill(w, h, sprite);
     sprite->tx1 = sprite_quotient(x, bitmap.width);
     sprite->ty1 = sprite_quotient(y, bitmap.height);
@@ -95,7 +97,8 @@ void ZEB_GetSprite(int x, int y, int w, int h, s_bitmap bitmap, s_sprite *sprite
 
 void ZEB_LoadSprite(char *name, s_sprite *sprite)
 {
-    if (!sprite_room("ZEB_LoadSprite", sprite)) return;
+    if (!sprite_room("ZEB_LoadSprite", sprite))
+        return;
     s_bitmap *slot = &zeb_spritebmp[zeb_numsprites];
     // A slot used before the last flush still names its deleted texture; a failed load must not show it.
     memset(slot, 0, sizeof *slot);
@@ -106,7 +109,8 @@ void ZEB_LoadSprite(char *name, s_sprite *sprite)
 
 void ZEB_CreateSprite(int w, int h, s_sprite *sprite)
 {
-    if (!sprite_room("ZEB_CreateSprite", sprite)) return;
+    if (!sprite_room("ZEB_CreateSprite", sprite))
+        return;
     sprite_fill(w, h, sprite);
     float edge;
     memcpy(&edge, &sprite_edgebits, sizeof edge);
@@ -122,7 +126,8 @@ void ZEB_CreateSprite(int w, int h, s_sprite *sprite)
 
 void ZEB_ClearSprite(s_sprite sprite)
 {
-    if (sprite.pixels) memset(sprite.pixels, 0, (size_t)sprite.width * sprite.height * 4);
+    if (sprite.pixels)
+        memset(sprite.pixels, 0, (size_t)sprite.width * sprite.height * 4);
 }
 
 s_bitmap ZEB_GetBitmapFromSprite(s_sprite sprite)
@@ -145,7 +150,8 @@ s_bitmap ZEB_GetBitmapFromSprite(s_sprite sprite)
 
 void ZEB_DeleteSprite(s_sprite *sprite)
 {
-    if (!sprite->pixels) return;
+    if (!sprite->pixels)
+        return;
     free(sprite->pixels);
     sprite->pixels = nullptr;
 }
@@ -227,7 +233,8 @@ void ZEB_DrawRotatedSprite(int x, int y, s_sprite sprite, int angle)
 int zeb_flushsprites()
 {
     int count = zeb_numsprites;
-    for (int i = 0; i < count; i++) ZEB_DeleteSprite(zeb_spritelist[i]);
+    for (int i = 0; i < count; i++)
+        ZEB_DeleteSprite(zeb_spritelist[i]);
     zeb_numsprites = 0;
     return count;
 }

@@ -18,6 +18,13 @@ static const float enemy_turn[9][2] = {
     {0, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0},
 };
 
+// ---- types ----
+
+// Offsets of the marker ring's eight points, clockwise from straight up.
+struct s_ring {
+    float ox[8], oy[8];
+};
+
 // ---- module state ----
 
 c_enemy enemy[ENEMY_COUNT];
@@ -28,6 +35,21 @@ const int enemyplacement[ENEMY_COUNT][4] = {
 };
 
 // ---- internal functions ----
+
+// The ring's offsets, sin and cos taken in double precision and each result stored as a float.
+static const s_ring &enemy_ring()
+{
+    static const s_ring ring = [] {
+        s_ring r;
+        for (int i = 0; i < 8; i++) {
+            double a = i * 45 * ENEMY_DEG2RAD;
+            r.ox[i] = (float)(sin(a) * ENEMY_RING_RADIUS);
+            r.oy[i] = (float)(-cos(a) * ENEMY_RING_RADIUS);
+        }
+        return r;
+    }();
+    return ring;
+}
 
 // Whether the car's box at its position overlaps the box of sprite at (x, y).
 static int enemy_touches(const c_enemy *car, float x, float y, s_sprite sprite)
@@ -48,11 +70,9 @@ static void enemy_testbullet(c_enemy *car, c_bullet *shot)
 
 int CheckECollision(float x, float y)
 {
+    const s_ring &ring = enemy_ring();
     for (int i = 0; i < 8; i++) {
-        double a = i * 45 * ENEMY_DEG2RAD;
-        float ox = (float)(sin(a) * ENEMY_RING_RADIUS);
-        float oy = (float)(-cos(a) * ENEMY_RING_RADIUS);
-        int tile = GetTile(ToPixel(x + ox), ToPixel(y + oy));
+        int tile = GetTile(ToPixel(x + ring.ox[i]), ToPixel(y + ring.oy[i]));
         if (tile >= TILE_MARKER_FIRST && tile <= TILE_MARKER_LAST)
             return tile - (TILE_MARKER_FIRST - 1);
     }

@@ -8,22 +8,22 @@
 enum {
     LEVEL_COLUMNS = 300,
     LEVEL_ROWS = 150,
-    LEVEL_TILESIZE = 48,                         // pixels per tile side
-    WORLD_WIDTH = LEVEL_COLUMNS * LEVEL_TILESIZE, // 14400 pixels
-    WORLD_HEIGHT = LEVEL_ROWS * LEVEL_TILESIZE,   // 7200 pixels
+    LEVEL_TILESIZE = 48,                           // pixels per tile side
+    WORLD_WIDTH = LEVEL_COLUMNS * LEVEL_TILESIZE,  // 14400 pixels
+    WORLD_HEIGHT = LEVEL_ROWS * LEVEL_TILESIZE,    // 7200 pixels
 };
 
 // Tile values the game tests; every other value has no effect.
 enum {
-    TILE_SLOW = 1,      // slow ground: the car slows down
-    TILE_WATER = 2,     // water: the car is sent back to the hospital
+    TILE_SLOW = 1,           // slow ground: the car slows down
+    TILE_WATER = 2,          // water: the car is sent back to the hospital
     TILE_ROAD = 3,
     TILE_WALL = 4,
     TILE_SQUARE = 5,
-    TILE_MISSION1 = 10, // destination of the first mission
-    TILE_MISSION2 = 11, // destination of the second mission
-    TILE_TARGET = 12,   // the target building
-    TILE_MARKER_FIRST = 20, // enemy turn markers 20..27
+    TILE_MISSION1 = 10,      // destination of the first mission
+    TILE_MISSION2 = 11,      // destination of the second mission
+    TILE_TARGET = 12,        // the target building
+    TILE_MARKER_FIRST = 20,  // enemy turn markers 20..27
     TILE_MARKER_LAST = 27,
 };
 

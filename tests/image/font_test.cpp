@@ -9,27 +9,27 @@
 
 using namespace imagetest;
 
-namespace {
+namespace
+{
 
 const uint32_t MARKER = 0xFFFFFFFF, KEY = 0xFFFF00FF;
 
-uint32_t LetterColour(int i)
-{
-    return 0xFF204000u | (uint32_t)(10 + i);
-}
+uint32_t LetterColour(int i) { return 0xFF204000u | (uint32_t)(10 + i); }
 
 // A font picture of letter 0 (one column) and letters 1 ... of the given widths, height rows of letters
 // below the marker row; markers stand above the first column of letters 2 onwards.
 std::vector<uint8_t> FontTga(const std::vector<int> &widths, int height)
 {
     std::vector<int> owner(1, 0);
-    for (size_t i = 0; i < widths.size(); i++) owner.insert(owner.end(), widths[i], (int)i + 1);
+    for (size_t i = 0; i < widths.size(); i++)
+        owner.insert(owner.end(), widths[i], (int)i + 1);
     int w = (int)owner.size();
     std::vector<uint32_t> px((size_t)w * (height + 1));
     for (int x = 0; x < w; x++) {
         bool marker = owner[x] >= 2 && owner[x - 1] != owner[x];
         px[x] = marker ? MARKER : KEY;
-        for (int y = 1; y <= height; y++) px[(size_t)y * w + x] = LetterColour(owner[x]);
+        for (int y = 1; y <= height; y++)
+            px[(size_t)y * w + x] = LetterColour(owner[x]);
     }
     return tga32(w, height + 1, px);
 }
@@ -38,7 +38,8 @@ std::vector<uint8_t> FontTga(const std::vector<int> &widths, int height)
 std::vector<int> FullWidths()
 {
     std::vector<int> widths;
-    for (int i = 1; i < 96; i++) widths.push_back(2 + i % 4);
+    for (int i = 1; i < 96; i++)
+        widths.push_back(2 + i % 4);
     return widths;
 }
 
@@ -58,7 +59,8 @@ std::vector<Segment> Segments(const Picture &p, int y)
     std::vector<Segment> out;
     for (int x = 0; x < p.width; x++) {
         uint32_t c = p.at(x, y);
-        if (c == 0) continue;
+        if (c == 0)
+            continue;
         int letter = (int)(c & 0xFF) - 10;
         if (!out.empty() && out.back().letter == letter && out.back().x + out.back().width == x) {
             out.back().width++;
@@ -75,21 +77,27 @@ std::vector<Segment> Layout(const s_font &f, const std::string &text, int pen, b
     std::vector<Segment> out;
     for (unsigned char c : text) {
         int i = c - 31;
-        if (i < 0 || i > 93 || i >= f.numletters) continue;
-        if (i >= 1 && f.widths[i] > 0) out.push_back({i, pen, f.widths[i]});
+        if (i < 0 || i > 93 || i >= f.numletters)
+            continue;
+        if (i >= 1 && f.widths[i] > 0)
+            out.push_back({i, pen, f.widths[i]});
         pen += f.widths[i] + ((i != 1 || spacedspace) ? f.spacing : 0);
     }
     return out;
 }
 
-class FontTest : public ::testing::Test {
+class FontTest : public ::testing::Test
+{
   protected:
     void SetUp() override
     {
         printed([] { ZEB_FlushGraphics(); });
         clearTarget();
     }
-    void TearDown() override { printed([] { ZEB_FlushGraphics(); }); }
+    void TearDown() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
     std::string load(const std::string &name, const std::vector<uint8_t> &file, s_font *font)
     {
         writeFile(name, file);
@@ -102,7 +110,8 @@ class FontTest : public ::testing::Test {
 TEST_F(FontTest, MarkersGiveWidthsAndLetters)
 {
     std::string out = load("marker.tga", FontTga({9, 10, 10, 70}, 4), &font);
-    EXPECT_EQ(out, "Loading TGA image.width: 100, height: 5, bpp: 32\nnumletters: 5\nadd fontbmp, num.fonts: 1\n");
+    EXPECT_EQ(out,
+              "Loading TGA image.width: 100, height: 5, bpp: 32\nnumletters: 5\nadd fontbmp, num.fonts: 1\n");
     EXPECT_EQ(font.numletters, 5);
     EXPECT_EQ(std::vector<int>(font.widths, font.widths + 5), (std::vector<int>{1, 9, 10, 10, 70}));
     EXPECT_EQ(font.height, 4);
@@ -117,7 +126,8 @@ TEST_F(FontTest, MarkersGiveWidthsAndLetters)
         EXPECT_EQ(l.tx1, starts[i] / 100.0f);
         EXPECT_EQ(l.ty1, 1 / 5.0f);
         EXPECT_EQ(l.texture, zeb_fontbmp[0].texture);
-        for (int p = 0; p < l.width * l.height; p++) ASSERT_EQ(l.pixels[p], LetterColour(i)) << p;
+        for (int p = 0; p < l.width * l.height; p++)
+            ASSERT_EQ(l.pixels[p], LetterColour(i)) << p;
     }
     EXPECT_EQ(zeb_numsprites, 5);
 }
@@ -130,8 +140,9 @@ TEST_F(FontTest, DrawTextAdvancesByWidthAndSpacing)
     ZEB_DrawText(100, 50, font, "%d", 42);
     Picture p = readTarget();
     int w4 = font.widths['4' - 31];
-    EXPECT_EQ(Segments(p, 52), (std::vector<Segment>{{'4' - 31, 100, w4}, {'2' - 31, 100 + w4 + 2, font.widths['2' - 31]}}));
-    EXPECT_EQ(p.at(100, 49), 0u);  // top edge at y
+    EXPECT_EQ(Segments(p, 52),
+              (std::vector<Segment>{{'4' - 31, 100, w4}, {'2' - 31, 100 + w4 + 2, font.widths['2' - 31]}}));
+    EXPECT_EQ(p.at(100, 49), 0u); // top edge at y
     EXPECT_NE(p.at(100, 55), 0u);
     EXPECT_EQ(p.at(100, 56), 0u);
 }
@@ -157,7 +168,7 @@ TEST_F(FontTest, SpaceSpacingDiffersBetweenTheCalls)
     start = 100 + (200 - (measure >> 1));
     std::vector<Segment> span = Segments(readTarget(), 52);
     EXPECT_EQ(span, Layout(font, text, start, true));
-    EXPECT_EQ(span.back().x + wb + 3 - start, measure);  // as wide as measured
+    EXPECT_EQ(span.back().x + wb + 3 - start, measure); // as wide as measured
 }
 
 TEST_F(FontTest, CentringOnTheTargetStartsAt910For101Pixels)
@@ -192,7 +203,8 @@ TEST_F(FontTest, LongTextDrawsItsFirst255Characters)
 {
     load("full.tga", FontTga(FullWidths(), 6), &font);
     std::string text;
-    for (int k = 0; k < 300; k++) text += (char)('!' + k % 3);
+    for (int k = 0; k < 300; k++)
+        text += (char)('!' + k % 3);
     ZEB_DrawText(0, 10, font, "%s", text.c_str());
     std::vector<Segment> got = Segments(readTarget(), 12);
     EXPECT_EQ(got, Layout(font, text.substr(0, 255), 0, false));
@@ -218,7 +230,8 @@ TEST_F(FontTest, FailedPictureGivesAFontThatDrawsNothing)
     ZEB_DrawCenteredText(10, font, "HELLO");
     EXPECT_EQ(font_textwidth(&font, "HELLO"), 0);
     Picture p = readTarget();
-    for (uint32_t c : p.pixels) ASSERT_EQ(c & 0xFFFFFF, 0u);
+    for (uint32_t c : p.pixels)
+        ASSERT_EQ(c & 0xFFFFFF, 0u);
 }
 
 TEST_F(FontTest, SeventeenthFontIsRefused)
@@ -227,7 +240,8 @@ TEST_F(FontTest, SeventeenthFontIsRefused)
     static s_font fonts[ZEB_MAXFONTS];
     std::string n = "small.tga";
     printed([&] {
-        for (s_font &f : fonts) ZEB_InitFont(&n[0], &f);
+        for (s_font &f : fonts)
+            ZEB_InitFont(&n[0], &f);
     });
     EXPECT_EQ(zeb_numfonts, ZEB_MAXFONTS);
     std::string out = printed([&] { ZEB_InitFont(&n[0], &other); });
@@ -238,4 +252,4 @@ TEST_F(FontTest, SeventeenthFontIsRefused)
     EXPECT_EQ(out.rfind("[48 sprites deleted]\n", 0), 0u) << out;
 }
 
-}  // namespace
+} // namespace

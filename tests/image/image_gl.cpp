@@ -8,13 +8,16 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace imagetest {
+namespace imagetest
+{
 
-namespace {
+namespace
+{
 
 std::string rootdir;
 
-class VideoEnvironment : public ::testing::Environment {
+class VideoEnvironment : public ::testing::Environment
+{
   public:
     void SetUp() override
     {
@@ -38,12 +41,9 @@ class VideoEnvironment : public ::testing::Environment {
 
 const auto *environment = ::testing::AddGlobalTestEnvironment(new VideoEnvironment);
 
-}  // namespace
+} // namespace
 
-std::string root()
-{
-    return rootdir;
-}
+std::string root() { return rootdir; }
 
 void writeFile(const std::string &name, const std::vector<uint8_t> &bytes)
 {
@@ -55,10 +55,27 @@ void writeFile(const std::string &name, const std::vector<uint8_t> &bytes)
 
 std::vector<uint8_t> tga32(int width, int height, const std::vector<uint32_t> &colours)
 {
-    std::vector<uint8_t> f = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, (uint8_t)width, (uint8_t)(width >> 8),
-                              (uint8_t)height, (uint8_t)(height >> 8), 32, 0x28};
+    std::vector<uint8_t> f = {0,
+                              0,
+                              2,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              (uint8_t)width,
+                              (uint8_t)(width >> 8),
+                              (uint8_t)height,
+                              (uint8_t)(height >> 8),
+                              32,
+                              0x28};
     for (uint32_t c : colours) {
-        for (int i = 0; i < 4; i++) f.push_back((uint8_t)(c >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            f.push_back((uint8_t)(c >> (8 * i)));
     }
     return f;
 }
@@ -97,4 +114,4 @@ std::string captureEnd()
     return ::testing::internal::GetCapturedStdout();
 }
 
-}  // namespace imagetest
+} // namespace imagetest

@@ -8,7 +8,8 @@
 
 #include "zeb.h"
 
-namespace imagetest {
+namespace imagetest
+{
 
 const int kTargetWidth = 1920;
 const int kTargetHeight = 1200;
@@ -20,12 +21,12 @@ struct Picture {
     uint32_t at(int x, int y) const { return pixels[(size_t)y * width + x] & 0xFFFFFF; }
 };
 
-std::string root();  // the mounted directory, ending in "/"
-void writeFile(const std::string &name, const std::vector<uint8_t> &bytes);  // into the root
+std::string root(); // the mounted directory, ending in "/"
+void writeFile(const std::string &name, const std::vector<uint8_t> &bytes); // into the root
 // A 32-bit top-left uncompressed TGA of colours 0xAARRGGBB, rows from the top.
 std::vector<uint8_t> tga32(int width, int height, const std::vector<uint32_t> &colours);
-Picture readTarget();  // the current render target
-void clearTarget();    // opaque black
+Picture readTarget(); // the current render target
+void clearTarget();   // opaque black
 
 void captureBegin();
 std::string captureEnd();
@@ -37,4 +38,4 @@ template <class F> std::string printed(F fn)
     return captureEnd();
 }
 
-}  // namespace imagetest
+} // namespace imagetest

@@ -5,7 +5,8 @@
 
 using namespace imagetest;
 
-namespace {
+namespace
+{
 
 const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, MAGENTA = 0xFFFF00FF, BLUE = 0x800000FF;
 
@@ -16,25 +17,25 @@ TEST(LoadBitmap, NamesWithoutTgaExtensionAreRefused)
         const char *name;
         bool accepted;
     };
-    const Case cases[] = {{"pic", false},     {".tga", false},    {"pic.png", false}, {"pic.tgax", false},
-                          {"pic.tga", true},  {"pic.Tga", true},  {"PIC.TGA", true},  {"a.b/pic.tga", false}};
+    const Case cases[] = {{"pic", false},    {".tga", false},   {"pic.png", false}, {"pic.tgax", false},
+                          {"pic.tga", true}, {"pic.Tga", true}, {"PIC.TGA", true},  {"a.b/pic.tga", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         s_bitmap b = {};
         b.width = 77;
         std::string name = c.name;
         std::string out = printed([&] { ZEB_LoadBitmap(&name[0], &b); });
-        EXPECT_EQ(name, c.name);  // the name itself is not changed
+        EXPECT_EQ(name, c.name); // the name itself is not changed
         if (c.accepted) {
             EXPECT_EQ(out, "Loading TGA image.width: 2, height: 1, bpp: 32\n");
             EXPECT_EQ(ZEB_GetPixel(1, 0, b), GREEN);
         } else if (name.find('/') == std::string::npos) {
             EXPECT_EQ(out, "File format not supported.\n");
-            EXPECT_EQ(b.width, 77);  // the record is not touched
+            EXPECT_EQ(b.width, 77); // the record is not touched
         } else {
             EXPECT_NE(out.find("- ERROR: Image a.b/pic.tga not loaded.\n"), std::string::npos) << out;
         }
-        printed([] { ZEB_FlushGraphics(); });  // while the record still exists
+        printed([] { ZEB_FlushGraphics(); }); // while the record still exists
     }
 }
 
@@ -51,8 +52,8 @@ TEST(LoadBitmap, MissingFileIsNotLoaded)
 TEST(LoadBitmap, RunLengthFileIsReportedAndDrawn)
 {
     // 4 x 2, bottom-left origin: a run of 5 red crosses the end of the bottom row, then three raw pixels.
-    std::vector<uint8_t> f = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0x00,
-                              0x84, 0, 0, 255, 0x02, 0, 255, 0, 255, 0, 255, 0, 0, 255};
+    std::vector<uint8_t> f = {0,  0,    10,   0, 0, 0,   0,    0, 0,   0, 0,   0, 4,   0, 2, 0,
+                              24, 0x00, 0x84, 0, 0, 255, 0x02, 0, 255, 0, 255, 0, 255, 0, 0, 255};
     writeFile("rle.tga", f);
     s_bitmap b = {};
     char name[] = "rle.tga";
@@ -60,14 +61,16 @@ TEST(LoadBitmap, RunLengthFileIsReportedAndDrawn)
     EXPECT_EQ(out, "Loading TGA image.width: 4, height: 2, bpp: 24\nTGA is RLE packed.");
     const uint32_t expect[2][4] = {{RED, GREEN, 0, RED}, {RED, RED, RED, RED}};
     for (int y = 0; y < 2; y++) {
-        for (int x = 0; x < 4; x++) EXPECT_EQ(ZEB_GetPixel(x, y, b), expect[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(ZEB_GetPixel(x, y, b), expect[y][x]) << x << "," << y;
     }
     // The upload happened: drawn opaque at (10, 20), the keyed pixel shows black.
     clearTarget();
     ZEB_DrawBitmap(10, 20, b);
     Picture p = readTarget();
     for (int y = 0; y < 2; y++) {
-        for (int x = 0; x < 4; x++) EXPECT_EQ(p.at(10 + x, 20 + y), expect[y][x] & 0xFFFFFF) << x << "," << y;
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(p.at(10 + x, 20 + y), expect[y][x] & 0xFFFFFF) << x << "," << y;
     }
     printed([] { ZEB_FlushGraphics(); });
 }
@@ -94,8 +97,9 @@ TEST(LoadBitmap, HeaderCutShortIsNotLoaded)
     s_bitmap b = {};
     char name[] = "short.tga";
     std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
-    EXPECT_EQ(out, "Loading TGA image.TGA header cut short: 5 bytes.\n- ERROR: Image short.tga not loaded.\n");
+    EXPECT_EQ(out,
+              "Loading TGA image.TGA header cut short: 5 bytes.\n- ERROR: Image short.tga not loaded.\n");
     EXPECT_EQ(b.pixels, nullptr);
 }
 
-}  // namespace
+} // namespace

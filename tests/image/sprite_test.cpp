@@ -8,7 +8,8 @@
 
 using namespace imagetest;
 
-namespace {
+namespace
+{
 
 const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
 const uint32_t MAGENTA = 0xFFFF00FF;
@@ -21,9 +22,13 @@ float FloatBits(uint32_t bits)
 }
 
 // The records live in the fixture: the lists hold their addresses until the flush of TearDown.
-class SpriteTest : public ::testing::Test {
+class SpriteTest : public ::testing::Test
+{
   protected:
-    void TearDown() override { printed([] { ZEB_FlushGraphics(); }); }
+    void TearDown() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
     s_sprite s = {}, a = {}, b = {}, loaded = {};
     s_bitmap sheet = {}, grey = {}, bmp = {};
 };
@@ -53,7 +58,8 @@ TEST_F(SpriteTest, CutFromSheetHasQuotientCoordinatesAndPixelCopy)
 {
     ZEB_CreateBitmap(798, 618, &sheet);
     for (int y = 0; y < 618; y++) {
-        for (int x = 0; x < 798; x++) ZEB_DrawPixel(x, y, (int)(0xFF000000u | (x << 10) | y), sheet);
+        for (int x = 0; x < 798; x++)
+            ZEB_DrawPixel(x, y, (int)(0xFF000000u | (x << 10) | y), sheet);
     }
     s.reserved = 5;
     ZEB_GetSprite(266, 0, 266, 618, sheet, &s);
@@ -62,9 +68,10 @@ TEST_F(SpriteTest, CutFromSheetHasQuotientCoordinatesAndPixelCopy)
     EXPECT_EQ(s.ty1, 0.0f);
     EXPECT_EQ(s.ty2, 1.0f);
     EXPECT_EQ(s.texture, sheet.texture);
-    EXPECT_EQ(s.reserved, 5);  // not touched
+    EXPECT_EQ(s.reserved, 5); // not touched
     for (int j = 0; j < 618; j++) {
-        for (int i = 0; i < 266; i++) ASSERT_EQ(s.pixels[j * 266 + i], ZEB_GetPixel(266 + i, j, sheet)) << i << "," << j;
+        for (int i = 0; i < 266; i++)
+            ASSERT_EQ(s.pixels[j * 266 + i], ZEB_GetPixel(266 + i, j, sheet)) << i << "," << j;
     }
     s_bitmap view = ZEB_GetBitmapFromSprite(s);
     EXPECT_EQ(view.pixels, s.pixels);
@@ -79,7 +86,8 @@ TEST_F(SpriteTest, RectangleOutsideTheBitmapCopiesNothing)
     ZEB_ClearColorBitmap(sheet, (int)WHITE);
     ZEB_GetSprite(2, 2, 4, 4, sheet, &s);
     EXPECT_EQ(s.tx2, 1.5f);
-    for (int i = 0; i < 16; i++) EXPECT_EQ(s.pixels[i], 0u);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(s.pixels[i], 0u);
 }
 
 TEST_F(SpriteTest, CreatedSpriteIsClearAndWithoutTexture)
@@ -88,13 +96,14 @@ TEST_F(SpriteTest, CreatedSpriteIsClearAndWithoutTexture)
     EXPECT_EQ(s.texture, 0);
     EXPECT_EQ(s.tx2, FloatBits(0x3F7FF972));
     EXPECT_EQ(s.ty2, FloatBits(0x3F7FF972));
-    for (int i = 0; i < 6; i++) EXPECT_EQ(s.pixels[i], 0u);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(s.pixels[i], 0u);
     s.pixels[4] = RED;
     ZEB_ClearSprite(s);
     EXPECT_EQ(s.pixels[4], 0u);
     ZEB_DeleteSprite(&s);
     EXPECT_EQ(s.pixels, nullptr);
-    ZEB_ClearSprite(s);  // nothing to clear
+    ZEB_ClearSprite(s); // nothing to clear
     ZEB_DeleteSprite(&s);
 }
 
@@ -105,7 +114,7 @@ TEST_F(SpriteTest, CollisionBoxesOverlapButDoNotTouch)
     struct Case {
         int x1, y1, x2, y2, hit;
     };
-    const Case cases[] = {{0, 0, 32, 0, 0},  {0, 0, 31, 0, 1},  {0, 0, 0, 32, 0},   {0, 0, 0, 31, 1},
+    const Case cases[] = {{0, 0, 32, 0, 0},  {0, 0, 31, 0, 1},  {0, 0, 0, 32, 0},    {0, 0, 0, 31, 1},
                           {0, 0, -32, 0, 0}, {0, 0, -31, 5, 1}, {10, 10, 41, 41, 1}, {10, 10, 42, 10, 0}};
     for (const Case &c : cases) {
         EXPECT_EQ(ZEB_CheckSpriteCollision(c.x1, c.y1, a, c.x2, c.y2, b), c.hit)
@@ -113,8 +122,8 @@ TEST_F(SpriteTest, CollisionBoxesOverlapButDoNotTouch)
     }
     EXPECT_EQ(ZEB_SetSpriteCollisionBox(&b, 8, 8, 24, 24), 1);
     EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 23, 0, b), 1);
-    EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 24, 0, b), 0);  // b's box starts at 32: touching
-    ZEB_SetSpriteOrigin(&a, 16, 16);                            // the origin plays no part
+    EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 24, 0, b), 0); // b's box starts at 32: touching
+    ZEB_SetSpriteOrigin(&a, 16, 16);                           // the origin plays no part
     EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 23, 0, b), 1);
     EXPECT_EQ(a.originx, 16);
 }
@@ -139,7 +148,8 @@ TEST_F(SpriteTest, TransparencyIsTheMagentaKey)
     };
     const Case cases[] = {{0xFFFF00FF, 1}, {0xFFFF10FF, 0}, {0x00F10FF1, 1}, {0xFFF000FF, 0},
                           {0xFFFF00F0, 0}, {0xFF00FF00, 0}, {0x80FF0FFF, 1}};
-    for (const Case &c : cases) EXPECT_EQ(ZEB_CheckSpriteTransparency((int)c.colour), c.keyed) << std::hex << c.colour;
+    for (const Case &c : cases)
+        EXPECT_EQ(ZEB_CheckSpriteTransparency((int)c.colour), c.keyed) << std::hex << c.colour;
 }
 
 // A 4 x 2 sprite: red, green, blue, magenta (keyed out on loading) over both rows.
@@ -155,7 +165,8 @@ s_sprite FourColours()
 std::vector<uint32_t> Row(const Picture &p, int x, int y, int n)
 {
     std::vector<uint32_t> row;
-    for (int i = 0; i < n; i++) row.push_back(p.at(x + i, y));
+    for (int i = 0; i < n; i++)
+        row.push_back(p.at(x + i, y));
     return row;
 }
 
@@ -163,7 +174,7 @@ TEST_F(SpriteTest, DrawingCutsOutKeyedPixelsAndMirrors)
 {
     s = FourColours();
     ZEB_CreateBitmap(16, 16, &grey);
-    ZEB_ClearColorBitmap(grey, (int)0xFF808080);  // grey either way round
+    ZEB_ClearColorBitmap(grey, (int)0xFF808080); // grey either way round
     clearTarget();
     ZEB_DrawBitmap(100, 100, grey);
     ZEB_DrawBitmap(200, 100, grey);
@@ -177,7 +188,7 @@ TEST_F(SpriteTest, DrawingCutsOutKeyedPixelsAndMirrors)
         // The keyed column shows the grey below; mirrored, that right column lands at x.
         EXPECT_EQ(Row(p, 100, y, 5), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, G, G}));
         EXPECT_EQ(Row(p, 200, y, 5), (std::vector<uint32_t>{G, 0x0000FF, 0x00FF00, 0xFF0000, G}));
-        EXPECT_EQ(Row(p, 300, y, 5), Row(p, 100, y, 5));  // turned by 0: the same pixels
+        EXPECT_EQ(Row(p, 300, y, 5), Row(p, 100, y, 5)); // turned by 0: the same pixels
     }
     EXPECT_EQ(Row(p, 100, 102, 4), (std::vector<uint32_t>{G, G, G, G}));
 }
@@ -229,7 +240,8 @@ TEST_F(SpriteTest, ListRefusesThe1025thAndFlushFreesAll)
 {
     static s_sprite many[ZEB_MAXSPRITES + 1];
     printed([] { ZEB_FlushGraphics(); });
-    for (int i = 0; i < ZEB_MAXSPRITES; i++) ZEB_CreateSprite(2, 2, &many[i]);
+    for (int i = 0; i < ZEB_MAXSPRITES; i++)
+        ZEB_CreateSprite(2, 2, &many[i]);
     EXPECT_EQ(zeb_numsprites, ZEB_MAXSPRITES);
     std::string out = printed([] { ZEB_CreateSprite(2, 2, &many[ZEB_MAXSPRITES]); });
     EXPECT_EQ(out, "ZEB_CreateSprite: sprite list full (1024), sprite not made\n");
@@ -241,7 +253,8 @@ TEST_F(SpriteTest, ListRefusesThe1025thAndFlushFreesAll)
     out = printed([] { ZEB_FlushGraphics(); });
     EXPECT_EQ(out.rfind("[1024 sprites deleted]\n", 0), 0u) << out;
     EXPECT_EQ(zeb_numsprites, 0);
-    for (int i = 0; i < ZEB_MAXSPRITES; i++) ASSERT_EQ(many[i].pixels, nullptr) << i;
+    for (int i = 0; i < ZEB_MAXSPRITES; i++)
+        ASSERT_EQ(many[i].pixels, nullptr) << i;
 }
 
-}  // namespace
+} // namespace
