@@ -7,6 +7,9 @@
 
 #include "coremem.h"
 
+// The failed-allocation case asks for an impossible block; the sanitizer's allocator must answer null.
+extern "C" const char *__asan_default_options() { return "allocator_may_return_null=1"; }
+
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
