@@ -16,7 +16,7 @@ static const int kg_parapet = 5;      // roof rim, pixels
 static const int kg_kerb = 3;
 static const int kg_railing = 5;
 static const int kg_wall_shadow = 14; // HD: shadows fall this far to the lower right
-static const int kg_motel_x = 240, kg_motel_y = 240;
+static const int kg_motel_x = 240, kg_motel_y = 240;   // top-left corner of the target block
 
 // ---- types ----
 
@@ -113,6 +113,10 @@ static uint32_t kg_water(const kg_city &city, int x, int y, int c, int r, int lx
         if ((h >> 16) % 5 == 0 && wy == 0 && wx >= 0 && wx < 8)
             col = kg_rgb(92, 146, 176);
     }
+    // HD: a bridge darkens the water on its lower side.
+    if (city.hd && ((ly < 10 && kg_roadlike(kg_kind_at(city, c, r - 1))) ||
+                    (lx < 10 && kg_roadlike(kg_kind_at(city, c - 1, r)))))
+        col = kg_shade(col, 0.7f);
     return col;
 }
 
@@ -127,7 +131,7 @@ static uint32_t kg_grass(const kg_city &city, int x, int y)
         col = kg_shade(col, 1.08f);
     else if (fine < 0.2f)
         col = kg_shade(col, 0.92f);
-    if (kg_hash(x, y, 13) % 97 == 0)
+    if (kg_hash(x, y, 13) % 251 == 0)
         col = kg_rgb(214, 204, 96);   // flowers
     return col;
 }
@@ -250,7 +254,7 @@ static void kg_trees(const kg_city &city, kg_canvas &canvas, int c, int r)
             if (kg_kind_at(city, c + dc, r + dr) != KG_GRASS)
                 return;
     uint32_t h = kg_hash(c, r, 51);
-    int count = h % 100 < 22 ? 1 : h % 100 < 30 ? 2 : 0;
+    int count = h % 100 < 26 ? 1 : h % 100 < 38 ? 2 : 0;
     for (int t = 0; t < count; t++) {
         uint32_t g = kg_hash(c, r, 52 + t);
         float radius = 9.0f + float(g % 7);
@@ -354,7 +358,8 @@ static void kg_square_mosaic(const kg_city &city, kg_canvas &canvas, int c, int 
 static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
 {
     int c0 = canvas.ox / KG_TILE - 1, c1 = (canvas.ox + canvas.width) / KG_TILE + 1;
-    for (int r = 0; r < KG_MAP_ROWS; r++)
+    int r0 = std::max(0, canvas.oy / KG_TILE - 1), r1 = std::min(KG_MAP_ROWS - 1, (canvas.oy + canvas.height) / KG_TILE + 1);
+    for (int r = r0; r <= r1; r++)
         for (int c = c0; c <= c1; c++) {
             switch (kg_kind_at(city, c, r)) {
             case KG_GRASS: kg_trees(city, canvas, c, r); break;
@@ -371,7 +376,8 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
             default: break;
             }
         }
-    kg_draw_motel(canvas, kg_motel_x, kg_motel_y, 0);
+    if (city.map->at(kg_motel_x / KG_TILE, kg_motel_y / KG_TILE) == 12)
+        kg_draw_motel(canvas, kg_motel_x, kg_motel_y, 0);
 }
 
 static uint32_t kg_map_colour(int v)
@@ -389,14 +395,20 @@ static uint32_t kg_map_colour(int v)
 
 // ---- public functions ----
 
-kg_canvas kg_render_city(const kg_levelmap &map, int half, bool hd)
+kg_canvas kg_render_city_region(const kg_levelmap &map, int x, int y, int w, int h, bool hd)
 {
     kg_city city = kg_make_city(map, hd);
-    kg_canvas canvas = kg_make_canvas(KG_HALF_WIDTH, KG_WORLD_HEIGHT, 0);
-    canvas.ox = half * KG_HALF_WIDTH;
+    kg_canvas canvas = kg_make_canvas(w, h, 0);
+    canvas.ox = x;
+    canvas.oy = y;
     kg_ground_pass(city, canvas);
     kg_overlay_pass(city, canvas);
     return canvas;
+}
+
+kg_canvas kg_render_city(const kg_levelmap &map, int half, bool hd)
+{
+    return kg_render_city_region(map, half * KG_HALF_WIDTH, 0, KG_HALF_WIDTH, KG_WORLD_HEIGHT, hd);
 }
 
 kg_canvas kg_render_minimap(const kg_levelmap &map)
@@ -415,5 +427,10 @@ kg_canvas kg_render_minimap(const kg_levelmap &map)
             }
             c.pixels[size_t(y) * c.width + x] = kg_rgb(rgb[0] / 4, rgb[1] / 4, rgb[2] / 4);
         }
+    // The mission places are a few pixels only: a frame makes them stand out.
+    for (int r = 0; r < KG_MAP_ROWS; r++)
+        for (int col = 0; col < KG_MAP_COLUMNS; col++)
+            if (kg_kind_of(map.at(col, r)) == KG_PLACE && kg_kind_of(map.at(col - 1, r)) != KG_PLACE)
+                kg_frame_rect(c, col * KG_TILE / 10 - 4, r * KG_TILE / 10 - 4, 18, 13, 2, kg_rgb(250, 204, 40));
     return c;
 }

@@ -97,6 +97,8 @@ bool kg_load_levelmap(const std::string &path, kg_levelmap &map, std::string &er
 
 // One half (0 left, 1 right) of the city at one pixel per world pixel; hd adds texture, markings, shadows.
 kg_canvas kg_render_city(const kg_levelmap &map, int half, bool hd);
+// Any rectangle of the same picture, in world pixels (for tests and previews).
+kg_canvas kg_render_city_region(const kg_levelmap &map, int x, int y, int w, int h, bool hd);
 kg_canvas kg_render_minimap(const kg_levelmap &map);   // 1440 × 720, the world at one tenth
 
 // The target building's roof: state 0 whole, 1 half destroyed, 2 destroyed; top-left corner at (x, y),

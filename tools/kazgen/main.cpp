@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "levelmap_embed.inc"
@@ -54,6 +55,12 @@ int main(int argc, char **argv)
             if (!map_path.empty() || sizeof(kg_embedded_map) > 1)
                 return 1;
         }
+    }
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) {
+        std::printf("kazgen: cannot create %s: %s\n", dir.c_str(), made.message().c_str());
+        return 1;
     }
     int threads = std::max(1, std::min<int>(kg_max_threads, int(std::thread::hardware_concurrency())));
     return kg_generate(dir, have_map ? &map : nullptr, threads) ? 0 : 1;

@@ -143,7 +143,7 @@ static kg_canvas kg_finish()
     kg_fill_circle(c, 1400, 820, 260, kg_rgb(255, 220, 140));
     kg_skyline(c, 1000, 202, kg_rgb(44, 36, 60), 0.12f);
     kg_draw_name(c, 960, 140, 200);
-    kg_draw_centered_text(c, KG_SANS_BOLD, 64, 960, 520, "CHAPTER 1 COMPLETE?", kg_rgb(255, 255, 255), 4,
+    kg_draw_centered_text(c, KG_SANS_BOLD, 64, 960, 520, "THE CITY IS QUIET AGAIN", kg_rgb(255, 255, 255), 4,
                           kg_rgb(30, 20, 40));
     return c;
 }
@@ -198,16 +198,6 @@ static void kg_draw_figure(kg_canvas &c, int ox, const kg_figure &f)
     kg_fill_rect(c, int(X(cx - 16)), int(Y(130)), int(32 * s), int(36 * s), f.skin);
     kg_fill_circle(c, X(cx), Y(96), 54 * s, line);
     kg_fill_circle(c, X(cx), Y(96), 51 * s, f.skin);
-    kg_fill_circle(c, X(cx - 18), Y(92), 6 * s, line);
-    kg_fill_circle(c, X(cx + 18), Y(92), 6 * s, line);
-    kg_line(c, X(cx - 16), Y(124), X(cx + 16), Y(124), 4 * s, kg_rgb(120, 50, 40));
-    if (f.glasses) {
-        kg_fill_rect(c, int(X(cx - 38)), int(Y(80)), int(32 * s), int(20 * s), kg_rgb(10, 10, 12));
-        kg_fill_rect(c, int(X(cx + 6)), int(Y(80)), int(32 * s), int(20 * s), kg_rgb(10, 10, 12));
-        kg_fill_rect(c, int(X(cx - 8)), int(Y(84)), int(16 * s), int(4 * s), kg_rgb(10, 10, 12));
-    }
-    if (f.moustache)
-        kg_line(c, X(cx - 22), Y(112), X(cx + 22), Y(112), 9 * s, f.hair);
     switch (f.hat) {
     case 1:
         kg_fill_circle(c, X(cx), Y(70), 50 * s, f.hair);
@@ -227,6 +217,21 @@ static void kg_draw_figure(kg_canvas &c, int ox, const kg_figure &f)
         kg_fill_circle(c, X(cx + 44), Y(80), 12 * s, f.hair);
         break;
     }
+    // Face: eyes with a highlight, brows, nose, mouth.
+    for (int side = -1; side <= 1; side += 2) {
+        kg_fill_circle(c, X(cx + side * 18), Y(92), 7 * s, kg_rgb(250, 250, 250));
+        kg_fill_circle(c, X(cx + side * 18 + 1), Y(93), 4 * s, line);
+        kg_line(c, X(cx + side * 10), Y(78), X(cx + side * 28), Y(76), 4 * s, kg_shade(f.hair, 0.8f));
+    }
+    kg_line(c, X(cx), Y(96), X(cx + 4), Y(108), 3 * s, kg_shade(f.skin, 0.75f));
+    kg_line(c, X(cx - 14), Y(124), X(cx + 14), Y(122), 4 * s, kg_rgb(130, 50, 44));
+    if (f.glasses) {
+        kg_fill_rect(c, int(X(cx - 38)), int(Y(80)), int(32 * s), int(20 * s), kg_rgb(10, 10, 12));
+        kg_fill_rect(c, int(X(cx + 6)), int(Y(80)), int(32 * s), int(20 * s), kg_rgb(10, 10, 12));
+        kg_fill_rect(c, int(X(cx - 8)), int(Y(84)), int(16 * s), int(4 * s), kg_rgb(10, 10, 12));
+    }
+    if (f.moustache)
+        kg_line(c, X(cx - 22), Y(112), X(cx + 22), Y(112), 9 * s, f.hair);
 }
 
 static kg_canvas kg_characters()

@@ -152,7 +152,8 @@ static kg_canvas kg_arrow()
     return kg_downsample(c, kg_ss, true);
 }
 
-// Heading in degrees (0 up, clockwise) of the speedometer's scale at value v km/h: 0 at the left.
+// Heading in degrees (0 up, clockwise) of the speedometer's scale at value v km/h: 0 at the left, 240 at the
+// right; the needle turns 15 degrees per pixel per frame, so full speed reads about 130.
 static float kg_dial_heading(float v) { return 270.0f + v * 0.75f; }
 
 static void kg_dial_point(float heading, float radius, float &x, float &y)
@@ -170,22 +171,22 @@ static kg_canvas kg_dial()
     kg_fill_circle(big, 150 * s, 150 * s, 144 * s, kg_rgb(150, 152, 160));
     kg_fill_circle(big, 150 * s, 150 * s, 138 * s, kg_rgb(20, 22, 28));
     kg_fill_circle(big, 150 * s, 150 * s, 132 * s, kg_rgb(30, 33, 42));
-    for (int v = 0; v <= 180; v += 10) {
+    for (int v = 0; v <= 240; v += 10) {
         float x0, y0, x1, y1;
-        bool major = v % 20 == 0;
+        bool major = v % 40 == 0;
         kg_dial_point(kg_dial_heading(float(v)), 128, x0, y0);
         kg_dial_point(kg_dial_heading(float(v)), major ? 108 : 116, x1, y1);
-        uint32_t col = v >= 140 ? kg_rgb(240, 60, 50) : kg_rgb(236, 236, 230);
+        uint32_t col = v >= 160 ? kg_rgb(240, 60, 50) : kg_rgb(236, 236, 230);
         kg_line(big, x0 * s, y0 * s, x1 * s, y1 * s, (major ? 4.0f : 2.0f) * s, col);
     }
     kg_canvas c = kg_downsample(big, kg_ss, true);
-    for (int v = 0; v <= 180; v += 20) {
+    for (int v = 0; v <= 240; v += 40) {
         float x, y;
-        kg_dial_point(kg_dial_heading(float(v)), 90, x, y);
-        kg_draw_centered_text(c, KG_SANS_BOLD, 17, int(x), int(y) - 10, std::to_string(v), kg_rgb(236, 236, 230), 0,
+        kg_dial_point(kg_dial_heading(float(v)), 88, x, y);
+        kg_draw_centered_text(c, KG_SANS_BOLD, 20, int(x), int(y) - 12, std::to_string(v), kg_rgb(236, 236, 230), 0,
                               0);
     }
-    kg_draw_centered_text(c, KG_SANS_BOLD, 16, 190, 200, "km/h", kg_rgb(255, 176, 40), 0, 0);
+    kg_draw_centered_text(c, KG_SANS_BOLD, 18, 150, 222, "km/h", kg_rgb(255, 176, 40), 0, 0);
     return c;
 }
 
@@ -225,9 +226,9 @@ void kg_draw_motel(kg_canvas &c, int x, int y, int state)
     if (state == 2) {
         for (int j = 0; j < 240; j++)
             for (int i = 0; i < 480; i++) {
-                float n = kg_noise(float(i), float(j), 10.0f, 91);
-                uint32_t col = n < 0.3f ? kg_rgb(70, 64, 60) : n < 0.65f ? kg_rgb(104, 98, 92) : kg_rgb(128, 120, 110);
-                if (kg_hash(i / 3, j / 3, 92) % 13 == 0)
+                float n = kg_noise(float(i), float(j), 22.0f, 91);
+                uint32_t col = n < 0.3f ? kg_rgb(78, 72, 68) : n < 0.7f ? kg_rgb(104, 98, 92) : kg_rgb(124, 116, 106);
+                if (kg_hash(i / 4, j / 4, 92) % 29 == 0)
                     col = kg_rgb(150, 70, 52);
                 kg_put(c, x + i, y + j, col);
             }
