@@ -16,6 +16,7 @@ static const int kg_parapet = 5;      // roof rim, pixels
 static const int kg_kerb = 3;
 static const int kg_railing = 5;
 static const int kg_wall_shadow = 14; // HD: shadows fall this far to the lower right
+static const int kg_hospital_c = 122, kg_hospital_r = 71;   // a wall tile of the hospital, below the start
 static const int kg_motel_x = 240, kg_motel_y = 240;   // top-left corner of the target block
 
 // ---- types ----
@@ -23,7 +24,9 @@ static const int kg_motel_x = 240, kg_motel_y = 240;   // top-left corner of the
 struct kg_city {
     const kg_levelmap *map;
     bool hd;
-    std::vector<uint8_t> kind;   // kg_kind per tile
+    std::vector<uint8_t> kind;       // kg_kind per tile
+    std::vector<uint8_t> hospital;   // 1 for the tiles of the hospital's building
+    int h_c0, h_r0, h_c1, h_r1;      // the hospital's tile rectangle, inclusive
 };
 
 // ---- internal functions ----
@@ -42,14 +45,50 @@ static kg_kind kg_kind_of(int v)
     }
 }
 
+// The hospital is the block of wall tiles joined to the tile below the start, found by flood fill.
+static void kg_find_hospital(kg_city &city)
+{
+    city.hospital.assign(city.kind.size(), 0);
+    city.h_c0 = city.h_r0 = 1 << 20;
+    city.h_c1 = city.h_r1 = -1;
+    std::vector<int> todo;
+    if (city.kind[size_t(kg_hospital_r) * KG_MAP_COLUMNS + kg_hospital_c] == KG_WALL)
+        todo.push_back(kg_hospital_r * KG_MAP_COLUMNS + kg_hospital_c);
+    while (!todo.empty()) {
+        int t = todo.back(), c = t % KG_MAP_COLUMNS, r = t / KG_MAP_COLUMNS;
+        todo.pop_back();
+        if (city.hospital[size_t(t)])
+            continue;
+        city.hospital[size_t(t)] = 1;
+        city.h_c0 = std::min(city.h_c0, c);
+        city.h_c1 = std::max(city.h_c1, c);
+        city.h_r0 = std::min(city.h_r0, r);
+        city.h_r1 = std::max(city.h_r1, r);
+        static const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, 1, -1};
+        for (int d = 0; d < 4; d++) {
+            int cc = c + dc[d], rr = r + dr[d];
+            if (cc >= 0 && rr >= 0 && cc < KG_MAP_COLUMNS && rr < KG_MAP_ROWS &&
+                city.kind[size_t(rr) * KG_MAP_COLUMNS + cc] == KG_WALL)
+                todo.push_back(rr * KG_MAP_COLUMNS + cc);
+        }
+    }
+}
+
 static kg_city kg_make_city(const kg_levelmap &map, bool hd)
 {
-    kg_city city{&map, hd, {}};
+    kg_city city{&map, hd, {}, {}, 0, 0, 0, 0};
     city.kind.resize(size_t(KG_MAP_COLUMNS) * KG_MAP_ROWS);
     for (int r = 0; r < KG_MAP_ROWS; r++)
         for (int c = 0; c < KG_MAP_COLUMNS; c++)
             city.kind[size_t(r) * KG_MAP_COLUMNS + c] = uint8_t(kg_kind_of(map.at(c, r)));
+    kg_find_hospital(city);
     return city;
+}
+
+static bool kg_is_hospital(const kg_city &city, int c, int r)
+{
+    return c >= 0 && r >= 0 && c < KG_MAP_COLUMNS && r < KG_MAP_ROWS &&
+           city.hospital[size_t(r) * KG_MAP_COLUMNS + c];
 }
 
 static int kg_kind_at(const kg_city &city, int c, int r)
@@ -67,6 +106,8 @@ static uint32_t kg_lot_key(int c, int r) { return kg_hash(c / kg_lot, r / kg_lot
 // Two wall tiles belong to one roof when both are walls of the same lot.
 static bool kg_same_roof(const kg_city &city, int c, int r, int c2, int r2)
 {
+    if (kg_is_hospital(city, c, r) || kg_is_hospital(city, c2, r2))
+        return kg_is_hospital(city, c, r) && kg_is_hospital(city, c2, r2);
     return kg_kind_at(city, c2, r2) == KG_WALL && kg_lot_key(c, r) == kg_lot_key(c2, r2);
 }
 
@@ -174,11 +215,12 @@ static uint32_t kg_roof_colour(uint32_t key)
 static uint32_t kg_wall(const kg_city &city, int x, int y, int c, int r, int lx, int ly)
 {
     uint32_t key = kg_lot_key(c, r);
-    uint32_t col = kg_roof_colour(key);
+    bool hospital = kg_is_hospital(city, c, r);
+    uint32_t col = hospital ? kg_rgb(226, 228, 224) : kg_roof_colour(key);
     float rim = kg_edge_distance(city, c, r, lx, ly, [&](int cc, int rr) { return !kg_same_roof(city, c, r, cc, rr); });
     if (rim < kg_parapet)
         return kg_shade(col, rim < 1.5f ? 0.62f : 0.8f);
-    if (!city.hd)
+    if (!city.hd || hospital)
         return col;
     switch ((key >> 4) % 4) {
     case 0:   // corrugated sheets
@@ -355,6 +397,21 @@ static void kg_square_mosaic(const kg_city &city, kg_canvas &canvas, int c, int 
     kg_fill_circle(canvas, cx, cy, 8, kg_rgb(150, 176, 200));
 }
 
+// A red cross and the name on the hospital's roof, where a wrecked car is repaired.
+static void kg_hospital_sign(const kg_city &city, kg_canvas &canvas)
+{
+    if (city.h_c1 < 0)
+        return;
+    int x0 = city.h_c0 * KG_TILE, y0 = city.h_r0 * KG_TILE;
+    int w = (city.h_c1 - city.h_c0 + 1) * KG_TILE, h = (city.h_r1 - city.h_r0 + 1) * KG_TILE;
+    int arm = std::min(w, h) / 3, bar = arm / 3, cx = x0 + w / 2, cy = y0 + h / 2 - bar / 2;
+    uint32_t red = kg_rgb(212, 30, 36);
+    kg_fill_rect(canvas, cx - arm / 2, cy - bar / 2, arm, bar, red);
+    kg_fill_rect(canvas, cx - bar / 2, cy - arm / 2, bar, arm, red);
+    if (h >= 4 * KG_TILE)
+        kg_draw_centered_text(canvas, KG_SANS_BOLD, 26, cx, cy + arm / 2 + 8, "HOSPITAL", red, 0, 0);
+}
+
 static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
 {
     int c0 = canvas.ox / KG_TILE - 1, c1 = (canvas.ox + canvas.width) / KG_TILE + 1;
@@ -364,7 +421,7 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
             switch (kg_kind_at(city, c, r)) {
             case KG_GRASS: kg_trees(city, canvas, c, r); break;
             case KG_WALL:
-                if (city.hd)
+                if (city.hd && !kg_is_hospital(city, c, r))
                     kg_roof_fittings(city, canvas, c, r);
                 break;
             case KG_ROAD:
@@ -376,6 +433,7 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
             default: break;
             }
         }
+    kg_hospital_sign(city, canvas);
     if (city.map->at(kg_motel_x / KG_TILE, kg_motel_y / KG_TILE) == 12)
         kg_draw_motel(canvas, kg_motel_x, kg_motel_y, 0);
 }
