@@ -173,7 +173,7 @@ static uint32_t kg_grass(const kg_city &city, int x, int y)
     else if (fine < 0.2f)
         col = kg_shade(col, 0.92f);
     if (kg_hash(x, y, 13) % 251 == 0)
-        col = kg_rgb(214, 204, 96);   // flowers
+        col = kg_rgb(222, 234, 200);   // flowers
     return col;
 }
 
