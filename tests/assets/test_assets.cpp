@@ -108,7 +108,7 @@ const Expected kSmallFiles[] = {
     {"teller.tga", 300, 300, KEYED},         {"livesbalkgreen.tga", 200, 25, OPAQUE},
     {"livesbalkred.tga", 200, 25, OPAQUE},   {"missiondialog.tga", 1200, 80, OPAQUE},
     {"font_heat.tga", 0, 20, FONT},          {"menu_kaz.tga", 0, 41, FONT},
-    {"font_kaz.tga", 0, 45, FONT},
+    {"font_kaz.tga", 0, 43, FONT},
 };
 
 class GeneratedFiles : public ::testing::Test {

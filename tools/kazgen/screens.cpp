@@ -63,9 +63,9 @@ static kg_canvas kg_title()
     kg_draw_name(c, 560, 130, 220);
     // A dark panel behind the menu and the controls list keeps the texts readable.
     for (int y = 330; y < 830; y++)
-        for (int x = 1200; x < 1880; x++)
+        for (int x = 1200; x < 1900; x++)
             kg_put(c, x, y, kg_mix(kg_get(c, x, y), kg_rgb(0, 0, 0), 0.72f));
-    kg_frame_rect(c, 1200, 330, 680, 500, 3, kg_rgb(255, 176, 40));
+    kg_frame_rect(c, 1200, 330, 700, 500, 3, kg_rgb(255, 176, 40));
     kg_draw_text(c, KG_SANS, 20, 40, 1160, "Use the arrow keys and ENTER", kg_rgb(230, 230, 230), 2, kg_rgb(0, 0, 0));
     return c;
 }
@@ -262,7 +262,7 @@ static kg_canvas kg_font_menu()
 
 static kg_canvas kg_font_large()
 {
-    return kg_make_font({KG_SANS_BOLD, 36, 44, 34, 2, kg_rgb(255, 255, 255), kg_rgb(255, 190, 80),
+    return kg_make_font({KG_SANS_BOLD, 34, 42, 32, 2, kg_rgb(255, 255, 255), kg_rgb(255, 190, 80),
                          kg_rgb(20, 10, 20)});
 }
 
