@@ -3,6 +3,7 @@
 // the loop has no seam. Wavetable voices; noise from an integer hash, so the output is deterministic.
 #include "kazgen.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---- constants ----
@@ -85,20 +86,24 @@ static void kg_tone(kg_mixbuf &m, const std::vector<float> &table, int start, in
 
 static void kg_kick(kg_mixbuf &m, int start)
 {
+    const int length = 20000;
     double phase = 0.0;
-    for (int i = 0; i < 12000; i++) {
+    for (int i = 0; i < length; i++) {
         double t = double(i) / KG_MUSIC_RATE;
         phase += kg_tau * (45.0 + 90.0 * std::exp(-t * 30.0)) / KG_MUSIC_RATE;
-        kg_add(m, start + i, float(std::sin(phase) * std::exp(-t * 9.0)) * 0.9f, 0.0f);
+        // The tail fades to nothing over its last 2000 frames, so the cut makes no click.
+        double fade = std::min(1.0, (length - i) / 2000.0);
+        kg_add(m, start + i, float(std::sin(phase) * std::exp(-t * 9.0) * fade) * 0.9f, 0.0f);
     }
 }
 
 static void kg_snare(kg_mixbuf &m, int start, uint32_t seed)
 {
-    for (int i = 0; i < 8000; i++) {
-        double t = double(i) / KG_MUSIC_RATE;
-        float tone = float(std::sin(kg_tau * 185.0 * t) * std::exp(-t * 30.0));
-        float noise = kg_noise_sample(i, seed) * float(std::exp(-t * 22.0));
+    const int length = 10000;
+    for (int i = 0; i < length; i++) {
+        double t = double(i) / KG_MUSIC_RATE, fade = std::min(1.0, (length - i) / 2000.0);
+        float tone = float(std::sin(kg_tau * 185.0 * t) * std::exp(-t * 30.0) * fade);
+        float noise = kg_noise_sample(i, seed) * float(std::exp(-t * 22.0) * fade);
         kg_add(m, start + i, (tone * 0.3f + noise * 0.35f), 0.1f);
     }
 }
