@@ -346,7 +346,7 @@ bool Fits(int tile, uint32_t c)
 {
     int spread = std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)});
     switch (tile) {
-    case 1: return G(c) > R(c) && G(c) > B(c);
+    case 1: return (G(c) > R(c) && G(c) > B(c)) || (R(c) > G(c) && G(c) > B(c) && B(c) > 100);   // grass, sand
     case 2: return B(c) > R(c);
     case 3: case 23: return spread <= 32;
     case 4: return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);

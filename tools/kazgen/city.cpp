@@ -161,8 +161,12 @@ static uint32_t kg_water(const kg_city &city, int x, int y, int c, int r, int lx
     return col;
 }
 
-static uint32_t kg_grass(const kg_city &city, int x, int y)
+static uint32_t kg_grass(const kg_city &city, int x, int y, int c, int r, int lx, int ly)
 {
+    // A strip of sand where the ground meets the water.
+    float beach = kg_edge_distance(city, c, r, lx, ly, [&](int cc, int rr) { return kg_kind_at(city, cc, rr) == KG_WATER; });
+    if (beach < 6.0f)
+        return (city.hd && kg_hash(x, y, 14) % 5 == 0) ? kg_rgb(200, 182, 128) : kg_rgb(214, 196, 140);
     float n = kg_noise(float(x), float(y), 90.0f, 11);
     uint32_t col = n < 0.35f ? kg_rgb(70, 118, 54) : n < 0.7f ? kg_rgb(78, 128, 58) : kg_rgb(86, 136, 62);
     if (!city.hd)
@@ -272,7 +276,7 @@ static uint32_t kg_ground(const kg_city &city, int x, int y)
     case KG_WALL: return kg_wall(city, x, y, c, r, lx, ly);
     case KG_SQUARE: col = kg_square(city, x, y); break;
     case KG_TARGET: return kg_rgb(120, 50, 40);
-    default: col = kg_grass(city, x, y); break;
+    default: col = kg_grass(city, x, y, c, r, lx, ly); break;
     }
     if (city.hd && kg_near_building(city, c, r) && kg_in_shadow(city, x, y))
         col = kg_shade(col, k == KG_WATER ? 0.72f : 0.64f);
