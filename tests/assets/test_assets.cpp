@@ -394,6 +394,24 @@ TEST(CityPictures, TargetBuildingAndMissionPlaceFillTheirTilesExactly)
     }
 }
 
+// The two halves are drawn separately; across the edge at x 7200 they continue without a seam.
+TEST(CityPictures, HalvesMeetWithoutASeam)
+{
+    kg_levelmap map;
+    std::string error;
+    ASSERT_TRUE(kg_load_levelmap(std::string(ZEB_SOURCE_DIR) + "/game/levelmap.txt", map, error)) << error;
+    for (bool hd : {false, true}) {
+        kg_canvas whole = kg_render_city_region(map, 7100, 2000, 200, 600, hd);
+        kg_canvas left = kg_render_city_region(map, 7100, 2000, 100, 600, hd);
+        kg_canvas right = kg_render_city_region(map, 7200, 2000, 100, 600, hd);
+        int differ = 0;
+        for (int y = 2000; y < 2600; y++)
+            for (int x = 7100; x < 7300; x++)
+                differ += kg_get(whole, x, y) != kg_get(x < 7200 ? left : right, x, y);
+        EXPECT_EQ(differ, 0) << (hd ? "HD" : "SD");
+    }
+}
+
 TEST(CityPictures, MinimapShowsTheWorldAtOneTenth)
 {
     kg_levelmap map = TestTown();

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
+#include <sched.h>
 
 #include "levelmap_embed.inc"
 
@@ -17,6 +17,13 @@
 static const int kg_max_threads = 3;   // each city step holds a 207 MB canvas
 
 // ---- internal functions ----
+
+// CPUs this process may run on (taskset and container limits included).
+static int kg_cpus()
+{
+    cpu_set_t set;
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
+}
 
 static int kg_usage()
 {
@@ -62,6 +69,6 @@ int main(int argc, char **argv)
         std::printf("kazgen: cannot create %s: %s\n", dir.c_str(), made.message().c_str());
         return 1;
     }
-    int threads = std::max(1, std::min<int>(kg_max_threads, int(std::thread::hardware_concurrency())));
+    int threads = std::max(1, std::min(kg_max_threads, kg_cpus()));
     return kg_generate(dir, have_map ? &map : nullptr, threads) ? 0 : 1;
 }
