@@ -1,5 +1,5 @@
 // c_enemy: the ten enemy cars. Each drives straight on at one pixel per frame and turns only at the turn
-// markers of the city map (tile values 20..27); contact with the player's car or a bullet wrecks it.
+// markers of the city map (tile values 20..27); contact with the player's car or with a bullet wrecks it.
 // Game thread only.
 #pragma once
 
@@ -20,9 +20,15 @@ public:
     int turncount;    // consecutive marker steps towards the next turn
 
     void Init(int x, int y, int dx, int dy);
+    // Sets angle from the step, then draws the car (or its wreck) at its place in the frame.
     void Draw();
-    // Collision tests and one frame of movement. player may not be null; bullet may be null.
+    // A wreck does nothing. Otherwise: bullet and every active bullet of the player's car wreck the car and
+    // are spent on a hit; touching the player's car wrecks it; then one frame of Drive.
     void Handle(c_player *player, c_bullet *bullet);
+    // The angle rule of Draw: down 180, up 0, right 90, left 270, tested in that order; else unchanged.
+    void SetAngle();
+    // One frame of movement: the free steps along x and y, then the eight marker steps.
+    void Drive();
 };
 static_assert(sizeof(c_enemy) == 36, "c_enemy is nine 4-byte fields");
 
@@ -35,6 +41,6 @@ extern const int enemyplacement[ENEMY_COUNT][4];
 int CheckECollision(float x, float y);
 // Places the ten cars from enemyplacement.
 void PlaceEnemies();
-// Draw, then Handle, each of the ten cars in index order; Handle gets player and bullet.
+// Draw, or Handle with the player's car and the game-wide bullet, each car in index order 0..9.
 void DrawEnemies();
 void HandleEnemies();

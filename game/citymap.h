@@ -5,7 +5,6 @@
 
 #include "zeb.h"
 
-struct s_bitmap;
 struct s_sprite;
 struct s_font;
 
@@ -44,6 +43,9 @@ int GetTile(int x, int y);
 // ±1e9 give a coordinate far outside the world. Use it for every position handed to GetTile.
 int ToPixel(float v);
 
+// The scroll position for a car at (carx, cary): the car at (980, 600) of the frame, clamped to
+// 0..12480 across and 0..6600 down.
+void ScrollTo(float carx, float cary);
 // Sets the scroll position from the player's car and draws the two city pictures.
 void DrawBackground();
 // Loads every picture, sprite and font of the game screens; results are not tested.
