@@ -4,7 +4,13 @@
 
 #include "bitmap_tga.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "bitmap.h"
+#include "corefile.h"
+#include "video_sdl.h"
 
 // ---- constants ----
 
@@ -44,11 +50,12 @@ static uint16_t tga_word(const uint8_t *p)
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
-// A store word (red in the low byte) with the magenta key applied.
+// A store word (red in the low byte) with the magenta key applied; no branch, as noise keys at random.
 static inline uint32_t tga_key(uint32_t s)
 {
     uint32_t r = s & 0xFF, g = (s >> 8) & 0xFF, b = (s >> 16) & 0xFF;
-    return (r > 240 && g < 16 && b > 240) ? 0 : s;
+    uint32_t keyed = (uint32_t)(r > 240) & (uint32_t)(g < 16) & (uint32_t)(b > 240);
+    return s & (keyed - 1);
 }
 
 static inline uint32_t tga_pixel16(const uint8_t *p)
@@ -81,6 +88,13 @@ static uint32_t tga_pixel(const uint8_t *p, int bytes, const uint32_t *table)
 
 typedef uint32_t tga_v4 __attribute__((vector_size(16)));
 
+// Four store words with the magenta key applied.
+static inline tga_v4 tga_key4(tga_v4 s)
+{
+    tga_v4 r = s & 0xFFu, g = (s >> 8) & 0xFFu, b = (s >> 16) & 0xFFu;
+    return s & ~(tga_v4)((r > 240u) & (g < 16u) & (b > 240u));
+}
+
 // 32-bit pixels left to right, four at a time; returns how many it converted.
 static int tga_convertrow32(const uint8_t *src, uint32_t *dst, int n)
 {
@@ -88,10 +102,26 @@ static int tga_convertrow32(const uint8_t *src, uint32_t *dst, int n)
     for (; c + 4 <= n; c += 4) {
         tga_v4 w;
         memcpy(&w, src + 4 * c, sizeof w);
-        tga_v4 s = (w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16);
-        tga_v4 r = s & 0xFFu, g = (s >> 8) & 0xFFu, b = (s >> 16) & 0xFFu;
-        tga_v4 keyed = (tga_v4)((r > 240u) & (g < 16u) & (b > 240u));
-        s &= ~keyed;
+        tga_v4 s = tga_key4((w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16));
+        memcpy(dst + c, &s, sizeof s);
+    }
+    return c;
+}
+
+// 24-bit pixels left to right, four from three little-endian words at a time; returns how many it converted.
+static int tga_convertrow24(const uint8_t *src, uint32_t *dst, int n)
+{
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        uint32_t w0, w1, w2;
+        memcpy(&w0, src + 3 * c, 4);
+        memcpy(&w1, src + 3 * c + 4, 4);
+        memcpy(&w2, src + 3 * c + 8, 4);
+        tga_v4 s = {(w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16,
+                    (w1 >> 8 & 0xFF) | (w1 & 0xFF) << 8 | (w0 >> 24) << 16,
+                    (w2 & 0xFF) | (w1 >> 24) << 8 | (w1 >> 16 & 0xFF) << 16,
+                    (w2 >> 24) | (w2 >> 16 & 0xFF) << 8 | (w2 >> 8 & 0xFF) << 16};
+        s = tga_key4(s | 0xFF000000u);
         memcpy(dst + c, &s, sizeof s);
     }
     return c;
@@ -109,6 +139,10 @@ static void tga_convertrow(const s_tgasource *src, const uint8_t *p, uint32_t *d
         for (; c < n; c++, dst += step) *dst = tga_pixel16(p + 2 * c);
         break;
     case 3:
+        if (step == 1) {
+            c = tga_convertrow24(p, dst, n);
+            dst += c;
+        }
         for (; c < n; c++, dst += step) *dst = tga_pixel24(p + 3 * c);
         break;
     default:
@@ -143,20 +177,26 @@ static size_t tga_readcmap(const uint8_t *data, size_t size, size_t pos, const s
     return pos;
 }
 
-// Uncompressed rows in interleaved pass order; stops at the end of the data.
-static void tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interleave)
+// Uncompressed rows in interleaved pass order; rows or parts of rows past the end of the data become 0.
+// Returns 1 when the data held every row.
+static int tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interleave)
 {
     int step = place->flipx ? -1 : 1;
     size_t rowbytes = (size_t)place->width * src->bytes;
+    int complete = 1;
     for (int p = 0; p < interleave; p++) {
         for (int r = p; r < place->height; r += interleave) {
+            if (place->width == 0) continue;
             size_t left = src->size - src->pos;
             int n = left >= rowbytes ? place->width : (int)(left / src->bytes);
-            if (place->width > 0) tga_convertrow(src, src->data + src->pos, tga_at(place, r, 0), step, n);
+            uint32_t *row = tga_at(place, r, 0);
+            tga_convertrow(src, src->data + src->pos, row, step, n);
+            for (int c = n; c < place->width; c++) row[c * step] = 0;
             src->pos += (size_t)n * src->bytes;
-            if (n < place->width) return;
+            if (n < place->width) complete = 0;
         }
     }
+    return complete;
 }
 
 // Advances the cursor by k pixels of the current row.
@@ -199,8 +239,9 @@ static void tga_placeraw(const s_tgasource *src, const s_tgaplace *place, s_tgac
     cur->placed += n;
 }
 
-// Run-length packets until every pixel is placed or the data ends; the last packet is always finished.
-static void tga_decoderle(s_tgasource *src, const s_tgaplace *place)
+// Run-length packets until every pixel is placed; the last packet is always finished. When the data ends
+// first, the pixels left become 0 and the result is 0, else 1.
+static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
 {
     uint64_t total = (uint64_t)place->width * place->height;
     s_tgacursor cur = {0, 0, 0};
@@ -209,16 +250,42 @@ static void tga_decoderle(s_tgasource *src, const s_tgaplace *place)
         int n = (header & 0x7F) + 1;
         size_t left = src->size - src->pos;
         if (header & 0x80) {
-            if (left < (size_t)src->bytes) return;
+            if (left < (size_t)src->bytes) break;
             tga_placerun(place, &cur, tga_pixel(src->data + src->pos, src->bytes, src->table), n);
             src->pos += src->bytes;
         } else {
             int have = left / src->bytes < (size_t)n ? (int)(left / src->bytes) : n;
             tga_placeraw(src, place, &cur, src->data + src->pos, have);
             src->pos += (size_t)have * src->bytes;
-            if (have < n) return;
+            if (have < n) break;
         }
     }
+    if (cur.placed >= total) return 1;
+    while (cur.placed < total) tga_placerun(place, &cur, 0, place->width - cur.cx);
+    return 0;
+}
+
+// The whole file in a heap block the caller frees; null when it cannot be opened or held.
+static uint8_t *tga_readfile(const char *name, size_t *size)
+{
+    s_corefile file;
+    if (!corefile_open(name, &file, 0)) return nullptr;
+    *size = file.size > 0 ? (size_t)file.size : 0;
+    // Zeroed, so a read that delivers less than the size leaves no stale bytes.
+    uint8_t *buffer = (uint8_t *)calloc(*size > 0 ? *size : 1, 1);
+    if (buffer && *size > 0) corefile_read(buffer, (int)*size, 1, &file);
+    corefile_close(&file);
+    return buffer;
+}
+
+// 1 when the last "." of name, not its first character, starts ".tga" in any case.
+static int tga_hasextension(const char *name)
+{
+    const char *dot = strrchr(name, '.');
+    char extension[8];
+    if (!dot || dot == name || strlen(dot) >= sizeof extension) return 0;
+    strcpy(extension, dot);
+    return strcmp(upcase(extension), ".TGA") == 0;
 }
 
 // ---- public functions ----
@@ -244,9 +311,12 @@ int tga_supporteddepth(int bpp)
     return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
 }
 
-void tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels)
+int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels)
 {
-    if (!tga_supporteddepth(header->bpp)) return;
+    if (!tga_supporteddepth(header->bpp)) {
+        memset(pixels, 0, (size_t)header->width * header->height * 4);
+        return 0;
+    }
     uint32_t table[256] = {0};
     size_t pos = TGA_HEADERSIZE + header->idlength;
     if (header->cmaptype != 0) pos = tga_readcmap(data, size, pos, header, table);
@@ -258,11 +328,7 @@ void tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uin
     s_tgaplace place = {pixels, header->width, header->height, orientation == 0x10 || orientation == 0x30,
                         orientation == 0x00 || orientation == 0x10};
     int interleave = (header->descriptor & 0x80) ? 4 : (header->descriptor & 0x40) ? 2 : 1;
-    if (header->imagetype <= 7) {
-        tga_decoderaw(&src, &place, interleave);
-    } else {
-        tga_decoderle(&src, &place);
-    }
+    return header->imagetype <= 7 ? tga_decoderaw(&src, &place, interleave) : tga_decoderle(&src, &place);
 }
 
 int ConvertTransp(int colour)
@@ -278,4 +344,39 @@ char *upcase(char *text)
         if (*p >= 'a' && *p <= 'z') *p = (char)(*p - 'a' + 'A');
     }
     return text;
+}
+
+void LoadImageTGA(char *name, s_bitmap *bitmap)
+{
+    size_t size = 0;
+    uint8_t *data = tga_readfile(name, &size);
+    s_tgaheader header;
+    if (!data || !tga_readheader(data, size, &header)) {
+        if (data) printf("TGA header cut short: %d bytes.\n", (int)size);
+        free(data);
+        bitmap->pixels = nullptr;
+        return;
+    }
+    printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
+    ZEB_CreateBitmap(header.width, header.height, bitmap);
+    if (header.imagetype >= 8) printf("TGA is RLE packed.");
+    if (!tga_supporteddepth(header.bpp)) printf("TGA pixel depth %d not supported.\n", header.bpp);
+    if (bitmap->pixels && !tga_decode(data, size, &header, bitmap->pixels) && tga_supporteddepth(header.bpp))
+        printf("TGA data ends before the last pixel: the rest is transparent.\n");
+    free(data);
+}
+
+void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
+{
+    if (!tga_hasextension(name)) {
+        printf("File format not supported.\n");
+        return;
+    }
+    printf("Loading TGA image.");
+    LoadImageTGA(name, bitmap);
+    if (bitmap->pixels) {
+        ZEB_UpdateTexture(*bitmap);
+    } else {
+        printf("- ERROR: Image %s not loaded.\n", name);
+    }
 }

@@ -29,8 +29,9 @@ int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header);
 int tga_supporteddepth(int bpp);
 // Decodes the picture of data[0 ... size) into pixels: width x height words of the bitmap store (memory
 // order red, green, blue, alpha), rows from the top, the magenta key applied. Never reads past size;
-// pixels the data does not reach, and all pixels of an unsupported depth, become 0.
-void tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels);
+// pixels the data does not reach, and all pixels of an unsupported depth, become 0 (transparent black).
+// Returns 1 when the data held every pixel, else 0.
+int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels);
 
 // The colour 0xAARRGGBB, or 0 when it is the magenta key (red > 240, green < 16, blue > 240).
 int ConvertTransp(int colour);

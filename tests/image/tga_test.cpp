@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bitmap_tga.h"
@@ -22,15 +23,17 @@ uint32_t StoreToColour(uint32_t s)
     return (s & 0xFF00FF00u) | ((s >> 16) & 0xFF) | ((s & 0xFF) << 16);
 }
 
-// Decodes a whole file into 0xAARRGGBB colours, rows from the top; pixels never written stay UNTOUCHED.
-Colours Decode(const Bytes &file, s_tgaheader *header = nullptr)
+// Decodes a file into 0xAARRGGBB colours, rows from the top, with the decoder's result; pixels never
+// written stay UNTOUCHED.
+Colours Decode(const Bytes &file, s_tgaheader *header = nullptr, int *complete = nullptr)
 {
     s_tgaheader h;
     EXPECT_EQ(tga_readheader(file.data(), file.size(), &h), 1);
     Colours store((size_t)h.width * h.height, UNTOUCHED);
-    tga_decode(file.data(), file.size(), &h, store.data());
+    int result = tga_decode(file.data(), file.size(), &h, store.data());
     for (uint32_t &s : store) s = s == UNTOUCHED ? s : StoreToColour(s);
     if (header) *header = h;
+    if (complete) *complete = result;
     return store;
 }
 
@@ -154,7 +157,7 @@ TEST_P(ImageMagickTga, DecodesLikeImageMagickReadsBack)
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick's convert is missing";
     const ImType &type = std::get<0>(GetParam());
     const ImOrientation &orient = std::get<1>(GetParam());
-    std::string base = std::string("im_") + type.name + "_" + orient.name;
+    std::string base = ::testing::TempDir() + "zeb_tga_" + std::to_string(getpid()) + "_" + type.name + "_" + orient.name;
     WriteSource(base + ".pam");
     std::string write = "convert " + base + ".pam " + type.options + " -orient " + orient.name + " " + base + ".tga";
     // ImageMagick keeps the stored row order and notes the orientation; -auto-orient turns it upright.
@@ -170,6 +173,7 @@ TEST_P(ImageMagickTga, DecodesLikeImageMagickReadsBack)
     EXPECT_EQ(h.bpp, type.bpp);
     EXPECT_EQ(h.imagetype, type.imagetype);
     EXPECT_EQ(h.descriptor & 0x30, orient.descriptorbits);
+    for (const char *ext : {".pam", ".tga", ".rgba"}) std::remove((base + ext).c_str());
     ASSERT_EQ(ref.size(), got.size() * 4);
     for (size_t i = 0; i < got.size(); i++) {
         uint32_t r = ref[4 * i], g = ref[4 * i + 1], b = ref[4 * i + 2], a = ref[4 * i + 3];
@@ -346,13 +350,14 @@ TEST(TgaHeader, ShortHeaderIsRefused)
     EXPECT_EQ(tga_readheader(f.data(), 18, &h), 1);
 }
 
-TEST(TgaHeader, UnsupportedDepthWritesNothing)
+TEST(TgaHeader, UnsupportedDepthGivesTransparentBlack)
 {
-    Colours got = Decode(Tga(2, 2, 1, 12, 0x20, {1, 2, 3, 4}));
-    EXPECT_EQ(got, (Colours{UNTOUCHED, UNTOUCHED}));
+    int complete;
+    EXPECT_EQ(Decode(Tga(2, 2, 1, 12, 0x20, {1, 2, 3, 4}), nullptr, &complete), (Colours{0, 0}));
+    EXPECT_EQ(complete, 0);
 }
 
-// Every cut of a file decodes a prefix of the whole picture in placement order and leaves the rest.
+// Every cut of a file decodes what its data holds and leaves every other pixel transparent black.
 TEST(TgaTruncated, StopsAtTheEndOfTheData)
 {
     Bytes rle = {0x83};
@@ -366,30 +371,32 @@ TEST(TgaTruncated, StopsAtTheEndOfTheData)
     const Bytes files[] = {Tga(10, 4, 2, 32, 0x20, rle), Tga(2, 4, 2, 24, 0x00, raw),
                            Tga(1, 4, 2, 8, 0x30, mapped, 0, 3, 24)};
     for (const Bytes &whole : files) {
-        Colours full = Decode(whole);
+        int complete;
+        Colours full = Decode(whole, nullptr, &complete);
+        EXPECT_EQ(complete, 1);
         for (size_t cut = 18; cut < whole.size(); cut++) {
             SCOPED_TRACE(cut);
             Bytes part(whole.begin(), whole.begin() + cut);  // exactly sized, so ASan sees any overread
-            Colours got = Decode(part);
+            Colours got = Decode(part, nullptr, &complete);
+            EXPECT_EQ(complete, 0);
+            size_t reached = 0;
             for (size_t i = 0; i < got.size(); i++) {
-                if (got[i] != UNTOUCHED) {
-                EXPECT_EQ(got[i], full[i]) << i;
+                if (got[i] != 0) {
+                    EXPECT_EQ(got[i], full[i]) << i;
+                    reached++;
+                }
             }
-            }
+            EXPECT_LT(reached, got.size());
         }
-        for (uint32_t c : full) EXPECT_NE(c, UNTOUCHED);
     }
 }
 
 TEST(TgaTruncated, ColourMapCutShortLeavesNoPixelData)
 {
     Bytes body = {0x30, 0x20, 0x10, 0xC0};  // entry 0 whole, entry 1 cut
-    Bytes f = Tga(1, 2, 1, 8, 0x20, body, 0, 2, 24);
-    s_tgaheader h;
-    tga_readheader(f.data(), f.size(), &h);
-    Colours store(2, UNTOUCHED);
-    tga_decode(f.data(), f.size(), &h, store.data());
-    EXPECT_EQ(store, (Colours{UNTOUCHED, UNTOUCHED}));  // no pixel data left after the map
+    int complete;
+    EXPECT_EQ(Decode(Tga(1, 2, 1, 8, 0x20, body, 0, 2, 24), nullptr, &complete), (Colours{0, 0}));
+    EXPECT_EQ(complete, 0);
 }
 
 TEST(TgaNames, UpcaseRaisesOnlyLetters)
