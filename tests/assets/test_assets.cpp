@@ -14,13 +14,14 @@
 #include "bitmap_tga.h"
 #include "kazgen.h"
 
-namespace {
+namespace
+{
 
 // ---- an independent reader for the TGA variant the generator writes (types 2 and 10, 32 bits) ----
 
 struct Picture {
     int width = 0, height = 0;
-    std::vector<uint32_t> px;   // 0xAARRGGBB
+    std::vector<uint32_t> px; // 0xAARRGGBB
     uint32_t at(int x, int y) const { return px[size_t(y) * width + x]; }
 };
 
@@ -31,7 +32,10 @@ std::vector<uint8_t> ReadFile(const std::string &path)
 }
 
 unsigned U16(const std::vector<uint8_t> &b, size_t at) { return b[at] | (b[at + 1] << 8); }
-uint32_t U32(const std::vector<uint8_t> &b, size_t at) { return U16(b, at) | (uint32_t(U16(b, at + 2)) << 16); }
+uint32_t U32(const std::vector<uint8_t> &b, size_t at)
+{
+    return U16(b, at) | (uint32_t(U16(b, at + 2)) << 16);
+}
 
 // Decodes, or says why not.
 std::string DecodeTga(const std::vector<uint8_t> &b, Picture &p)
@@ -90,29 +94,43 @@ enum Kind { OPAQUE, KEYED, FONT };
 
 struct Expected {
     const char *name;
-    int width, height;   // width 0: any (fonts)
+    int width, height; // width 0: any (fonts)
     Kind kind;
 };
 
 const Expected kSmallFiles[] = {
-    {"black.tga", 1920, 1200, OPAQUE},       {"title.tga", 1920, 1200, OPAQUE},
-    {"crash.tga", 1920, 1200, OPAQUE},       {"watercrash.tga", 1920, 1200, OPAQUE},
-    {"finish.tga", 1920, 1200, OPAQUE},      {"logo.tga", 1120, 600, KEYED},
-    {"characters.tga", 798, 618, KEYED},     {"cartop1.tga", 32, 32, KEYED},
-    {"cartop2.tga", 32, 32, KEYED},          {"cartop2des.tga", 32, 32, KEYED},
-    {"bullet.tga", 6, 12, KEYED},            {"dotr.tga", 10, 10, KEYED},
-    {"dotg.tga", 10, 10, KEYED},             {"halored.tga", 48, 48, KEYED},
-    {"halogreen.tga", 48, 48, KEYED},        {"buildingred.tga", 480, 240, KEYED},
-    {"level1building50.tga", 480, 240, OPAQUE}, {"level1building100.tga", 480, 240, OPAQUE},
-    {"arrow.tga", 220, 216, KEYED},          {"kmteller.tga", 300, 300, KEYED},
-    {"teller.tga", 300, 300, KEYED},         {"livesbalkgreen.tga", 200, 25, OPAQUE},
-    {"livesbalkred.tga", 200, 25, OPAQUE},   {"missiondialog.tga", 1200, 80, OPAQUE},
-    {"font_heat.tga", 0, 20, FONT},          {"menu_kaz.tga", 0, 41, FONT},
+    {"black.tga", 1920, 1200, OPAQUE},
+    {"title.tga", 1920, 1200, OPAQUE},
+    {"crash.tga", 1920, 1200, OPAQUE},
+    {"watercrash.tga", 1920, 1200, OPAQUE},
+    {"finish.tga", 1920, 1200, OPAQUE},
+    {"logo.tga", 1120, 600, KEYED},
+    {"characters.tga", 798, 618, KEYED},
+    {"cartop1.tga", 32, 32, KEYED},
+    {"cartop2.tga", 32, 32, KEYED},
+    {"cartop2des.tga", 32, 32, KEYED},
+    {"bullet.tga", 6, 12, KEYED},
+    {"dotr.tga", 10, 10, KEYED},
+    {"dotg.tga", 10, 10, KEYED},
+    {"halored.tga", 48, 48, KEYED},
+    {"halogreen.tga", 48, 48, KEYED},
+    {"buildingred.tga", 480, 240, KEYED},
+    {"level1building50.tga", 480, 240, OPAQUE},
+    {"level1building100.tga", 480, 240, OPAQUE},
+    {"arrow.tga", 220, 216, KEYED},
+    {"kmteller.tga", 300, 300, KEYED},
+    {"teller.tga", 300, 300, KEYED},
+    {"livesbalkgreen.tga", 200, 25, OPAQUE},
+    {"livesbalkred.tga", 200, 25, OPAQUE},
+    {"missiondialog.tga", 1200, 80, OPAQUE},
+    {"font_heat.tga", 0, 20, FONT},
+    {"menu_kaz.tga", 0, 41, FONT},
     {"font_kaz.tga", 0, 43, FONT},
 };
 
-class GeneratedFiles : public ::testing::Test {
-protected:
+class GeneratedFiles : public ::testing::Test
+{
+  protected:
     static std::string dir;
 
     static void SetUpTestSuite()
@@ -294,7 +312,8 @@ TEST(Levelmap, RefusesBadMapsWithOneLine)
     } cases[] = {
         {Rows(149, std::string(300, '.')), "149 map rows, 150 expected"},
         {Rows(151, std::string(300, '.')), "line 151: more than 150 map rows"},
-        {Rows(1, std::string(299, '.')) + Rows(149, std::string(300, '.')), "line 1: 299 characters, 300 expected"},
+        {Rows(1, std::string(299, '.')) + Rows(149, std::string(300, '.')),
+         "line 1: 299 characters, 300 expected"},
         {Rows(1, std::string(299, '.') + "x") + Rows(149, std::string(300, '.')),
          "line 1, column 299: 'x' is not in the legend"},
         {"", "0 map rows, 150 expected"},
@@ -327,7 +346,7 @@ kg_levelmap TestTown()
     fill(5, 12, 7, 14, 'o');
     fill(10, 12, 11, 12, 'a');
     fill(17, 12, 17, 12, '3');
-    fill(16, 17, 18, 19, '=');   // a bridge over the water
+    fill(16, 17, 18, 19, '='); // a bridge over the water
     std::string text;
     for (const std::string &r : rows)
         text += r + "\n";
@@ -346,12 +365,19 @@ bool Fits(int tile, uint32_t c)
 {
     int spread = std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)});
     switch (tile) {
-    case 1: return (G(c) > R(c) && G(c) > B(c)) || (R(c) > G(c) && G(c) > B(c) && B(c) > 100);   // grass, sand
-    case 2: return B(c) > R(c);
-    case 3: case 23: return spread <= 32;
-    case 4: return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
-    case 5: return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
-    default: return true;
+    case 1:
+        return (G(c) > R(c) && G(c) > B(c)) || (R(c) > G(c) && G(c) > B(c) && B(c) > 100); // grass, sand
+    case 2:
+        return B(c) > R(c);
+    case 3:
+    case 23:
+        return spread <= 32;
+    case 4:
+        return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
+    case 5:
+        return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
+    default:
+        return true;
     }
 }
 
@@ -418,7 +444,9 @@ TEST(CityPictures, MinimapShowsTheWorldAtOneTenth)
     kg_canvas m = kg_render_minimap(map);
     ASSERT_EQ(m.width, 1440);
     ASSERT_EQ(m.height, 720);
-    auto tile_pixel = [&](int c, int r) { return m.pixels[size_t(r * 48 / 10 + 2) * 1440 + c * 48 / 10 + 2]; };
+    auto tile_pixel = [&](int c, int r) {
+        return m.pixels[size_t(r * 48 / 10 + 2) * 1440 + c * 48 / 10 + 2];
+    };
     EXPECT_TRUE(Fits(2, tile_pixel(100, 100)));
     EXPECT_TRUE(Fits(1, tile_pixel(8, 0)));
     EXPECT_GT(R(tile_pixel(8, 7)), 2 * G(tile_pixel(8, 7))) << "target building in red";
@@ -436,8 +464,10 @@ TEST(CityPictures, TheProjectMapRendersAndTheResFilesHaveTheirSizes)
     std::string res = std::string(ZEB_SOURCE_DIR) + "/res/";
     if (!std::filesystem::exists(res + "background1.tga"))
         GTEST_SKIP() << "res/ not generated";
-    const Expected big[] = {{"background1.tga", 7200, 7200, OPAQUE}, {"background2.tga", 7200, 7200, OPAQUE},
-                            {"background1_hd.tga", 7200, 7200, OPAQUE}, {"background2_hd.tga", 7200, 7200, OPAQUE},
+    const Expected big[] = {{"background1.tga", 7200, 7200, OPAQUE},
+                            {"background2.tga", 7200, 7200, OPAQUE},
+                            {"background1_hd.tga", 7200, 7200, OPAQUE},
+                            {"background2_hd.tga", 7200, 7200, OPAQUE},
                             {"minimap.tga", 1440, 720, OPAQUE}};
     for (const Expected &e : big) {
         std::vector<uint8_t> head(18);
@@ -455,4 +485,4 @@ TEST(CityPictures, TheProjectMapRendersAndTheResFilesHaveTheirSizes)
     EXPECT_TRUE(std::filesystem::exists(res + "kaztheme.wav"));
 }
 
-}  // namespace
+} // namespace

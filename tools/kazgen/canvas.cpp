@@ -12,7 +12,8 @@ static int kg_channel(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
 static uint32_t kg_argb(int a, int r, int g, int b)
 {
     auto clamp = [](int v) { return std::min(255, std::max(0, v)); };
-    return (uint32_t(clamp(a)) << 24) | (uint32_t(clamp(r)) << 16) | (uint32_t(clamp(g)) << 8) | uint32_t(clamp(b));
+    return (uint32_t(clamp(a)) << 24) | (uint32_t(clamp(r)) << 16) | (uint32_t(clamp(g)) << 8) |
+           uint32_t(clamp(b));
 }
 
 static bool kg_inside(const kg_canvas &c, int x, int y)

@@ -11,22 +11,22 @@
 
 enum kg_kind { KG_GRASS, KG_WATER, KG_ROAD, KG_WALL, KG_SQUARE, KG_PLACE, KG_TARGET };
 
-static const int kg_lot = 3;          // buildings are cut into lots of 3 × 3 tiles
-static const int kg_parapet = 5;      // roof rim, pixels
+static const int kg_lot = 3;     // buildings are cut into lots of 3 × 3 tiles
+static const int kg_parapet = 5; // roof rim, pixels
 static const int kg_kerb = 3;
 static const int kg_railing = 5;
-static const int kg_wall_shadow = 14; // HD: shadows fall this far to the lower right
-static const int kg_hospital_c = 122, kg_hospital_r = 71;   // a wall tile of the hospital, below the start
-static const int kg_motel_x = 240, kg_motel_y = 240;   // top-left corner of the target block
+static const int kg_wall_shadow = 14;                     // HD: shadows fall this far to the lower right
+static const int kg_hospital_c = 122, kg_hospital_r = 71; // a wall tile of the hospital, below the start
+static const int kg_motel_x = 240, kg_motel_y = 240;      // top-left corner of the target block
 
 // ---- types ----
 
 struct kg_city {
     const kg_levelmap *map;
     bool hd;
-    std::vector<uint8_t> kind;       // kg_kind per tile
-    std::vector<uint8_t> hospital;   // 1 for the tiles of the hospital's building
-    int h_c0, h_r0, h_c1, h_r1;      // the hospital's tile rectangle, inclusive
+    std::vector<uint8_t> kind;     // kg_kind per tile
+    std::vector<uint8_t> hospital; // 1 for the tiles of the hospital's building
+    int h_c0, h_r0, h_c1, h_r1;    // the hospital's tile rectangle, inclusive
 };
 
 // ---- internal functions ----
@@ -34,14 +34,23 @@ struct kg_city {
 static kg_kind kg_kind_of(int v)
 {
     switch (v) {
-    case 1: return KG_GRASS;
-    case 2: return KG_WATER;
-    case 3: return KG_ROAD;
-    case 4: return KG_WALL;
-    case 5: return KG_SQUARE;
-    case 10: case 11: return KG_PLACE;
-    case 12: return KG_TARGET;
-    default: return (v >= 20 && v <= 27) ? KG_ROAD : KG_GRASS;
+    case 1:
+        return KG_GRASS;
+    case 2:
+        return KG_WATER;
+    case 3:
+        return KG_ROAD;
+    case 4:
+        return KG_WALL;
+    case 5:
+        return KG_SQUARE;
+    case 10:
+    case 11:
+        return KG_PLACE;
+    case 12:
+        return KG_TARGET;
+    default:
+        return (v >= 20 && v <= 27) ? KG_ROAD : KG_GRASS;
     }
 }
 
@@ -164,7 +173,8 @@ static uint32_t kg_water(const kg_city &city, int x, int y, int c, int r, int lx
 static uint32_t kg_grass(const kg_city &city, int x, int y, int c, int r, int lx, int ly)
 {
     // A strip of sand where the ground meets the water.
-    float beach = kg_edge_distance(city, c, r, lx, ly, [&](int cc, int rr) { return kg_kind_at(city, cc, rr) == KG_WATER; });
+    float beach = kg_edge_distance(city, c, r, lx, ly,
+                                   [&](int cc, int rr) { return kg_kind_at(city, cc, rr) == KG_WATER; });
     if (beach < 6.0f)
         return (city.hd && kg_hash(x, y, 14) % 5 == 0) ? kg_rgb(200, 182, 128) : kg_rgb(214, 196, 140);
     float n = kg_noise(float(x), float(y), 90.0f, 11);
@@ -177,7 +187,7 @@ static uint32_t kg_grass(const kg_city &city, int x, int y, int c, int r, int lx
     else if (fine < 0.2f)
         col = kg_shade(col, 0.92f);
     if (kg_hash(x, y, 13) % 251 == 0)
-        col = kg_rgb(222, 234, 200);   // flowers
+        col = kg_rgb(222, 234, 200); // flowers
     return col;
 }
 
@@ -221,19 +231,20 @@ static uint32_t kg_wall(const kg_city &city, int x, int y, int c, int r, int lx,
     uint32_t key = kg_lot_key(c, r);
     bool hospital = kg_is_hospital(city, c, r);
     uint32_t col = hospital ? kg_rgb(226, 228, 224) : kg_roof_colour(key);
-    float rim = kg_edge_distance(city, c, r, lx, ly, [&](int cc, int rr) { return !kg_same_roof(city, c, r, cc, rr); });
+    float rim = kg_edge_distance(city, c, r, lx, ly,
+                                 [&](int cc, int rr) { return !kg_same_roof(city, c, r, cc, rr); });
     if (rim < kg_parapet)
         return kg_shade(col, rim < 1.5f ? 0.62f : 0.8f);
     if (!city.hd || hospital)
         return col;
     switch ((key >> 4) % 4) {
-    case 0:   // corrugated sheets
+    case 0: // corrugated sheets
         return ((((key >> 8) & 1) ? x : y) % 6) < 2 ? kg_shade(col, 0.9f) : col;
-    case 1:   // gravel
+    case 1: // gravel
         return kg_hash(x, y, 31) % 7 == 0 ? kg_shade(col, 0.88f) : col;
-    case 2:   // tiles in offset rows
+    case 2: // tiles in offset rows
         return (y % 8 == 0 || (x + (y / 8) * 6) % 12 == 0) ? kg_shade(col, 0.84f) : col;
-    default:  // plain, faint weathering
+    default: // plain, faint weathering
         return kg_noise(float(x), float(y), 24.0f, key) > 0.7f ? kg_shade(col, 0.95f) : col;
     }
 }
@@ -271,12 +282,23 @@ static uint32_t kg_ground(const kg_city &city, int x, int y)
     int k = kg_kind_at(city, c, r);
     uint32_t col;
     switch (k) {
-    case KG_WATER: col = kg_water(city, x, y, c, r, lx, ly); break;
-    case KG_ROAD: case KG_PLACE: col = kg_road(city, x, y, c, r, lx, ly); break;
-    case KG_WALL: return kg_wall(city, x, y, c, r, lx, ly);
-    case KG_SQUARE: col = kg_square(city, x, y); break;
-    case KG_TARGET: return kg_rgb(120, 50, 40);
-    default: col = kg_grass(city, x, y, c, r, lx, ly); break;
+    case KG_WATER:
+        col = kg_water(city, x, y, c, r, lx, ly);
+        break;
+    case KG_ROAD:
+    case KG_PLACE:
+        col = kg_road(city, x, y, c, r, lx, ly);
+        break;
+    case KG_WALL:
+        return kg_wall(city, x, y, c, r, lx, ly);
+    case KG_SQUARE:
+        col = kg_square(city, x, y);
+        break;
+    case KG_TARGET:
+        return kg_rgb(120, 50, 40);
+    default:
+        col = kg_grass(city, x, y, c, r, lx, ly);
+        break;
     }
     if (city.hd && kg_near_building(city, c, r) && kg_in_shadow(city, x, y))
         col = kg_shade(col, k == KG_WATER ? 0.72f : 0.64f);
@@ -304,7 +326,8 @@ static void kg_trees(const kg_city &city, kg_canvas &canvas, int c, int r)
     for (int t = 0; t < count; t++) {
         uint32_t g = kg_hash(c, r, 52 + t);
         float radius = 9.0f + float(g % 7);
-        float cx = c * KG_TILE + 12.0f + float((g >> 4) % 25), cy = r * KG_TILE + 12.0f + float((g >> 12) % 25);
+        float cx = c * KG_TILE + 12.0f + float((g >> 4) % 25),
+              cy = r * KG_TILE + 12.0f + float((g >> 12) % 25);
         uint32_t leaf = (g >> 20) % 3 == 0 ? kg_rgb(44, 92, 44) : kg_rgb(52, 102, 46);
         if (city.hd)
             kg_shade_circle(canvas, cx + 6, cy + 6, radius, 0.62f);
@@ -419,11 +442,14 @@ static void kg_hospital_sign(const kg_city &city, kg_canvas &canvas)
 static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
 {
     int c0 = canvas.ox / KG_TILE - 1, c1 = (canvas.ox + canvas.width) / KG_TILE + 1;
-    int r0 = std::max(0, canvas.oy / KG_TILE - 1), r1 = std::min(KG_MAP_ROWS - 1, (canvas.oy + canvas.height) / KG_TILE + 1);
+    int r0 = std::max(0, canvas.oy / KG_TILE - 1),
+        r1 = std::min(KG_MAP_ROWS - 1, (canvas.oy + canvas.height) / KG_TILE + 1);
     for (int r = r0; r <= r1; r++)
         for (int c = c0; c <= c1; c++) {
             switch (kg_kind_at(city, c, r)) {
-            case KG_GRASS: kg_trees(city, canvas, c, r); break;
+            case KG_GRASS:
+                kg_trees(city, canvas, c, r);
+                break;
             case KG_WALL:
                 if (city.hd && !kg_is_hospital(city, c, r))
                     kg_roof_fittings(city, canvas, c, r);
@@ -432,9 +458,14 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
                 if (city.hd)
                     kg_road_marking(city, canvas, c, r);
                 break;
-            case KG_PLACE: kg_mission_place(city, canvas, c, r); break;
-            case KG_SQUARE: kg_square_mosaic(city, canvas, c, r); break;
-            default: break;
+            case KG_PLACE:
+                kg_mission_place(city, canvas, c, r);
+                break;
+            case KG_SQUARE:
+                kg_square_mosaic(city, canvas, c, r);
+                break;
+            default:
+                break;
             }
         }
     kg_hospital_sign(city, canvas);
@@ -445,13 +476,20 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
 static uint32_t kg_map_colour(int v)
 {
     switch (kg_kind_of(v)) {
-    case KG_WATER: return kg_rgb(28, 64, 112);
-    case KG_ROAD: return kg_rgb(214, 212, 200);
-    case KG_WALL: return kg_rgb(128, 116, 104);
-    case KG_SQUARE: return kg_rgb(226, 204, 160);
-    case KG_PLACE: return kg_rgb(250, 204, 40);
-    case KG_TARGET: return kg_rgb(224, 48, 40);
-    default: return kg_rgb(72, 124, 62);
+    case KG_WATER:
+        return kg_rgb(28, 64, 112);
+    case KG_ROAD:
+        return kg_rgb(214, 212, 200);
+    case KG_WALL:
+        return kg_rgb(128, 116, 104);
+    case KG_SQUARE:
+        return kg_rgb(226, 204, 160);
+    case KG_PLACE:
+        return kg_rgb(250, 204, 40);
+    case KG_TARGET:
+        return kg_rgb(224, 48, 40);
+    default:
+        return kg_rgb(72, 124, 62);
     }
 }
 
@@ -493,6 +531,7 @@ kg_canvas kg_render_minimap(const kg_levelmap &map)
     for (int r = 0; r < KG_MAP_ROWS; r++)
         for (int col = 0; col < KG_MAP_COLUMNS; col++)
             if (kg_kind_of(map.at(col, r)) == KG_PLACE && kg_kind_of(map.at(col - 1, r)) != KG_PLACE)
-                kg_frame_rect(c, col * KG_TILE / 10 - 4, r * KG_TILE / 10 - 4, 18, 13, 2, kg_rgb(250, 204, 40));
+                kg_frame_rect(c, col * KG_TILE / 10 - 4, r * KG_TILE / 10 - 4, 18, 13, 2,
+                              kg_rgb(250, 204, 40));
     return c;
 }

@@ -60,17 +60,17 @@ std::vector<uint8_t> kg_encode_tga(const kg_canvas &c)
 {
     std::vector<uint8_t> out;
     out.reserve(18 + size_t(c.width) * c.height / 8);
-    out.push_back(0);     // no image ID
-    out.push_back(0);     // no colour map
-    out.push_back(10);    // run-length encoded true colour
+    out.push_back(0);  // no image ID
+    out.push_back(0);  // no colour map
+    out.push_back(10); // run-length encoded true colour
     for (int i = 0; i < 5; i++)
         out.push_back(0); // colour map specification
     kg_put16(out, 0);     // x origin
     kg_put16(out, 0);     // y origin
     kg_put16(out, unsigned(c.width));
     kg_put16(out, unsigned(c.height));
-    out.push_back(32);    // bits per pixel
-    out.push_back(0x28);  // top-left origin, 8 alpha bits
+    out.push_back(32);   // bits per pixel
+    out.push_back(0x28); // top-left origin, 8 alpha bits
     for (int y = 0; y < c.height; y++)
         kg_encode_row(out, &c.pixels[size_t(y) * c.width], c.width);
     return out;
@@ -86,12 +86,12 @@ std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &stereo, int rate)
     kg_put_tag(out, "WAVE");
     kg_put_tag(out, "fmt ");
     kg_put32(out, 16);
-    kg_put16(out, 1);              // PCM
-    kg_put16(out, 2);              // channels
+    kg_put16(out, 1); // PCM
+    kg_put16(out, 2); // channels
     kg_put32(out, uint32_t(rate));
     kg_put32(out, uint32_t(rate) * 4);
-    kg_put16(out, 4);              // block align
-    kg_put16(out, 16);             // bits per sample
+    kg_put16(out, 4);  // block align
+    kg_put16(out, 16); // bits per sample
     kg_put_tag(out, "data");
     kg_put32(out, data);
     for (int16_t s : stereo)

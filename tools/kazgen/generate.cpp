@@ -24,7 +24,8 @@ static std::vector<kg_job> kg_jobs(const kg_levelmap *map)
         static const char *const names[4] = {"background1_hd.tga", "background2_hd.tga", "background1.tga",
                                              "background2.tga"};
         for (int k = 0; k < 4; k++)
-            jobs.push_back({names[k], [map, k] { return kg_encode_tga(kg_render_city(*map, k % 2, k < 2)); }});
+            jobs.push_back(
+                {names[k], [map, k] { return kg_encode_tga(kg_render_city(*map, k % 2, k < 2)); }});
         jobs.push_back({"minimap.tga", [map] { return kg_encode_tga(kg_render_minimap(*map)); }});
     }
     jobs.push_back({"kaztheme.wav", [] { return kg_encode_wav(kg_compose_theme(), KG_MUSIC_RATE); }});

@@ -14,7 +14,7 @@
 
 // ---- constants ----
 
-static const int kg_max_threads = 3;   // each city step holds a 207 MB canvas
+static const int kg_max_threads = 3; // each city step holds a 207 MB canvas
 
 // ---- internal functions ----
 

@@ -8,7 +8,7 @@
 
 // ---- constants ----
 
-static const int kg_step = 5512;          // frames per sixteenth note
+static const int kg_step = 5512; // frames per sixteenth note
 static const int kg_bars = 12;
 static const int kg_frames = kg_step * 16 * kg_bars;
 static const int kg_table = 2048;
@@ -26,14 +26,12 @@ struct kg_note {
 
 // The tune over bars 4 … 11 (A minor pentatonic, leading back to A at the loop).
 static const kg_note kg_melody[] = {
-    {4, 0, 3, 76}, {4, 3, 3, 74}, {4, 6, 2, 72}, {4, 8, 4, 69}, {4, 12, 4, 72},
-    {5, 0, 3, 77}, {5, 3, 3, 76}, {5, 6, 2, 72}, {5, 8, 6, 69}, {5, 14, 2, 67},
-    {6, 0, 3, 67}, {6, 3, 3, 72}, {6, 6, 2, 76}, {6, 8, 4, 79}, {6, 12, 4, 76},
-    {7, 0, 6, 74}, {7, 6, 2, 71}, {7, 8, 4, 67}, {7, 12, 4, 71},
-    {8, 0, 3, 74}, {8, 3, 3, 77}, {8, 6, 2, 81}, {8, 8, 4, 79}, {8, 12, 4, 77},
-    {9, 0, 6, 76}, {9, 6, 2, 72}, {9, 8, 8, 69},
-    {10, 0, 3, 72}, {10, 3, 3, 77}, {10, 6, 2, 81}, {10, 8, 4, 84}, {10, 12, 4, 81},
-    {11, 0, 4, 80}, {11, 4, 4, 76}, {11, 8, 4, 71}, {11, 12, 4, 68},
+    {4, 0, 3, 76},  {4, 3, 3, 74},   {4, 6, 2, 72},  {4, 8, 4, 69},  {4, 12, 4, 72}, {5, 0, 3, 77},
+    {5, 3, 3, 76},  {5, 6, 2, 72},   {5, 8, 6, 69},  {5, 14, 2, 67}, {6, 0, 3, 67},  {6, 3, 3, 72},
+    {6, 6, 2, 76},  {6, 8, 4, 79},   {6, 12, 4, 76}, {7, 0, 6, 74},  {7, 6, 2, 71},  {7, 8, 4, 67},
+    {7, 12, 4, 71}, {8, 0, 3, 74},   {8, 3, 3, 77},  {8, 6, 2, 81},  {8, 8, 4, 79},  {8, 12, 4, 77},
+    {9, 0, 6, 76},  {9, 6, 2, 72},   {9, 8, 8, 69},  {10, 0, 3, 72}, {10, 3, 3, 77}, {10, 6, 2, 81},
+    {10, 8, 4, 84}, {10, 12, 4, 81}, {11, 0, 4, 80}, {11, 4, 4, 76}, {11, 8, 4, 71}, {11, 12, 4, 68},
 };
 
 // ---- types ----
@@ -69,8 +67,8 @@ static void kg_add(kg_mixbuf &m, int frame, float v, float pan)
 }
 
 // A tone from a wavetable with attack, hold and release (in frames) and an optional vibrato.
-static void kg_tone(kg_mixbuf &m, const std::vector<float> &table, int start, int hold, double midi, float gain,
-                    float pan, int attack, int release, float vibrato, float lowpass)
+static void kg_tone(kg_mixbuf &m, const std::vector<float> &table, int start, int hold, double midi,
+                    float gain, float pan, int attack, int release, float vibrato, float lowpass)
 {
     double phase = 0.0, f = kg_frequency(midi);
     float state = 0.0f;
@@ -113,7 +111,7 @@ static void kg_hat(kg_mixbuf &m, int start, float gain, uint32_t seed)
     float prev = 0.0f;
     for (int i = 0; i < 2400; i++) {
         float n = kg_noise_sample(i, seed);
-        float high = n - prev;   // a first difference keeps only the hiss
+        float high = n - prev; // a first difference keeps only the hiss
         prev = n;
         kg_add(m, start + i, high * gain * float(std::exp(-double(i) / 400.0)), -0.3f);
     }
@@ -139,8 +137,8 @@ static void kg_bass(kg_mixbuf &m, const std::vector<float> &saw)
     static const int pattern[8] = {0, 0, 12, 0, 0, 7, 12, 0};
     for (int bar = 0; bar < kg_bars; bar++)
         for (int e = 0; e < 8; e++)
-            kg_tone(m, saw, (bar * 16 + e * 2) * kg_step, kg_step * 2 - 900, kg_roots[bar] + pattern[e], 0.22f, 0.0f,
-                    60, 900, 0.0f, 0.18f);
+            kg_tone(m, saw, (bar * 16 + e * 2) * kg_step, kg_step * 2 - 900, kg_roots[bar] + pattern[e],
+                    0.22f, 0.0f, 60, 900, 0.0f, 0.18f);
 }
 
 static void kg_pad(kg_mixbuf &m, const std::vector<float> &saw)
@@ -148,8 +146,10 @@ static void kg_pad(kg_mixbuf &m, const std::vector<float> &saw)
     for (int bar = 0; bar < kg_bars; bar++)
         for (int n = 0; n < 3; n++) {
             int start = bar * 16 * kg_step;
-            kg_tone(m, saw, start, 16 * kg_step, kg_chords[bar][n] - 0.04, 0.045f, -0.6f, 6000, 6000, 0.0f, 0.05f);
-            kg_tone(m, saw, start, 16 * kg_step, kg_chords[bar][n] + 0.04, 0.045f, 0.6f, 6000, 6000, 0.0f, 0.05f);
+            kg_tone(m, saw, start, 16 * kg_step, kg_chords[bar][n] - 0.04, 0.045f, -0.6f, 6000, 6000, 0.0f,
+                    0.05f);
+            kg_tone(m, saw, start, 16 * kg_step, kg_chords[bar][n] + 0.04, 0.045f, 0.6f, 6000, 6000, 0.0f,
+                    0.05f);
         }
 }
 

@@ -58,7 +58,8 @@ static kg_canvas kg_title()
     kg_vertical_gradient(c, 0, 800, kg_frame_w, 400, kg_rgb(170, 70, 60), kg_rgb(60, 20, 30));
     kg_fill_circle(c, 520, 700, 220, kg_rgb(255, 170, 80));
     for (int k = 0; k < 160; k++)
-        kg_fill_circle(c, kg_hash01(k, 0, 3) * kg_frame_w, kg_hash01(k, 1, 3) * 420, 1.5f, kg_rgb(255, 255, 230));
+        kg_fill_circle(c, kg_hash01(k, 0, 3) * kg_frame_w, kg_hash01(k, 1, 3) * 420, 1.5f,
+                       kg_rgb(255, 255, 230));
     kg_skyline(c, 1080, 101, kg_rgb(30, 22, 44), 0.3f);
     kg_draw_name(c, 560, 130, 220);
     // A dark panel behind the menu and the controls list keeps the texts readable.
@@ -66,7 +67,8 @@ static kg_canvas kg_title()
         for (int x = 1200; x < 1900; x++)
             kg_put(c, x, y, kg_mix(kg_get(c, x, y), kg_rgb(0, 0, 0), 0.72f));
     kg_frame_rect(c, 1200, 330, 700, 500, 3, kg_rgb(255, 176, 40));
-    kg_draw_text(c, KG_SANS, 20, 40, 1160, "Use the arrow keys and ENTER", kg_rgb(230, 230, 230), 2, kg_rgb(0, 0, 0));
+    kg_draw_text(c, KG_SANS, 20, 40, 1160, "Use the arrow keys and ENTER", kg_rgb(230, 230, 230), 2,
+                 kg_rgb(0, 0, 0));
     return c;
 }
 
@@ -88,8 +90,8 @@ static void kg_big_car(kg_canvas &c, float x, float y, float s, uint32_t body, b
     kg_fill_rect(c, int(x - 8 * s), int(y), int(16 * s), int(52 * s), body);
     kg_fill_circle(c, x - 4 * s, y + 4 * s, 4 * s, body);
     kg_fill_circle(c, x + 4 * s, y + 4 * s, 4 * s, body);
-    float screen[] = {x - 7 * s, y + 14 * s, x + 7 * s, y + 14 * s, x + 5.5f * s, y + 20 * s, x - 5.5f * s,
-                      y + 20 * s};
+    float screen[] = {x - 7 * s,    y + 14 * s, x + 7 * s,    y + 14 * s,
+                      x + 5.5f * s, y + 20 * s, x - 5.5f * s, y + 20 * s};
     kg_fill_polygon(c, screen, 4, kg_rgb(40, 56, 72));
     kg_fill_rect(c, int(x - 5.5f * s), int(y + 20 * s), int(11 * s), int(16 * s), kg_shade(body, 1.2f));
     if (wrecked) {
@@ -132,7 +134,8 @@ static kg_canvas kg_water_crash()
         float r = 4.0f + h % 14;
         kg_fill_ring(c, 700.0f + h % 520, 200.0f + (h >> 10) % 600, r - 2, r, kg_rgb(200, 230, 250));
     }
-    kg_draw_centered_text(c, KG_SANS_BOLD, 150, 960, 60, "SPLASH!", kg_rgb(180, 230, 255), 8, kg_rgb(0, 20, 50));
+    kg_draw_centered_text(c, KG_SANS_BOLD, 150, 960, 60, "SPLASH!", kg_rgb(180, 230, 255), 8,
+                          kg_rgb(0, 20, 50));
     return c;
 }
 
@@ -158,14 +161,14 @@ static kg_canvas kg_dialog_panel()
 // One standing figure of 266 × 618: the clothes, hair and accessories tell the three apart.
 struct kg_figure {
     uint32_t skin, hair, coat, shirt, trousers, shoes;
-    float girth;      // 1 slim … 1.4 heavy
-    int hat;          // 0 none, 1 cap, 2 hat with brim
+    float girth; // 1 slim … 1.4 heavy
+    int hat;     // 0 none, 1 cap, 2 hat with brim
     bool glasses, moustache;
 };
 
 static void kg_draw_figure(kg_canvas &c, int ox, const kg_figure &f)
 {
-    const float s = 2.0f;   // the figure is drawn at twice the size and reduced
+    const float s = 2.0f; // the figure is drawn at twice the size and reduced
     auto X = [&](float v) { return (ox + v) * s; };
     auto Y = [&](float v) { return v * s; };
     uint32_t line = kg_rgb(20, 16, 16);
@@ -188,9 +191,11 @@ static void kg_draw_figure(kg_canvas &c, int ox, const kg_figure &f)
         kg_fill_circle(c, X(ax + side * 14), Y(365), 16 * s, line);
         kg_fill_circle(c, X(ax + side * 14), Y(365), 13 * s, f.skin);
     }
-    float body[] = {X(cx - 62 * g), Y(160), X(cx + 62 * g), Y(160), X(cx + 54 * g), Y(380), X(cx - 54 * g), Y(380)};
+    float body[] = {X(cx - 62 * g), Y(160), X(cx + 62 * g), Y(160),
+                    X(cx + 54 * g), Y(380), X(cx - 54 * g), Y(380)};
     kg_fill_polygon(c, body, 4, line);
-    float coat[] = {X(cx - 58 * g), Y(164), X(cx + 58 * g), Y(164), X(cx + 50 * g), Y(376), X(cx - 50 * g), Y(376)};
+    float coat[] = {X(cx - 58 * g), Y(164), X(cx + 58 * g), Y(164),
+                    X(cx + 50 * g), Y(376), X(cx - 50 * g), Y(376)};
     kg_fill_polygon(c, coat, 4, f.coat);
     float shirt[] = {X(cx - 20), Y(164), X(cx + 20), Y(164), X(cx + 8), Y(300), X(cx - 8), Y(300)};
     kg_fill_polygon(c, shirt, 4, f.shirt);
@@ -237,12 +242,36 @@ static void kg_draw_figure(kg_canvas &c, int ox, const kg_figure &f)
 static kg_canvas kg_characters()
 {
     kg_canvas big = kg_make_canvas(798 * 2, 618 * 2, KG_MAGENTA);
-    kg_figure vesk{kg_rgb(232, 190, 150), kg_rgb(200, 60, 40), kg_rgb(46, 46, 52), kg_rgb(230, 120, 20),
-                   kg_rgb(40, 60, 110), kg_rgb(230, 230, 230), 1.0f, 1, false, false};
-    kg_figure mordo{kg_rgb(214, 170, 130), kg_rgb(60, 40, 30), kg_rgb(120, 40, 50), kg_rgb(240, 230, 200),
-                    kg_rgb(70, 50, 40), kg_rgb(40, 30, 24), 1.35f, 0, false, true};
-    kg_figure barla{kg_rgb(180, 130, 96), kg_rgb(30, 30, 34), kg_rgb(40, 42, 60), kg_rgb(230, 230, 236),
-                    kg_rgb(30, 30, 40), kg_rgb(20, 20, 20), 1.1f, 2, true, false};
+    kg_figure vesk{kg_rgb(232, 190, 150),
+                   kg_rgb(200, 60, 40),
+                   kg_rgb(46, 46, 52),
+                   kg_rgb(230, 120, 20),
+                   kg_rgb(40, 60, 110),
+                   kg_rgb(230, 230, 230),
+                   1.0f,
+                   1,
+                   false,
+                   false};
+    kg_figure mordo{kg_rgb(214, 170, 130),
+                    kg_rgb(60, 40, 30),
+                    kg_rgb(120, 40, 50),
+                    kg_rgb(240, 230, 200),
+                    kg_rgb(70, 50, 40),
+                    kg_rgb(40, 30, 24),
+                    1.35f,
+                    0,
+                    false,
+                    true};
+    kg_figure barla{kg_rgb(180, 130, 96),
+                    kg_rgb(30, 30, 34),
+                    kg_rgb(40, 42, 60),
+                    kg_rgb(230, 230, 236),
+                    kg_rgb(30, 30, 40),
+                    kg_rgb(20, 20, 20),
+                    1.1f,
+                    2,
+                    true,
+                    false};
     kg_draw_figure(big, 0, vesk);
     kg_draw_figure(big, 266, mordo);
     kg_draw_figure(big, 532, barla);
@@ -251,7 +280,8 @@ static kg_canvas kg_characters()
 
 static kg_canvas kg_font_small()
 {
-    return kg_make_font({KG_SANS_BOLD, 15, 19, 14, 1, kg_rgb(255, 255, 255), kg_rgb(214, 220, 230), kg_rgb(0, 0, 0)});
+    return kg_make_font(
+        {KG_SANS_BOLD, 15, 19, 14, 1, kg_rgb(255, 255, 255), kg_rgb(214, 220, 230), kg_rgb(0, 0, 0)});
 }
 
 static kg_canvas kg_font_menu()
@@ -262,8 +292,8 @@ static kg_canvas kg_font_menu()
 
 static kg_canvas kg_font_large()
 {
-    return kg_make_font({KG_SANS_BOLD, 34, 42, 32, 2, kg_rgb(255, 255, 255), kg_rgb(255, 190, 80),
-                         kg_rgb(20, 10, 20)});
+    return kg_make_font(
+        {KG_SANS_BOLD, 34, 42, 32, 2, kg_rgb(255, 255, 255), kg_rgb(255, 190, 80), kg_rgb(20, 10, 20)});
 }
 
 // ---- public functions ----

@@ -7,7 +7,7 @@
 
 // ---- constants ----
 
-static const int kg_ss = 4;   // supersampling factor of keyed sprites
+static const int kg_ss = 4; // supersampling factor of keyed sprites
 static const float kg_pi = 3.14159265358979f;
 
 // ---- internal functions ----
@@ -140,14 +140,16 @@ static kg_canvas kg_arrow()
 {
     kg_canvas c = kg_big(220, 216);
     const float s = kg_ss, cx = 110 * s, cy = 108 * s;
-    float outline[] = {cx, cy - 66 * s, cx + 38 * s, cy - 14 * s, cx + 14 * s, cy - 14 * s, cx + 14 * s,
-                       cy + 56 * s, cx - 14 * s, cy + 56 * s, cx - 14 * s, cy - 14 * s, cx - 38 * s, cy - 14 * s};
+    float outline[] = {cx,          cy - 66 * s, cx + 38 * s, cy - 14 * s, cx + 14 * s,
+                       cy - 14 * s, cx + 14 * s, cy + 56 * s, cx - 14 * s, cy + 56 * s,
+                       cx - 14 * s, cy - 14 * s, cx - 38 * s, cy - 14 * s};
     kg_fill_polygon(c, outline, 7, kg_rgb(10, 40, 16));
-    float body[] = {cx, cy - 58 * s, cx + 30 * s, cy - 18 * s, cx + 10 * s, cy - 18 * s, cx + 10 * s,
-                    cy + 52 * s, cx - 10 * s, cy + 52 * s, cx - 10 * s, cy - 18 * s, cx - 30 * s, cy - 18 * s};
+    float body[] = {cx,          cy - 58 * s, cx + 30 * s, cy - 18 * s, cx + 10 * s,
+                    cy - 18 * s, cx + 10 * s, cy + 52 * s, cx - 10 * s, cy + 52 * s,
+                    cx - 10 * s, cy - 18 * s, cx - 30 * s, cy - 18 * s};
     kg_fill_polygon(c, body, 7, kg_rgb(60, 230, 90));
-    float light[] = {cx, cy - 58 * s, cx - 30 * s, cy - 18 * s, cx - 10 * s, cy - 18 * s, cx - 10 * s,
-                     cy + 52 * s, cx, cy + 52 * s};
+    float light[] = {cx,          cy - 58 * s, cx - 30 * s, cy - 18 * s, cx - 10 * s,
+                     cy - 18 * s, cx - 10 * s, cy + 52 * s, cx,          cy + 52 * s};
     kg_fill_polygon(c, light, 5, kg_rgb(150, 255, 160));
     return kg_downsample(c, kg_ss, true);
 }
@@ -183,8 +185,8 @@ static kg_canvas kg_dial()
     for (int v = 0; v <= 240; v += 40) {
         float x, y;
         kg_dial_point(kg_dial_heading(float(v)), 88, x, y);
-        kg_draw_centered_text(c, KG_SANS_BOLD, 20, int(x), int(y) - 12, std::to_string(v), kg_rgb(236, 236, 230), 0,
-                              0);
+        kg_draw_centered_text(c, KG_SANS_BOLD, 20, int(x), int(y) - 12, std::to_string(v),
+                              kg_rgb(236, 236, 230), 0, 0);
     }
     kg_draw_centered_text(c, KG_SANS_BOLD, 18, 150, 222, "km/h", kg_rgb(255, 176, 40), 0, 0);
     return c;
@@ -227,7 +229,9 @@ void kg_draw_motel(kg_canvas &c, int x, int y, int state)
         for (int j = 0; j < 240; j++)
             for (int i = 0; i < 480; i++) {
                 float n = kg_noise(float(i), float(j), 22.0f, 91);
-                uint32_t col = n < 0.3f ? kg_rgb(78, 72, 68) : n < 0.7f ? kg_rgb(104, 98, 92) : kg_rgb(124, 116, 106);
+                uint32_t col = n < 0.3f   ? kg_rgb(78, 72, 68)
+                               : n < 0.7f ? kg_rgb(104, 98, 92)
+                                          : kg_rgb(124, 116, 106);
                 if (kg_hash(i / 4, j / 4, 92) % 29 == 0)
                     col = kg_rgb(150, 70, 52);
                 kg_put(c, x + i, y + j, col);
@@ -248,7 +252,8 @@ void kg_draw_motel(kg_canvas &c, int x, int y, int state)
             }
         for (int k = 0; k < 10; k++) {
             uint32_t h = kg_hash(k, 3, 95);
-            float bx = x + 40.0f + h % 400, by = y + 30.0f + (h >> 9) % 180, a = float((h >> 18) % 360) * kg_pi / 180;
+            float bx = x + 40.0f + h % 400, by = y + 30.0f + (h >> 9) % 180,
+                  a = float((h >> 18) % 360) * kg_pi / 180;
             kg_line(c, bx, by, bx + std::cos(a) * 60, by + std::sin(a) * 60, 5, kg_rgb(36, 26, 22));
         }
         return;
@@ -268,7 +273,8 @@ void kg_draw_motel(kg_canvas &c, int x, int y, int state)
     kg_fill_rect(c, x + 80, y + 68, 320, 110, kg_rgb(40, 16, 36));
     kg_frame_rect(c, x + 80, y + 68, 320, 110, 5, kg_rgb(255, 80, 170));
     kg_frame_rect(c, x + 87, y + 75, 306, 96, 2, kg_rgb(120, 30, 80));
-    kg_draw_centered_text(c, KG_SANS_BOLD, 78, x + 240, y + 76, "MOTEL", kg_rgb(255, 224, 90), 4, kg_rgb(200, 40, 120));
+    kg_draw_centered_text(c, KG_SANS_BOLD, 78, x + 240, y + 76, "MOTEL", kg_rgb(255, 224, 90), 4,
+                          kg_rgb(200, 40, 120));
     if (state == 1) {
         for (int k = 0; k < 9; k++) {
             uint32_t h = kg_hash(k, 4, 96);
@@ -281,7 +287,8 @@ void kg_draw_motel(kg_canvas &c, int x, int y, int state)
         for (int k = 0; k < 7; k++) {
             uint32_t h = kg_hash(k, 5, 97);
             float bx = x + 20.0f + h % 440, by = y + 20.0f + (h >> 9) % 200;
-            kg_line(c, bx, by, bx + float((h >> 18) % 50) - 25, by + float((h >> 24) % 40) - 20, 2, kg_rgb(40, 20, 16));
+            kg_line(c, bx, by, bx + float((h >> 18) % 50) - 25, by + float((h >> 24) % 40) - 20, 2,
+                    kg_rgb(40, 20, 16));
         }
     }
 }

@@ -14,7 +14,7 @@
 
 static const char *const kg_font_dir = "/usr/share/fonts/truetype/dejavu/";
 static const char *const kg_font_files[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
-                                            "DejaVuSansCondensed-Bold.ttf", "DejaVuSerif-Bold.ttf"};
+                                            "DejaVuSansCondensed-Bold.ttf"};
 static const int kg_first_code = 31;
 static const int kg_last_code = 126;
 
@@ -58,7 +58,8 @@ static kg_mask kg_text_mask(kg_face face, int pixel_size, const std::string &tex
 {
     kg_ft ft;
     kg_ft_open(ft, face, pixel_size);
-    int ascent = int(ft.face->size->metrics.ascender >> 6), descent = int(-ft.face->size->metrics.descender >> 6);
+    int ascent = int(ft.face->size->metrics.ascender >> 6),
+        descent = int(-ft.face->size->metrics.descender >> 6);
     int pen = 0, minx = 0, maxx = 0;
     for (unsigned char ch : text) {
         FT_Load_Char(ft.face, ch, FT_LOAD_RENDER);
@@ -82,8 +83,8 @@ static kg_mask kg_text_mask(kg_face face, int pixel_size, const std::string &tex
             for (unsigned i = 0; i < g->bitmap.width; i++) {
                 int x = pen + g->bitmap_left + int(i), y = m.baseline - g->bitmap_top + int(j);
                 if (x >= 0 && y >= 0 && x < m.width && y < m.height)
-                    m.a[size_t(y) * m.width + x] = std::max(m.a[size_t(y) * m.width + x],
-                                                            g->bitmap.buffer[j * g->bitmap.pitch + i] / 255.0f);
+                    m.a[size_t(y) * m.width + x] = std::max(
+                        m.a[size_t(y) * m.width + x], g->bitmap.buffer[j * g->bitmap.pitch + i] / 255.0f);
             }
         pen += int(g->advance.x >> 6);
     }
@@ -139,14 +140,14 @@ int kg_draw_text(kg_canvas &c, kg_face face, int pixel_size, int x, int y, const
 void kg_draw_centered_text(kg_canvas &c, kg_face face, int pixel_size, int cx, int y, const std::string &text,
                            uint32_t colour, int outline, uint32_t outline_colour)
 {
-    kg_draw_text(c, face, pixel_size, cx - kg_text_width(face, pixel_size, text) / 2, y, text, colour, outline,
-                 outline_colour);
+    kg_draw_text(c, face, pixel_size, cx - kg_text_width(face, pixel_size, text) / 2, y, text, colour,
+                 outline, outline_colour);
 }
 
 kg_canvas kg_make_font(const kg_font_style &s)
 {
     std::vector<kg_mask> letters;
-    int total = 1;   // column 0 is letter 0 (code 31), never drawn
+    int total = 1; // column 0 is letter 0 (code 31), never drawn
     for (int code = kg_first_code + 1; code <= kg_last_code; code++) {
         kg_mask m = kg_text_mask(s.face, s.pixel_size, std::string(1, char(code)), s.outline);
         letters.push_back(m);
@@ -159,7 +160,7 @@ kg_canvas kg_make_font(const kg_font_style &s)
         const kg_mask &m = letters[k];
         kg_mask rim = kg_dilate(m, s.outline);
         if (k > 0)
-            kg_put(c, x, 0, kg_rgb(255, 255, 255));   // marker: a letter from "!" on begins here
+            kg_put(c, x, 0, kg_rgb(255, 255, 255)); // marker: a letter from "!" on begins here
         int top = 1 + s.baseline - m.baseline;
         for (int j = 0; j < m.height; j++)
             for (int i = 0; i < m.width; i++) {
