@@ -4,3 +4,6 @@
 #include "coredebug.h"
 #include "coremem.h"
 #include "corefile.h"
+#include "coresound.h"
+#include "audiodriver.h"
+#include "loadwav.h"

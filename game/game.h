@@ -4,3 +4,5 @@
 #include "zeb.h"
 
 void coremain();  // the game thread: start-up, title screen, frame loop
+
+extern s_sound kaztheme;  // the title music, looping from start-up to the end
