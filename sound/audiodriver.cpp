@@ -14,6 +14,26 @@ static const int AUDIODRIVER_MAXLEVEL = 32767;
 
 // ---- internal functions ----
 
+// Little-endian 16-bit samples, as single loads and stores on little-endian hosts.
+static inline int32_t audiodriver_read16(const uint8_t *p)
+{
+    uint16_t u;
+    memcpy(&u, p, 2);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    u = __builtin_bswap16(u);
+#endif
+    return (int16_t)u;
+}
+
+static inline void audiodriver_write16(uint8_t *p, int32_t value)
+{
+    uint16_t u = (uint16_t)value;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    u = __builtin_bswap16(u);
+#endif
+    memcpy(p, &u, 2);
+}
+
 // Reads sample i of 8- or 16-bit data as a 16-bit value; 0 outside the count samples the data holds.
 template <bool EIGHT>
 static inline int32_t audiodriver_sample(const uint8_t *data, uint64_t count, uint64_t i)
@@ -22,31 +42,60 @@ static inline int32_t audiodriver_sample(const uint8_t *data, uint64_t count, ui
         return 0;
     if (EIGHT)
         return (data[i] - 128) * 256;
-    return (int16_t)(uint16_t)(data[2 * i] | (data[2 * i + 1] << 8));
+    return audiodriver_read16(data + 2 * i);
 }
 
-// Mixes up to frames frames of s into acc; 1 when s ended and left the active list.
+// Adds frames frames from position on, with no checks: the caller keeps every read inside the data.
+// Mono output passes its one gain as left.
+template <bool EIGHT, bool STEREO>
+static uint64_t audiodriver_mixrun(const uint8_t *data, int32_t *acc, int frames, uint64_t position,
+                                   uint32_t step, int32_t left, int32_t right)
+{
+    for (int f = 0; f < frames; f++) {
+        uint64_t i = position >> 8;
+        int32_t v = EIGHT ? (data[i] - 128) * 256 : audiodriver_read16(data + 2 * i);
+        if (STEREO) {
+            acc[2 * f] += v * left;
+            acc[2 * f + 1] += v * right;
+        } else {
+            acc[f] += v * left;
+        }
+        position += step;
+    }
+    return position;
+}
+
+// Mixes up to frames frames of s into acc; 1 when s ended and left the active list. Runs of frames that
+// stay before the end go unchecked when the end lies inside the data; every other frame reads checked.
 template <bool EIGHT, bool STEREO>
 static int audiodriver_mixsound(s_sound *s, int32_t *acc, int frames)
 {
     const uint64_t end = (uint32_t)((uint32_t)s->length << 8);
     const int32_t group = s->music == 1 ? soundsystem.musicvolume : soundsystem.effectvolume;
     const int32_t g = group * soundsystem.mastervolume;
-    const int32_t m = (s->volume * g) >> 16;
-    const int32_t left = (s->leftvolume * g) >> 16;
+    const int32_t left = ((STEREO ? s->leftvolume : s->volume) * g) >> 16;
     const int32_t right = (s->rightvolume * g) >> 16;
     const uint8_t *data = (const uint8_t *)s->data;
     const uint64_t count = s->size > 0 ? (uint64_t)s->size / (EIGHT ? 1 : 2) : 0;
+    const bool inside = end <= count << 8;
     const uint32_t step = s->step;
+    const int width = STEREO ? 2 : 1;
     uint64_t position = s->position;
-    for (int f = 0; f < frames; f++) {
-        int32_t v = audiodriver_sample<EIGHT>(data, count, position >> 8);
-        if (STEREO) {
-            acc[2 * f] += v * left;
-            acc[2 * f + 1] += v * right;
-        } else {
-            acc[f] += v * m;
+    int f = 0;
+    while (f < frames) {
+        if (inside && step && position < end) {
+            uint64_t run = (end - position - 1) / step;
+            int n = run < (uint64_t)(frames - f) ? (int)run : frames - f;
+            position = audiodriver_mixrun<EIGHT, STEREO>(data, acc + f * width, n, position, step, left, right);
+            f += n;
+            if (f == frames)
+                break;
         }
+        int32_t v = audiodriver_sample<EIGHT>(data, count, position >> 8);
+        acc[f * width] += v * left;
+        if (STEREO)
+            acc[f * width + 1] += v * right;
+        f++;
         position += step;
         if (position < end)
             continue;
@@ -83,11 +132,8 @@ static inline int32_t audiodriver_clip(int32_t sum)
 static void audiodriver_convert(uint8_t *out, const int32_t *acc, int n, bool sixteen)
 {
     if (sixteen) {
-        for (int k = 0; k < n; k++) {
-            int32_t a = audiodriver_clip(acc[k]);
-            out[2 * k] = (uint8_t)(a & 0xff);
-            out[2 * k + 1] = (uint8_t)((a >> 8) & 0xff);
-        }
+        for (int k = 0; k < n; k++)
+            audiodriver_write16(out + 2 * k, audiodriver_clip(acc[k]));
     } else {
         for (int k = 0; k < n; k++)
             out[k] = (uint8_t)(audiodriver_clip(acc[k]) >> 8);
