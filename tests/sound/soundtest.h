@@ -15,9 +15,11 @@
 inline void soundtest_nodevice() { setenv("SDL_AUDIODRIVER", "zeb_no_such_driver", 1); }
 
 // A record holding samples (every channel's sample in turn) as 8- or 16-bit data, set up for playback.
+// Whatever s held before is deleted first.
 inline void soundtest_make(s_sound *s, const std::vector<int> &samples, int bits, int channels, int rate)
 {
     int count = (int)samples.size();
+    Soundsystem_DeleteSound(s);
     Soundsystem_CreateSoundStream(s, nullptr, rate, bits, channels, count / channels);
     s->stream = 0;
     s->loop = 0;
