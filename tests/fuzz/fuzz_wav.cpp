@@ -1,5 +1,5 @@
-// fuzz_wav: the WAV parser on arbitrary bytes, then the mixer over whatever it loaded, at the file's own
-// step and at a step taken from the file's bytes-per-second field, looping or not.
+// fuzz_wav: the WAV parser on arbitrary bytes, then the mixer over whatever it loaded: at the file's own
+// step and length, then at a step from the bytes-per-second field and a length from the RIFF size field.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     setenv("SDL_AUDIODRIVER", "zeb_no_such_driver", 1);
     Soundsystem_Init(44100, 16, 2);
     return 0;
+}
+
+static uint32_t fuzz_read32(const uint8_t *p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 static void fuzz_mix()
@@ -33,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s.step = soundsystem_step((uint32_t)s.frequency, s.channels);
     Soundsystem_PlaySound(&s, size & 1);
     fuzz_mix();
-    uint32_t bytespersecond = data[28] | data[29] << 8 | data[30] << 16 | (uint32_t)data[31] << 24;
-    Soundsystem_SetFrequency(&s, (int)bytespersecond);
+    Soundsystem_SetFrequency(&s, (int)fuzz_read32(data + 28));
     Soundsystem_PlaySound(&s, 0);
+    s.length = (int32_t)fuzz_read32(data + 4);
     fuzz_mix();
     Soundsystem_DeleteSound(&s);
     return 0;

@@ -238,3 +238,86 @@ TEST_F(SoundSystem, ReadsStayInsideTheDataForAnyLengthAndStep)
         Soundsystem_StopSound(&s);
     }
 }
+
+// The mixer as the plain per-frame rule, one sound at a time, for checking the mixer's unchecked runs.
+struct ReferenceSound {
+    std::vector<int> samples;  // decoded values, v before gains
+    uint64_t position, end;
+    uint32_t step;
+    int loop, left, right, playing;
+};
+
+static void reference_mix(std::vector<ReferenceSound> &sounds, std::vector<int64_t> &acc, int frames)
+{
+    for (ReferenceSound &r : sounds) {
+        for (int f = 0; f < frames && r.playing; f++) {
+            uint64_t i = r.position >> 8;
+            int v = i < r.samples.size() ? r.samples[i] : 0;
+            acc[2 * f] += (int64_t)v * r.left;
+            acc[2 * f + 1] += (int64_t)v * r.right;
+            r.position += r.step;
+            if (r.position >= r.end) {
+                if (r.loop)
+                    r.position -= r.end;
+                else
+                    r.playing = 0, r.position = 0;
+            }
+        }
+    }
+}
+
+TEST_F(SoundSystem, MixerMatchesThePlainRuleOverRandomSounds)
+{
+    uint32_t random = 2024;
+    auto next = [&random](uint32_t range) {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) % range;
+    };
+    for (int round = 0; round < 40; round++) {
+        SCOPED_TRACE(round);
+        std::vector<ReferenceSound> reference;
+        int count = 1 + (int)next(16);
+        for (int k = 0; k < count; k++) {
+            int bits = next(2) ? 16 : 8;
+            int samples = 1 + (int)next(5000);
+            std::vector<int> raw((size_t)samples);
+            for (int &v : raw)
+                v = bits == 8 ? (int)next(256) : (int)next(65536) - 32768;
+            soundtest_make(&sounds[k], raw, bits, 1, 44100);
+            // Lengths beyond the data and odd steps, as well as ordinary ones.
+            sounds[k].length = next(4) ? samples : samples + (int)next(3000);
+            sounds[k].step = next(3) ? 64 + next(1024) : next(1 << 20);
+            Soundsystem_SetPanning(&sounds[k], (int)next(256));
+            Soundsystem_SetVolume(&sounds[k], (int)next(256));
+            Soundsystem_PlaySound(&sounds[k], (int)next(2));
+            sounds[k].position = next(samples) << 8;
+            int g = 255 * 255;
+            ReferenceSound r;
+            for (int v : raw)
+                r.samples.push_back(bits == 8 ? (v - 128) * 256 : v);
+            r.position = sounds[k].position;
+            r.end = (uint32_t)((uint32_t)sounds[k].length << 8);
+            r.step = sounds[k].step;
+            r.loop = sounds[k].loop;
+            r.left = (sounds[k].leftvolume * g) >> 16;
+            r.right = (sounds[k].rightvolume * g) >> 16;
+            r.playing = 1;
+            reference.push_back(r);
+        }
+        for (int buffer = 0; buffer < 3; buffer++) {
+            std::vector<int64_t> acc(4096, 0);
+            reference_mix(reference, acc, 2048);
+            std::vector<int> out = soundtest_mix();
+            for (int i = 0; i < 4096; i++) {
+                int64_t a = acc[i] >> 8;
+                ASSERT_EQ(out[i], a < -32767 ? -32767 : a > 32767 ? 32767 : a) << "buffer " << buffer << ", " << i;
+            }
+            for (int k = 0; k < count; k++) {
+                ASSERT_EQ(sounds[k].playing, reference[k].playing) << k;
+                ASSERT_EQ(sounds[k].position, reference[k].position) << k;
+            }
+        }
+        for (int k = 0; k < count; k++)
+            Soundsystem_StopSound(&sounds[k]);
+    }
+}
