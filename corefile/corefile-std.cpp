@@ -119,11 +119,8 @@ static int corefile_readpacked(FILE *fp)
 
 static int corefile_readheader(const char *path)
 {
-    int ok = corefile_mounttype == 2 ? corefile_scantree(path) : corefile_readpacked(g_fp);
-    if (!ok) {
-        corefile_freetables();
+    if (!(corefile_mounttype == 2 ? corefile_scantree(path) : corefile_readpacked(g_fp)))
         return 0;
-    }
     size_t records = (size_t)corefile_image.numfiles + 1;
     corefile_filelist = (s_fileentry *)wrap_malloc(records * sizeof(s_fileentry));
     corefile_localpath = (char *)wrap_malloc(256);
@@ -263,7 +260,11 @@ int corefile_mountimage(const char *name, int type)
     default:
         return 0;
     }
-    return corefile_readheader(path);
+    if (!corefile_readheader(path)) {
+        corefile_closeimage();
+        return 0;
+    }
+    return 1;
 }
 
 void corefile_closeimage()
