@@ -1,8 +1,5 @@
-// sdl_main: the program entry. Runs the game on the main thread until the SDL shell takes over.
+// sdl_main: the program entry of the game. The SDL shell makes the window and runs coremain on the game
+// thread.
 #include "game.h"
 
-int main()
-{
-    coremain();
-    return 0;
-}
+int main() { return sdl_runshell(coremain); }

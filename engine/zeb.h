@@ -4,3 +4,7 @@
 #include "coredebug.h"
 #include "coremem.h"
 #include "corefile.h"
+#include "bitmap.h"
+#include "video_sdl.h"
+#include "driver_sdl.h"
+#include "input_sdl.h"

@@ -4,3 +4,6 @@
 #include "zeb.h"
 
 void coremain();  // the game thread: start-up, title screen, frame loop
+
+extern int horizontal, vertical;  // desktop size in pixels
+void GetDesktopResolution(int &horizontal, int &vertical);

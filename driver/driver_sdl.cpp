@@ -1,0 +1,233 @@
+// driver_sdl: the application shell on SDL2. The main thread creates the window, starts the game thread and
+// pumps events, sleeping 1 ms when idle; it carries out the window calls the game thread asks for (a user
+// event plus a semaphore). The GL context belongs to the game thread (video_sdl). Closing the window ends
+// the process at once with status 0, saving nothing.
+#include "driver_sdl.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "input_sdl.h"
+
+// ---- types ----
+
+struct s_shellrequest {
+    void (*fn)(void *);
+    void *arg;
+    SDL_sem *done;
+};
+
+struct s_windowmode {
+    int width, height, fullscreen;
+};
+
+// ---- module state ----
+
+void *winhandle = nullptr;
+
+static void (*shell_gamemain)() = nullptr;
+static SDL_threadID shell_mainthread = 0;
+static int shell_pumping = 0;
+static Uint32 shell_requestevent = (Uint32)-1;
+
+// ---- internal functions ----
+
+// SDL falls back to windowless drivers when no display answers.
+static int shell_realdisplay()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
+}
+
+static int shell_initvideo()
+{
+    // The game thread draws and swaps on the display connection the main thread pumps.
+    XInitThreads();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !shell_realdisplay()) {
+        const char *display = getenv("DISPLAY");
+        if (display && *display)
+            printf("No display: cannot open display \"%s\"\n", display);
+        else
+            printf("No display: DISPLAY is not set\n");
+        SDL_Quit();
+        return 0;
+    }
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    shell_mainthread = SDL_ThreadID();
+    shell_requestevent = SDL_RegisterEvents(1);
+    return 1;
+}
+
+static int shell_createwindow()
+{
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+    winhandle = SDL_CreateWindow("ZEB Application", 0, 0, 10, 10, flags);
+    if (!winhandle) {
+        printf("Window creation failed: %s\n", SDL_GetError());
+        return 0;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    zeb_mouse_x = zeb_mouse_y = zeb_mouse_z = zeb_mouse_zdir = zeb_mouse_buttons = 0;
+    return 1;
+}
+
+static void shell_mousebutton(const SDL_MouseButtonEvent &button)
+{
+    int bit = button.button == SDL_BUTTON_LEFT     ? 0x1
+              : button.button == SDL_BUTTON_RIGHT  ? 0x2
+              : button.button == SDL_BUTTON_MIDDLE ? 0x4
+                                                   : 0;
+    if (bit)
+        sdl_mousebutton(bit, button.state == SDL_PRESSED);
+}
+
+static void shell_mousewheel(const SDL_MouseWheelEvent &wheel)
+{
+    int delta = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    sdl_mousewheel(delta);
+}
+
+static void shell_request(const SDL_UserEvent &user)
+{
+    s_shellrequest *request = (s_shellrequest *)user.data1;
+    request->fn(request->arg);
+    SDL_SemPost(request->done);
+}
+
+// 1 when the event ends the program.
+static int shell_handle(const SDL_Event &event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        return 1;
+    case SDL_WINDOWEVENT:
+        return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        shell_mousebutton(event.button);
+        return 0;
+    case SDL_MOUSEWHEEL:
+        shell_mousewheel(event.wheel);
+        return 0;
+    default:
+        if (event.type == shell_requestevent)
+            shell_request(event.user);
+        return 0;
+    }
+}
+
+static void shell_pump()
+{
+    SDL_Event event;
+    for (;;) {
+        if (!SDL_PollEvent(&event)) {
+            SDL_Delay(1);
+            continue;
+        }
+        if (shell_handle(event))
+            return;
+    }
+}
+
+static void shell_setwindowmode(void *arg)
+{
+    const s_windowmode *mode = (const s_windowmode *)arg;
+    SDL_Window *window = (SDL_Window *)winhandle;
+    SDL_SetWindowSize(window, mode->width, mode->height);
+    if (mode->fullscreen) {
+        // Without a window manager the borderless window at (0, 0) already covers the screen.
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, 0, 0);
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowPosition(window, 100, 100);
+        SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+    }
+}
+
+static void shell_showwindow(void *arg)
+{
+    SDL_ShowWindow((SDL_Window *)winhandle);
+    SDL_RaiseWindow((SDL_Window *)winhandle);
+}
+
+static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhandle, (const char *)arg); }
+
+// ---- public functions ----
+
+int sdl_runshell(void (*gamemain)())
+{
+    if (!shell_initvideo())
+        return 1;
+    if (!shell_createwindow())
+        return 0;
+    shell_gamemain = gamemain;
+    shell_pumping = 1;
+    SDL_Thread *zebthread = SDL_CreateThread(sdl_main, "zeb", nullptr);
+    if (!zebthread) {
+        printf("Could not start the game thread: %s\n", SDL_GetError());
+        return 0;
+    }
+    shell_pump();
+    // The game thread is not asked to finish: the process ends here with it.
+    fflush(stdout);
+    _exit(0);
+}
+
+int sdl_main(void *unused)
+{
+    shell_gamemain();
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    return 1;
+}
+
+int sdl_openwindow() { return shell_initvideo() && shell_createwindow(); }
+
+void sdl_runonmain(void (*fn)(void *), void *arg)
+{
+    if (!shell_pumping || SDL_ThreadID() == shell_mainthread) {
+        fn(arg);
+        return;
+    }
+    s_shellrequest request = {fn, arg, SDL_CreateSemaphore(0)};
+    SDL_Event event = {};
+    event.type = shell_requestevent;
+    event.user.data1 = &request;
+    if (SDL_PushEvent(&event) == 1)
+        SDL_SemWait(request.done);
+    SDL_DestroySemaphore(request.done);
+}
+
+void sdl_setwindowmode(int width, int height, int fullscreen)
+{
+    s_windowmode mode = {width, height, fullscreen};
+    sdl_runonmain(shell_setwindowmode, &mode);
+}
+
+void sdl_showwindow() { sdl_runonmain(shell_showwindow, nullptr); }
+
+void sdl_getdesktopsize(int *width, int *height)
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+}
+
+void ZEB_SetTitle(const char *text) { sdl_runonmain(shell_settitle, (void *)text); }
+
+unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }

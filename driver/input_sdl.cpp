@@ -1,0 +1,234 @@
+// input_sdl: the key mask and the mouse. Keyboard sampling is focus independent: on X11 it asks
+// XQueryKeymap on a display connection of its own, elsewhere SDL's keyboard state, and while a key-state
+// source is set it asks that. Virtual-key codes reach platform keys through keysyms (X11) or scancodes
+// (SDL). Game thread, except the button and wheel reports from the shell's event handler.
+#include "input_sdl.h"
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstring>
+
+#include "driver_sdl.h"
+
+// ---- constants ----
+
+#define INPUT_NUMKEYS 256
+
+// One platform key per virtual-key code besides the letters and digits; some codes have a second key.
+struct s_keyname {
+    int vkey;
+    KeySym keysym[2];
+    SDL_Scancode scancode[2];
+};
+
+static const s_keyname input_keynames[] = {
+    {8, {XK_BackSpace, 0}, {SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_UNKNOWN}},
+    {9, {XK_Tab, 0}, {SDL_SCANCODE_TAB, SDL_SCANCODE_UNKNOWN}},
+    {13, {XK_Return, XK_KP_Enter}, {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}},
+    {16, {XK_Shift_L, XK_Shift_R}, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}},
+    {17, {XK_Control_L, XK_Control_R}, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL}},
+    {18, {XK_Alt_L, XK_Alt_R}, {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT}},
+    {19, {XK_Pause, 0}, {SDL_SCANCODE_PAUSE, SDL_SCANCODE_UNKNOWN}},
+    {20, {XK_Caps_Lock, 0}, {SDL_SCANCODE_CAPSLOCK, SDL_SCANCODE_UNKNOWN}},
+    {27, {XK_Escape, 0}, {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN}},
+    {32, {XK_space, 0}, {SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN}},
+    {33, {XK_Prior, 0}, {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_UNKNOWN}},
+    {34, {XK_Next, 0}, {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_UNKNOWN}},
+    {35, {XK_End, 0}, {SDL_SCANCODE_END, SDL_SCANCODE_UNKNOWN}},
+    {36, {XK_Home, 0}, {SDL_SCANCODE_HOME, SDL_SCANCODE_UNKNOWN}},
+    {37, {XK_Left, 0}, {SDL_SCANCODE_LEFT, SDL_SCANCODE_UNKNOWN}},
+    {38, {XK_Up, 0}, {SDL_SCANCODE_UP, SDL_SCANCODE_UNKNOWN}},
+    {39, {XK_Right, 0}, {SDL_SCANCODE_RIGHT, SDL_SCANCODE_UNKNOWN}},
+    {40, {XK_Down, 0}, {SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN}},
+    {45, {XK_Insert, 0}, {SDL_SCANCODE_INSERT, SDL_SCANCODE_UNKNOWN}},
+    {46, {XK_Delete, 0}, {SDL_SCANCODE_DELETE, SDL_SCANCODE_UNKNOWN}},
+    {160, {XK_Shift_L, 0}, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_UNKNOWN}},
+    {161, {XK_Shift_R, 0}, {SDL_SCANCODE_RSHIFT, SDL_SCANCODE_UNKNOWN}},
+    {162, {XK_Control_L, 0}, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_UNKNOWN}},
+    {163, {XK_Control_R, 0}, {SDL_SCANCODE_RCTRL, SDL_SCANCODE_UNKNOWN}},
+};
+
+// Key mask bit of each virtual-key code ZEB_GetKeys folds.
+struct s_keybit {
+    int vkey;
+    int bit;
+};
+
+static const s_keybit input_keybits[] = {
+    {38, ZEB_KEY_UP},    {40, ZEB_KEY_DOWN},   {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT}, {32, ZEB_KEY_SPACE},
+    {17, ZEB_KEY_CTRL},  {16, ZEB_KEY_SHIFT},  {'Z', ZEB_KEY_Z},   {'X', ZEB_KEY_X},    {'C', ZEB_KEY_C},
+    {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER}, {8, ZEB_KEY_BACK},  {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
+};
+
+// ---- module state ----
+
+int ZEB_keys[INPUT_NUMKEYS];
+int ZEB_joykey = 0;
+int zeb_input_prevkey = 0;
+volatile int zeb_mouse_x = 0, zeb_mouse_y = 0;
+volatile int zeb_mouse_z = 0;
+volatile int zeb_mouse_zdir = 0;
+volatile int zeb_mouse_buttons = 0;
+
+static int (*input_source)(int vkey) = nullptr;
+static Display *input_display = nullptr;
+static int input_triedx11 = 0;
+static KeyCode input_keycodes[INPUT_NUMKEYS][2];
+static SDL_Scancode input_scancodes[INPUT_NUMKEYS][2];
+
+// ---- internal functions ----
+
+static void input_setkey(int vkey, KeySym keysym0, KeySym keysym1, SDL_Scancode scan0, SDL_Scancode scan1)
+{
+    input_keycodes[vkey][0] = keysym0 && input_display ? XKeysymToKeycode(input_display, keysym0) : 0;
+    input_keycodes[vkey][1] = keysym1 && input_display ? XKeysymToKeycode(input_display, keysym1) : 0;
+    input_scancodes[vkey][0] = scan0;
+    input_scancodes[vkey][1] = scan1;
+}
+
+static void input_buildtables()
+{
+    memset(input_keycodes, 0, sizeof input_keycodes);
+    for (int i = 0; i < INPUT_NUMKEYS; i++)
+        input_scancodes[i][0] = input_scancodes[i][1] = SDL_SCANCODE_UNKNOWN;
+    for (const s_keyname &key : input_keynames)
+        input_setkey(key.vkey, key.keysym[0], key.keysym[1], key.scancode[0], key.scancode[1]);
+    for (int c = 'A'; c <= 'Z'; c++)
+        input_setkey(c, XK_a + (c - 'A'), 0, (SDL_Scancode)(SDL_SCANCODE_A + (c - 'A')),
+                     SDL_SCANCODE_UNKNOWN);
+    input_setkey('0', XK_0, XK_KP_0, SDL_SCANCODE_0, SDL_SCANCODE_KP_0);
+    for (int c = '1'; c <= '9'; c++)
+        input_setkey(c, XK_1 + (c - '1'), 0, (SDL_Scancode)(SDL_SCANCODE_1 + (c - '1')),
+                     SDL_SCANCODE_UNKNOWN);
+}
+
+// The X11 connection of the input layer, opened on first use; null where SDL runs on another system.
+static Display *input_x11()
+{
+    if (input_triedx11)
+        return input_display;
+    input_triedx11 = 1;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "x11") == 0)
+        input_display = XOpenDisplay(nullptr);
+    input_buildtables();
+    return input_display;
+}
+
+static int input_keycodedown(const char *keymap, KeyCode code)
+{
+    return code && (keymap[code >> 3] & (1 << (code & 7)));
+}
+
+static void input_samplex11(Display *display)
+{
+    char keymap[32];
+    XQueryKeymap(display, keymap);
+    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++) {
+        int down = input_keycodedown(keymap, input_keycodes[vkey][0]) ||
+                   input_keycodedown(keymap, input_keycodes[vkey][1]);
+        ZEB_keys[vkey] = down ? 0x8000 : 0;
+    }
+}
+
+static void input_samplesdl()
+{
+    int count = 0;
+    const Uint8 *state = SDL_GetKeyboardState(&count);
+    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++) {
+        int down = 0;
+        for (SDL_Scancode code : input_scancodes[vkey])
+            down |= code != SDL_SCANCODE_UNKNOWN && code < count && state[code];
+        ZEB_keys[vkey] = down ? 0x8000 : 0;
+    }
+}
+
+struct s_mousepoint {
+    int x, y;
+};
+
+static void input_warp(void *arg)
+{
+    const s_mousepoint *point = (const s_mousepoint *)arg;
+    SDL_WarpMouseInWindow((SDL_Window *)winhandle, point->x, point->y);
+}
+
+// ---- public functions ----
+
+void sdl_checkkeys()
+{
+    if (input_source) {
+        for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++)
+            ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
+        return;
+    }
+    Display *display = input_x11();
+    if (display)
+        input_samplex11(display);
+    else
+        input_samplesdl();
+}
+
+int ZEB_GetKeys(int *held, int *pressed)
+{
+    sdl_checkkeys();
+    int mask = 0;
+    for (const s_keybit &key : input_keybits)
+        if (ZEB_keys[key.vkey])
+            mask |= key.bit;
+    ZEB_joykey = mask;
+    if (held)
+        *held = mask;
+    if (pressed)
+        *pressed = mask & ~zeb_input_prevkey;
+    zeb_input_prevkey = mask;
+    return mask;
+}
+
+void ZEB_GetMouse(int *x, int *y, int *buttons)
+{
+    int mx = 0, my = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    zeb_mouse_x = mx;
+    zeb_mouse_y = my;
+    *x = mx;
+    *y = my;
+    *buttons = zeb_mouse_buttons;
+}
+
+void ZEB_SetMouse(int x, int y)
+{
+    s_mousepoint point = {x, y};
+    sdl_runonmain(input_warp, &point);
+}
+
+void ZEB_GetMouseWheel(int *counter, int *direction)
+{
+    *counter = zeb_mouse_z;
+    *direction = zeb_mouse_zdir;
+    zeb_mouse_zdir = 0;
+}
+
+void ZEB_SetKeyStateSource(int (*down)(int vkey)) { input_source = down; }
+
+void sdl_mousebutton(int bit, int down)
+{
+    if (down)
+        zeb_mouse_buttons = zeb_mouse_buttons | bit;
+    else
+        zeb_mouse_buttons = zeb_mouse_buttons & ~bit;
+}
+
+void sdl_mousewheel(int delta)
+{
+    zeb_mouse_zdir = 0;
+    if (delta < 0) {
+        zeb_mouse_zdir = -1;
+        zeb_mouse_z = zeb_mouse_z - 1;
+    } else if (delta > 0) {
+        zeb_mouse_zdir = 1;
+        zeb_mouse_z = zeb_mouse_z + 1;
+    }
+}

@@ -1,0 +1,152 @@
+// bitmap: bitmap records, the bitmap list, pixel access with the red/blue exchange and the bitmap drawing
+// calls. Pixel buffers come from the plain heap. Up to 1024 bitmaps between flushes. Game thread only.
+#include "bitmap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "video_sdl.h"
+
+// ---- constants ----
+
+// The far texture edges stop just short of 1.0: 0.99999 and 0.9999.
+static const uint32_t bitmap_tx2bits = 0x3F7FFF58;
+static const uint32_t bitmap_ty2bits = 0x3F7FF972;
+
+// ---- module state ----
+
+s_bitmap *zeb_bitmaplist[ZEB_MAXBITMAPS];
+int zeb_numbitmaps = 0;
+
+// ---- internal functions ----
+
+static float bitmap_floatbits(uint32_t bits)
+{
+    float value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// 0xAARRGGBB to the buffer word and back: red and blue change places.
+static uint32_t bitmap_swapredblue(uint32_t c)
+{
+    return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
+
+static int bitmap_inside(int x, int y, const s_bitmap &bitmap)
+{
+    return bitmap.pixels && x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height;
+}
+
+static void bitmap_fillrecord(int width, int height, s_bitmap *bitmap)
+{
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->reserved = 0;
+    // In 64 bits: sizes too large for the fields wrap there and get no buffer.
+    bitmap->size = (int32_t)((int64_t)width * height * 4);
+    bitmap->numpixels = (int32_t)((int64_t)width * height);
+    bitmap->pixels = nullptr;
+    bitmap->tx1 = 0.0f;
+    bitmap->ty1 = 0.0f;
+    bitmap->tx2 = bitmap_floatbits(bitmap_tx2bits);
+    bitmap->ty2 = bitmap_floatbits(bitmap_ty2bits);
+    bitmap->texture = 0;
+    bitmap->reserved2 = 0;
+}
+
+// ---- public functions ----
+
+void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
+{
+    bitmap_fillrecord(width, height, bitmap);
+    if (zeb_numbitmaps >= ZEB_MAXBITMAPS) {
+        printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS, width,
+               height);
+        return;
+    }
+    if (width > 0 && height > 0 && (size_t)width * (size_t)height <= (size_t)0x7FFFFFFF / 4)
+        bitmap->pixels = (uint32_t *)malloc((size_t)width * (size_t)height * 4);
+    bitmap->texture = ZEB_CreateTexture(*bitmap);
+    zeb_bitmaplist[zeb_numbitmaps++] = bitmap;
+}
+
+void ZEB_DeleteBitmap(s_bitmap *bitmap)
+{
+    if (!bitmap->pixels)
+        return;
+    printf("deleting bitmap\n");
+    ZEB_DeleteTexture(*bitmap);
+    free(bitmap->pixels);
+    bitmap->pixels = nullptr;
+}
+
+void ZEB_UpdateBitmap(s_bitmap bitmap) { ZEB_UpdateTexture(bitmap); }
+
+void ZEB_ClearBitmap(s_bitmap bitmap)
+{
+    if (!bitmap.pixels)
+        return;
+    memset(bitmap.pixels, 0, (size_t)bitmap.numpixels * 4);
+    ZEB_UpdateTexture(bitmap);
+}
+
+void ZEB_ClearColorBitmap(s_bitmap bitmap, int colour)
+{
+    if (!bitmap.pixels)
+        return;
+    for (int i = 0; i < bitmap.numpixels; i++)
+        bitmap.pixels[i] = (uint32_t)colour;
+    ZEB_UpdateTexture(bitmap);
+}
+
+unsigned int ZEB_GetPixel(int x, int y, s_bitmap bitmap)
+{
+    if (!bitmap_inside(x, y, bitmap))
+        return 0;
+    return bitmap_swapredblue(bitmap.pixels[x + y * bitmap.width]);
+}
+
+void ZEB_DrawPixel(int x, int y, int colour, s_bitmap bitmap)
+{
+    if (bitmap_inside(x, y, bitmap))
+        bitmap.pixels[x + y * bitmap.width] = bitmap_swapredblue((uint32_t)colour);
+}
+
+void ZEB_DrawBitmap(int x, int y, s_bitmap bitmap)
+{
+    ZEB_DrawScaledBitmap(x, y, bitmap.width, bitmap.height, bitmap);
+}
+
+void ZEB_DrawScaledBitmap(int x, int y, int w, int h, s_bitmap bitmap)
+{
+    ZEB_DisableRenderState(ZEB_RS_ALPHATEST);
+    ZEB_BindTexture(bitmap.texture);
+    ZEB_DrawQuad((float)x, (float)y, (float)w, (float)h, bitmap.tx1, bitmap.ty1, bitmap.tx2, bitmap.ty2);
+}
+
+void ZEB_DrawZoomedBitmap(int x, int y, int percent, s_bitmap bitmap)
+{
+    // Products in 64 bits so that a large percent cannot overflow before the division.
+    int w = (int)((long long)bitmap.width * percent / 100);
+    int h = (int)((long long)bitmap.height * percent / 100);
+    ZEB_DrawScaledBitmap(x, y, w, h, bitmap);
+}
+
+void ZEB_DrawBlendBitmap(int x, int y, s_bitmap bitmap, int mode)
+{
+    ZEB_SetBlendMode(mode);
+    ZEB_DisableRenderState(ZEB_RS_ALPHATEST);
+    ZEB_EnableRenderState(ZEB_RS_BLEND);
+    ZEB_DrawBitmap(x, y, bitmap);
+    ZEB_DisableRenderState(ZEB_RS_BLEND);
+}
+
+void ZEB_DrawRotatedBitmap(int x, int y, s_bitmap bitmap, int angle)
+{
+    ZEB_DisableRenderState(ZEB_RS_ALPHATEST);
+    ZEB_BindTexture(bitmap.texture);
+    ZEB_DrawRotatedQuad((float)x, (float)y, (float)bitmap.width, (float)bitmap.height, bitmap.tx1, bitmap.ty1,
+                        bitmap.tx2, bitmap.ty2, (float)angle);
+}
