@@ -8,3 +8,6 @@
 #include "video_sdl.h"
 #include "driver_sdl.h"
 #include "input_sdl.h"
+#include "bitmap_tga.h"
+#include "sprite.h"
+#include "font.h"

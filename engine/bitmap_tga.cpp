@@ -1,0 +1,424 @@
+// bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
+// corefile_*. Depends on bitmap (ZEB_CreateBitmap, the texture upload) and corefile. A 256-entry colour table
+// on the stack per decode, no module state. Game thread only.
+
+#include "bitmap_tga.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bitmap.h"
+#include "corefile.h"
+#include "video_sdl.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+// ---- constants ----
+
+static const size_t TGA_HEADERSIZE = 18;
+static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
+
+// ---- types ----
+
+// Where the decoded pixels go: the store and the orientation of the stored rows.
+struct s_tgaplace {
+    uint32_t *pixels;
+    int width;
+    int height;
+    int flipx; // stored rows run right to left
+    int flipy; // stored rows run bottom to top
+};
+
+// The pixel bytes still to read.
+struct s_tgasource {
+    const uint8_t *data;
+    size_t size;
+    size_t pos;            // never beyond size
+    int bytes;             // bytes per pixel, 1 ... 4
+    const uint32_t *table; // 8-bit pixels: colour map or grey ramp, keyed store words
+};
+
+// Run-length placement: column and row counted from the origin, pixels placed so far.
+struct s_tgacursor {
+    int cx;
+    int cy;
+    uint64_t placed;
+};
+
+// ---- internal functions ----
+
+static uint16_t tga_word(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+// A store word (red in the low byte) with the magenta key applied; no branch, as noise keys at random.
+static inline uint32_t tga_key(uint32_t s)
+{
+    uint32_t r = s & 0xFF, g = (s >> 8) & 0xFF, b = (s >> 16) & 0xFF;
+    uint32_t keyed = (uint32_t)(r > 240) & (uint32_t)(g < 16) & (uint32_t)(b > 240);
+    return s & (keyed - 1);
+}
+
+static inline uint32_t tga_pixel16(const uint8_t *p)
+{
+    uint32_t w = tga_word(p);
+    uint32_t r = ((w >> 10) & 31) << 3, g = ((w >> 5) & 31) << 3, b = (w & 31) << 3;
+    return tga_key(r | g << 8 | b << 16 | 0xFF000000u);
+}
+
+static inline uint32_t tga_pixel24(const uint8_t *p)
+{
+    return tga_key(p[2] | p[1] << 8 | (uint32_t)p[0] << 16 | 0xFF000000u);
+}
+
+static inline uint32_t tga_pixel32(const uint8_t *p)
+{
+    return tga_key(p[2] | p[1] << 8 | (uint32_t)p[0] << 16 | (uint32_t)p[3] << 24);
+}
+
+// One pixel of `bytes` bytes; the table serves 8-bit pixels.
+static uint32_t tga_pixel(const uint8_t *p, int bytes, const uint32_t *table)
+{
+    switch (bytes) {
+    case 1:
+        return table[p[0]];
+    case 2:
+        return tga_pixel16(p);
+    case 3:
+        return tga_pixel24(p);
+    default:
+        return tga_pixel32(p);
+    }
+}
+
+typedef uint32_t tga_v4 __attribute__((vector_size(16)));
+
+// Four store words with the magenta key applied.
+static inline tga_v4 tga_key4(tga_v4 s)
+{
+    tga_v4 r = s & 0xFFu, g = (s >> 8) & 0xFFu, b = (s >> 16) & 0xFFu;
+    return s & ~(tga_v4)((r > 240u) & (g < 16u) & (b > 240u));
+}
+
+// 32-bit pixels left to right, four at a time; returns how many it converted.
+static int tga_convertrow32(const uint8_t *src, uint32_t *dst, int n)
+{
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        tga_v4 w;
+        memcpy(&w, src + 4 * c, sizeof w);
+        tga_v4 s = tga_key4((w & 0xFF00FF00u) | ((w >> 16) & 0xFFu) | ((w & 0xFFu) << 16));
+        memcpy(dst + c, &s, sizeof s);
+    }
+    return c;
+}
+
+// 24-bit pixels left to right, four from three little-endian words at a time; returns how many it converted.
+static int tga_convertrow24(const uint8_t *src, uint32_t *dst, int n)
+{
+    int c = 0;
+    for (; c + 4 <= n; c += 4) {
+        uint32_t w0, w1, w2;
+        memcpy(&w0, src + 3 * c, 4);
+        memcpy(&w1, src + 3 * c + 4, 4);
+        memcpy(&w2, src + 3 * c + 8, 4);
+        tga_v4 s = {(w0 >> 16 & 0xFF) | (w0 & 0xFF00) | (w0 & 0xFF) << 16,
+                    (w1 >> 8 & 0xFF) | (w1 & 0xFF) << 8 | (w0 >> 24) << 16,
+                    (w2 & 0xFF) | (w1 >> 24) << 8 | (w1 >> 16 & 0xFF) << 16,
+                    (w2 >> 24) | (w2 >> 16 & 0xFF) << 8 | (w2 >> 8 & 0xFF) << 16};
+        s = tga_key4(s | 0xFF000000u);
+        memcpy(dst + c, &s, sizeof s);
+    }
+    return c;
+}
+
+// Converts n pixels from src into dst, dst advancing by step (+1 or -1) words per pixel.
+static void tga_convertrow(const s_tgasource *src, const uint8_t *p, uint32_t *dst, int step, int n)
+{
+    int c = 0;
+    switch (src->bytes) {
+    case 1:
+        for (; c < n; c++, dst += step)
+            *dst = src->table[p[c]];
+        break;
+    case 2:
+        for (; c < n; c++, dst += step)
+            *dst = tga_pixel16(p + 2 * c);
+        break;
+    case 3:
+        if (step == 1) {
+            c = tga_convertrow24(p, dst, n);
+            dst += c;
+        }
+        for (; c < n; c++, dst += step)
+            *dst = tga_pixel24(p + 3 * c);
+        break;
+    default:
+        if (step == 1) {
+            c = tga_convertrow32(p, dst, n);
+            dst += c;
+        }
+        for (; c < n; c++, dst += step)
+            *dst = tga_pixel32(p + 4 * c);
+        break;
+    }
+}
+
+// The store word of stored row r, stored column cx.
+static uint32_t *tga_at(const s_tgaplace *place, int r, int cx)
+{
+    size_t y = place->flipy ? place->height - 1 - r : r;
+    size_t x = place->flipx ? place->width - 1 - cx : cx;
+    return place->pixels + y * place->width + x;
+}
+
+// Fills the colour table from the colour map at pos; returns the position after the map. Entries beyond
+// index 255 are dropped; entries the data does not hold, and entries of unknown size, stay 0.
+static size_t tga_readcmap(const uint8_t *data, size_t size, size_t pos, const s_tgaheader *h,
+                           uint32_t *table)
+{
+    int bytes = (h->cmapbits + 7) / 8;
+    int known = h->cmapbits == 15 || h->cmapbits == 16 || h->cmapbits == 24 || h->cmapbits == 32;
+    for (int k = 0; k < h->cmaplength; k++, pos += bytes) {
+        int index = h->cmapfirst + k;
+        if (known && index <= 255 && pos + bytes <= size)
+            table[index] = tga_pixel(data + pos, bytes, table);
+    }
+    return pos;
+}
+
+// Uncompressed rows in interleaved pass order; rows or parts of rows past the end of the data become 0.
+// Returns 1 when the data held every row.
+static int tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interleave)
+{
+    int step = place->flipx ? -1 : 1;
+    size_t rowbytes = (size_t)place->width * src->bytes;
+    int complete = 1;
+    for (int p = 0; p < interleave; p++) {
+        for (int r = p; r < place->height; r += interleave) {
+            if (place->width == 0)
+                continue;
+            size_t left = src->size - src->pos;
+            int n = left >= rowbytes ? place->width : (int)(left / src->bytes);
+            uint32_t *row = tga_at(place, r, 0);
+            tga_convertrow(src, src->data + src->pos, row, step, n);
+            for (int c = n; c < place->width; c++)
+                row[c * step] = 0;
+            src->pos += (size_t)n * src->bytes;
+            if (n < place->width)
+                complete = 0;
+        }
+    }
+    return complete;
+}
+
+// Advances the cursor by k pixels of the current row.
+static void tga_advance(const s_tgaplace *place, s_tgacursor *cur, int k)
+{
+    cur->placed += k;
+    cur->cx += k;
+    if (cur->cx == place->width) {
+        cur->cx = 0;
+        cur->cy++;
+    }
+}
+
+// Places one colour n times from the cursor on; pixels past the last row are dropped.
+static void tga_placerun(const s_tgaplace *place, s_tgacursor *cur, uint32_t colour, int n)
+{
+    int step = place->flipx ? -1 : 1;
+    while (n > 0 && cur->cy < place->height) {
+        int k = place->width - cur->cx < n ? place->width - cur->cx : n;
+        uint32_t *dst = tga_at(place, cur->cy, cur->cx);
+        for (int c = 0; c < k; c++, dst += step)
+            *dst = colour;
+        tga_advance(place, cur, k);
+        n -= k;
+    }
+    cur->placed += n;
+}
+
+// Places n pixels read from p.
+static void tga_placeraw(const s_tgasource *src, const s_tgaplace *place, s_tgacursor *cur, const uint8_t *p,
+                         int n)
+{
+    int step = place->flipx ? -1 : 1;
+    while (n > 0 && cur->cy < place->height) {
+        int k = place->width - cur->cx < n ? place->width - cur->cx : n;
+        tga_convertrow(src, p, tga_at(place, cur->cy, cur->cx), step, k);
+        tga_advance(place, cur, k);
+        p += (size_t)k * src->bytes;
+        n -= k;
+    }
+    cur->placed += n;
+}
+
+// Run-length packets until every pixel is placed; the last packet is always finished. When the data ends
+// first, the pixels left become 0 and the result is 0, else 1.
+static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
+{
+    uint64_t total = (uint64_t)place->width * place->height;
+    s_tgacursor cur = {0, 0, 0};
+    while (cur.placed < total && src->pos < src->size) {
+        int header = src->data[src->pos++];
+        int n = (header & 0x7F) + 1;
+        size_t left = src->size - src->pos;
+        if (header & 0x80) {
+            if (left < (size_t)src->bytes)
+                break;
+            tga_placerun(place, &cur, tga_pixel(src->data + src->pos, src->bytes, src->table), n);
+            src->pos += src->bytes;
+        } else {
+            int have = left / src->bytes < (size_t)n ? (int)(left / src->bytes) : n;
+            tga_placeraw(src, place, &cur, src->data + src->pos, have);
+            src->pos += (size_t)have * src->bytes;
+            if (have < n)
+                break;
+        }
+    }
+    if (cur.placed >= total)
+        return 1;
+    while (cur.placed < total)
+        tga_placerun(place, &cur, 0, place->width - cur.cx);
+    return 0;
+}
+
+// A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
+// a large picture takes a few hundred page faults instead of tens of thousands.
+static void tga_advisestore(uint32_t *pixels, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    uintptr_t start = ((uintptr_t)pixels + TGA_HUGEPAGE - 1) & ~(TGA_HUGEPAGE - 1);
+    uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
+    if (end > start)
+        madvise((void *)start, end - start, MADV_HUGEPAGE);
+#else
+    (void)pixels;
+    (void)bytes;
+#endif
+}
+
+// The whole file in a heap block the caller frees; null when it cannot be opened or held.
+static uint8_t *tga_readfile(const char *name, size_t *size)
+{
+    s_corefile file;
+    if (!corefile_open(name, &file, 0))
+        return nullptr;
+    *size = file.size > 0 ? (size_t)file.size : 0;
+    // Zeroed, so a read that delivers less than the size leaves no stale bytes.
+    uint8_t *buffer = (uint8_t *)calloc(*size > 0 ? *size : 1, 1);
+    if (buffer && *size > 0)
+        corefile_read(buffer, (int)*size, 1, &file);
+    corefile_close(&file);
+    return buffer;
+}
+
+// 1 when the last "." of name, not its first character, starts ".tga" in any case.
+static int tga_hasextension(const char *name)
+{
+    const char *dot = strrchr(name, '.');
+    char extension[8];
+    if (!dot || dot == name || strlen(dot) >= sizeof extension)
+        return 0;
+    strcpy(extension, dot);
+    return strcmp(upcase(extension), ".TGA") == 0;
+}
+
+// ---- public functions ----
+
+int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
+{
+    if (size < TGA_HEADERSIZE)
+        return 0;
+    header->idlength = data[0];
+    header->cmaptype = data[1];
+    header->imagetype = data[2];
+    header->cmapfirst = tga_word(data + 3);
+    header->cmaplength = tga_word(data + 5);
+    header->cmapbits = data[7];
+    header->width = tga_word(data + 12);
+    header->height = tga_word(data + 14);
+    header->bpp = data[16];
+    header->descriptor = data[17];
+    return 1;
+}
+
+int tga_supporteddepth(int bpp) { return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels)
+{
+    if (!tga_supporteddepth(header->bpp)) {
+        memset(pixels, 0, (size_t)header->width * header->height * 4);
+        return 0;
+    }
+    tga_advisestore(pixels, (size_t)header->width * header->height * 4);
+    uint32_t table[256] = {0};
+    size_t pos = TGA_HEADERSIZE + header->idlength;
+    if (header->cmaptype != 0)
+        pos = tga_readcmap(data, size, pos, header, table);
+    if (header->bpp == 8 && (header->imagetype == 3 || header->imagetype == 11)) {
+        for (uint32_t v = 0; v < 256; v++)
+            table[v] = 0xFF000000u | v * 0x010101u;
+    }
+    s_tgasource src = {data, size, pos < size ? pos : size, (header->bpp + 7) / 8, table};
+    int orientation = header->descriptor & 0x30;
+    s_tgaplace place = {pixels, header->width, header->height, orientation == 0x10 || orientation == 0x30,
+                        orientation == 0x00 || orientation == 0x10};
+    int interleave = (header->descriptor & 0x80) ? 4 : (header->descriptor & 0x40) ? 2 : 1;
+    return header->imagetype <= 7 ? tga_decoderaw(&src, &place, interleave) : tga_decoderle(&src, &place);
+}
+
+int ConvertTransp(int colour)
+{
+    uint32_t c = (uint32_t)colour;
+    uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    return (r > 240 && g < 16 && b > 240) ? 0 : colour;
+}
+
+char *upcase(char *text)
+{
+    for (char *p = text; *p; p++) {
+        if (*p >= 'a' && *p <= 'z')
+            *p = (char)(*p - 'a' + 'A');
+    }
+    return text;
+}
+
+void LoadImageTGA(char *name, s_bitmap *bitmap)
+{
+    size_t size = 0;
+    uint8_t *data = tga_readfile(name, &size);
+    s_tgaheader header;
+    if (!data || !tga_readheader(data, size, &header)) {
+        if (data)
+            printf("TGA header cut short: %d bytes.\n", (int)size);
+        free(data);
+        bitmap->pixels = nullptr;
+        return;
+    }
+    printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
+    ZEB_CreateBitmap(header.width, header.height, bitmap);
+    if (header.imagetype >= 8)
+        printf("TGA is RLE packed.");
+    if (!tga_supporteddepth(header.bpp))
+        printf("TGA pixel depth %d not supported.\n", header.bpp);
+    if (bitmap->pixels && !tga_decode(data, size, &header, bitmap->pixels) && tga_supporteddepth(header.bpp))
+        printf("TGA data ends before the last pixel: the rest is transparent.\n");
+    free(data);
+}
+
+void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
+{
+    if (!tga_hasextension(name)) {
+        printf("File format not supported.\n");
+        return;
+    }
+    printf("Loading TGA image.");
+    LoadImageTGA(name, bitmap);
+    if (bitmap->pixels) {
+        ZEB_UpdateTexture(*bitmap);
+    } else {
+        printf("- ERROR: Image %s not loaded.\n", name);
+    }
+}

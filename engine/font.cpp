@@ -1,0 +1,166 @@
+// font: font records cut from a marker-row picture, the engine's font bitmaps and the text calls. Depends on
+// bitmap, bitmap_tga, sprite and the current render target of video_sdl. Up to 16 fonts between flushes,
+// their letters in the sprite list. Texts are formatted into a 256-byte buffer on the stack. Game thread
+// only.
+#include "font.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "bitmap_tga.h"
+#include "video_sdl.h"
+
+// ---- constants ----
+
+static const int FONT_FIRSTCODE = 31; // character code of letter 0
+static const int FONT_LASTDRAWN = 93; // "|": letters 94 and 95 may be cut but never take part
+static const int FONT_SPACE = 1;
+
+// ---- module state ----
+
+s_bitmap zeb_fontbmp[ZEB_MAXFONTS];
+int zeb_numfonts = 0;
+
+// ---- internal functions ----
+
+// The letter index of byte b, or -1 when it takes no part in this font.
+static int font_letter(const s_font *font, unsigned char b)
+{
+    int i = b - FONT_FIRSTCODE;
+    return i >= 0 && i <= FONT_LASTDRAWN && i < font->numletters ? i : -1;
+}
+
+// Advances in 64 bits: any spacing a caller sets stays defined over 255 letters.
+static int64_t font_measuretext(const s_font *font, const char *text)
+{
+    int64_t width = 0;
+    for (const char *p = text; *p; p++) {
+        int i = font_letter(font, (unsigned char)*p);
+        if (i >= 0)
+            width += font->widths[i] + (int64_t)font->spacing;
+    }
+    return width;
+}
+
+// Draws text from pen x; the space gets the spacing only when spacedspace is set.
+static void font_drawline(int64_t pen, int y, const s_font *font, const char *text, int spacedspace)
+{
+    for (const char *p = text; *p; p++) {
+        int i = font_letter(font, (unsigned char)*p);
+        if (i < 0)
+            continue;
+        if (i >= 1)
+            ZEB_DrawSprite((int)pen, y, font->letters[i]);
+        pen += font->widths[i];
+        if (i != FONT_SPACE || spacedspace)
+            pen += font->spacing;
+    }
+}
+
+// The font a refused or failed picture leaves: no letters, so every text draws nothing.
+static void font_empty(s_bitmap *bitmap, s_font *font)
+{
+    font->height = 0;
+    font->numletters = 0;
+    font->spacing = 0;
+    font->bitmap = bitmap;
+}
+
+// ---- public functions ----
+
+int font_measure(s_bitmap image, uint8_t *widths)
+{
+    widths[0] = 1;
+    int n = 1, last = 1;
+    for (int x = 0; x < image.width; x++) {
+        if ((ZEB_GetPixel(x, 0, image) >> 24) == 0)
+            continue;
+        widths[n] = (uint8_t)(x - last);
+        if (n <= ZEB_FONTLETTERS - 2)
+            n++;
+        last = x;
+    }
+    widths[n] = (uint8_t)(image.width - last);
+    return n + 1;
+}
+
+void font_cut(s_bitmap *image, s_font *font)
+{
+    int n = font_measure(*image, font->widths);
+    font->height = image->height - 1;
+    font->numletters = n;
+    font->spacing = 0;
+    printf("numletters: %d\n", n);
+    int sx = 0;
+    for (int i = 0; i < n; i++) {
+        ZEB_GetSprite(sx, 1, font->widths[i], image->height - 1, *image, &font->letters[i]);
+        sx += font->widths[i];
+    }
+}
+
+int font_textwidth(const s_font *font, const char *text) { return (int)font_measuretext(font, text); }
+
+void ZEB_InitFont(char *file, s_font *font)
+{
+    if (zeb_numfonts >= ZEB_MAXFONTS) {
+        printf("ZEB_InitFont: font list full (%d), %s not loaded\n", ZEB_MAXFONTS, file);
+        font_empty(nullptr, font);
+        return;
+    }
+    s_bitmap *slot = &zeb_fontbmp[zeb_numfonts];
+    // A slot used before the last flush still holds its old size; a failed load must not measure it.
+    memset(slot, 0, sizeof *slot);
+    ZEB_LoadBitmap(file, slot);
+    font->bitmap = slot;
+    if (slot->pixels) {
+        font_cut(slot, font);
+    } else {
+        font_empty(slot, font);
+        printf("numletters: %d\n", 0);
+    }
+    zeb_numfonts++;
+    printf("add fontbmp, num.fonts: %d\n", zeb_numfonts);
+}
+
+void ZEB_InitDarkFont(char *file, s_font *font) { ZEB_InitFont(file, font); }
+
+void ZEB_DeleteFont() {}
+
+void ZEB_SetFontSpacing(int spacing, s_font *font) { font->spacing = spacing; }
+
+void ZEB_DrawText(int x, int y, s_font font, const char *format, ...)
+{
+    char text[ZEB_TEXTLENGTH + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    font_drawline(x, y, &font, text, 0);
+}
+
+void ZEB_DrawCenteredText(int y, s_font font, const char *format, ...)
+{
+    char text[ZEB_TEXTLENGTH + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    int64_t half = font_measuretext(&font, text) >> 1;
+    font_drawline((int64_t)(ZEB_FrameBuffer->width >> 1) - half, y, &font, text, 0);
+}
+
+void ZEB_DrawCenteredTextXW(int x, int y, int w, s_font font, const char *format, ...)
+{
+    char text[ZEB_TEXTLENGTH + 1];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    int64_t half = font_measuretext(&font, text) >> 1;
+    font_drawline((int64_t)x + ((int64_t)(w >> 1) - half), y, &font, text, 1);
+}
+
+// ---- flush ----
+
+void zeb_flushfonts() { zeb_numfonts = 0; }
