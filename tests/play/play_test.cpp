@@ -1,0 +1,119 @@
+#include "play_test.h"
+
+#include <cstring>
+
+std::vector<Drawn> drawn;
+
+static int play_heldmask;
+static s_drawcalls play_enginecalls = drawcalls;
+
+// Answers for the virtual-key codes of the cursor keys, control and escape.
+static int play_keydown(int vkey)
+{
+    switch (vkey) {
+    case 38: return play_heldmask & ZEB_KEY_UP;
+    case 40: return play_heldmask & ZEB_KEY_DOWN;
+    case 37: return play_heldmask & ZEB_KEY_LEFT;
+    case 39: return play_heldmask & ZEB_KEY_RIGHT;
+    case 17: return play_heldmask & ZEB_KEY_CTRL;
+    case 27: return play_heldmask & ZEB_KEY_ESC;
+    default: return 0;
+    }
+}
+
+void PlayResetWorld()
+{
+    ZEB_SetKeyStateSource(play_keydown);
+    play_heldmask = 0;
+    ZEB_GetKeys(nullptr, nullptr);
+    memset(&player, 0, sizeof(player));
+    NewGame();
+    level = 1;
+    currentmission = 0;
+    missionstate = 0;
+    l1bdes = 0;
+    Bhit = 100;
+    pauze = 0;
+    wallcrash = 0;
+    watercrash = 0;
+    scrollx = 0;
+    scrolly = 0;
+}
+
+void PlayStep(int mask)
+{
+    play_heldmask = mask;
+    player.Handle();
+}
+
+bool operator==(const Drawn &a, const Drawn &b)
+{
+    return a.what == b.what && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.text == b.text &&
+           a.angle == b.angle;
+}
+
+std::ostream &operator<<(std::ostream &os, const Drawn &d)
+{
+    os << d.what << " at (" << d.x << ", " << d.y << ")";
+    if (d.w != -1)
+        os << " size " << d.w << " x " << d.h;
+    if (d.angle)
+        os << " turned " << d.angle;
+    return os << (d.text.empty() ? "" : " \"" + d.text + "\"");
+}
+
+static std::string play_nameof(const void *p)
+{
+    const struct {
+        const void *p;
+        const char *name;
+    } names[] = {
+        {&spr_Hgreen, "halo"},          {&spr_barla, "barlo"},          {&spr_mordo, "mordo"},
+        {&spr_Bred, "overlay"},         {&spr_50Bdes, "half destroyed"}, {&spr_100Bdes, "destroyed"},
+        {&spr_livesred, "bar red"},     {&spr_livesgreen, "bar green"}, {&bmp_reset, "dialog bar"},
+        {&gamefont, "gamefont"},        {&spr_player, "car"},           {&spr_bullet, "bullet"},
+        {&spr_KmTeller, "dial"},        {&spr_Arrow, "arrow"},          {&spr_Teller, "needle"},
+        {&spr_vesk, "vesk"},
+    };
+    for (const auto &n : names) {
+        if (n.p == p)
+            return n.name;
+    }
+    return "?";
+}
+
+static void play_sprite(int x, int y, const s_sprite *s)
+{
+    drawn.push_back({play_nameof(s), x, y, -1, -1, "", 0});
+}
+
+static void play_scaledsprite(int x, int y, int w, int h, const s_sprite *s)
+{
+    drawn.push_back({play_nameof(s), x, y, w, h, "", 0});
+}
+
+static void play_rotatedsprite(int x, int y, const s_sprite *s, int angle)
+{
+    drawn.push_back({play_nameof(s), x, y, -1, -1, "", angle});
+}
+
+static void play_scaledbitmap(int x, int y, int w, int h, const s_bitmap *b)
+{
+    drawn.push_back({play_nameof(b), x, y, w, h, "", 0});
+}
+
+static void play_text(int x, int y, const s_font *f, const char *text)
+{
+    drawn.push_back({play_nameof(f), x, y, -1, -1, text, 0});
+}
+
+void PlayRecordDrawing()
+{
+    drawn.clear();
+    drawcalls = {play_sprite, play_scaledsprite, play_rotatedsprite, play_scaledbitmap, play_text};
+}
+
+void PlayEngineDrawing()
+{
+    drawcalls = play_enginecalls;
+}
