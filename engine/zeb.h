@@ -11,3 +11,6 @@
 #include "bitmap_tga.h"
 #include "sprite.h"
 #include "font.h"
+#include "coresound.h"
+#include "audiodriver.h"
+#include "loadwav.h"

@@ -14,3 +14,4 @@ void coremain();  // the game thread: start-up, title screen, frame loop
 
 extern int horizontal, vertical;  // desktop size in pixels
 void GetDesktopResolution(int &horizontal, int &vertical);
+extern s_sound kaztheme;  // the title music, looping from start-up to the end

@@ -6,6 +6,8 @@ int vertical = 0;
 
 void GetDesktopResolution(int &horizontal, int &vertical) { sdl_getdesktopsize(&horizontal, &vertical); }
 
+s_sound kaztheme;
+
 void coremain()
 {
     GetDesktopResolution(horizontal, vertical);
@@ -13,4 +15,8 @@ void coremain()
     ZEB_InitVideo(horizontal, vertical, 1);
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+    Soundsystem_Init(44100, 16, 2);
+    Soundsystem_SetMasterVolume(256);
+    Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
+    Soundsystem_PlaySound(&kaztheme, 1);
 }
