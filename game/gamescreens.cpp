@@ -25,7 +25,7 @@ static const title_entry title_entries[4] = {
 };
 
 static const int TITLE_ENTRYX = 1250;
-static const int TITLE_LOGOANGLE = 0;  // the logo slides in upright
+static const int TITLE_LOGOANGLE = 0; // the logo slides in upright
 
 static const char SCREENS_CREDIT[] = "A GAME ON THE ZEB ENGINE - DRIVE SAFELY!";
 
@@ -44,7 +44,10 @@ static void screens_exit()
     _exit(1);
 }
 
-static void screens_loadbitmap(const char *name, s_bitmap *bitmap) { ZEB_LoadBitmap(const_cast<char *>(name), bitmap); }
+static void screens_loadbitmap(const char *name, s_bitmap *bitmap)
+{
+    ZEB_LoadBitmap(const_cast<char *>(name), bitmap);
+}
 static void screens_loadfont(const char *name, s_font *font) { ZEB_InitFont(const_cast<char *>(name), font); }
 
 // Entry 2 and 3's guarded downward move: taken only once delay has passed 9.
@@ -167,7 +170,8 @@ static void title_drawentries(int underlines)
     for (int i = 0; i < 4; i++) {
         ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y, screens_largefont, "%s", title_entries[i].text);
         if (underlines & (1 << i))
-            ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y + 30, screens_largefont, "%s", title_entries[i].underline);
+            ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y + 30, screens_largefont, "%s",
+                         title_entries[i].underline);
     }
 }
 

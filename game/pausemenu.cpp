@@ -7,7 +7,7 @@
 // ---- constants ----
 
 struct pause_entry {
-    int x;                  // left edge of the entry and of its underline
+    int x; // left edge of the entry and of its underline
     const char *text;
     const char *underline;
 };

@@ -2,15 +2,15 @@
 // EXIT) and one page below it; two state variables and a fixed sequence of tests per pass. Game thread only.
 #pragma once
 
-extern int pauzeselect;  // entry with the underline and the focus, 1..4; 5 = the focus is in the page
-extern int pauzestate;   // page shown: 1 map, 2 mission information, 3 save, 4 exit; kept between openings
-extern int delay;        // passes since the last guarded move, counted up to 10; shared with the title screen
+extern int pauzeselect; // entry with the underline and the focus, 1..4; 5 = the focus is in the page
+extern int pauzestate;  // page shown: 1 map, 2 mission information, 3 save, 4 exit; kept between openings
+extern int delay;       // passes since the last guarded move, counted up to 10; shared with the title screen
 
-// Bits of the underlines a selection step draws: entry n sets bit n - 1.
-enum { PAUSE_ROWENTRIES = 4 };
+enum { PAUSE_ROWENTRIES = 4 }; // entries of the menu row
 
 // The selection step for the newly pressed keys: the row's four cases in order 1..4, each against the
-// pauzeselect left by the cases before it. Returns the underlines to draw; ESC in the row clears pauze.
+// pauzeselect left by the cases before it. Returns the underlines to draw (entry n: bit n - 1); ESC in the
+// row clears pauze.
 int PauseSelect(int pressed);
 // The page step's key handling for the page pauzestate shows. Returns 1 when the save page asks for the
 // game to be saved (ENTER after the ten-pass guard); the exit page's ENTER clears gameactive and pauze.

@@ -29,7 +29,7 @@ const std::string kRes = ZEB_SOURCE_DIR "/res";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-const int kGrid = 32;  // pixels between two samples
+const int kGrid = 32; // pixels between two samples
 
 // Samples of the screen on a grid, row by row, as 0xRRGGBB.
 struct Screen {
@@ -119,7 +119,8 @@ class EndToEnd : public ::testing::Test
         Screen screen;
         int width = DisplayWidth(display, DefaultScreen(display));
         int height = DisplayHeight(display, DefaultScreen(display));
-        XImage *image = XGetImage(display, DefaultRootWindow(display), 0, 0, width, height, AllPlanes, ZPixmap);
+        XImage *image =
+            XGetImage(display, DefaultRootWindow(display), 0, 0, width, height, AllPlanes, ZPixmap);
         if (!image)
             return screen;
         screen.columns = width / kGrid;
@@ -188,7 +189,8 @@ TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
 
     // ESC: the pause menu on its black backdrop: dark above the map, which stands from y 340 down.
     press(XK_Escape, 0);
-    ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
+    ASSERT_TRUE(
+        waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
         << "no pause menu";
 
     // To SAVE GAME, open its page, and save with a second ENTER after the page's guard.

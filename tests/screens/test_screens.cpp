@@ -23,9 +23,9 @@ TEST(PlayTime, FieldsAreMinutesSecondsAndFramesOfTheSecond)
         int frames;
         const char *text;
     } cases[] = {
-        {0, "TIME: 00:00.00"},        {59, "TIME: 00:00.59"},          {60, "TIME: 00:01.00"},
-        {3599, "TIME: 00:59.59"},     {3600, "TIME: 01:00.00"},        {3725, "TIME: 01:02.05"},
-        {4000, "TIME: 01:06.40"},     {100 * 3600, "TIME: 100:00.00"},
+        {0, "TIME: 00:00.00"},    {59, "TIME: 00:00.59"},          {60, "TIME: 00:01.00"},
+        {3599, "TIME: 00:59.59"}, {3600, "TIME: 01:00.00"},        {3725, "TIME: 01:02.05"},
+        {4000, "TIME: 01:06.40"}, {100 * 3600, "TIME: 100:00.00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.frames);
