@@ -103,17 +103,20 @@ class EndToEnd : public ::testing::Test
         }
         ASSERT_GT(pid, 0);
     }
-    void printGameOutput()
+    std::string gameOutput()
     {
+        std::string output;
         FILE *file = fopen((workdir + "/output.txt").c_str(), "r");
         if (!file)
-            return;
-        char line[256];
-        printf("---- kazpi output ----\n");
-        while (fgets(line, sizeof line, file))
-            fputs(line, stdout);
+            return output;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
+            output.append(buffer, n);
         fclose(file);
+        return output;
     }
+    void printGameOutput() { printf("---- kazpi output ----\n%s", gameOutput().c_str()); }
     Screen grab()
     {
         Screen screen;
@@ -212,6 +215,10 @@ TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
     press(XK_Return, 0);
     EXPECT_EQ(waitForExit(5), 1);
     EXPECT_EQ(savedSize(), 392);
+    // A sanitizer build also ends with status 1 on an error: its report must be absent.
+    std::string output = gameOutput();
+    EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
+    EXPECT_EQ(output.find("runtime error"), std::string::npos);
 }
 
 } // namespace
