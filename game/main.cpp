@@ -37,20 +37,6 @@ static void main_startup()
     Soundsystem_PlaySound(&kaztheme, 1);
 }
 
-static void main_gameframe()
-{
-    ZEB_WaitRefresh();
-    DrawBackground();
-    DrawEnemies();
-    HandleEnemies();
-    HandleStoryLine();
-    player.Draw();
-    player.Handle();
-    DrawHUD();
-    ZEB_SwapBuffers();
-    gamesaved = 0;
-}
-
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
 static void main_crashpass(s_bitmap picture, const char *title)
 {
@@ -66,6 +52,19 @@ static void main_crashpass(s_bitmap picture, const char *title)
 // ---- public functions ----
 
 void GetDesktopResolution(int &horizontal, int &vertical) { sdl_getdesktopsize(&horizontal, &vertical); }
+
+void GameFrame()
+{
+    DrawBackground();
+    DrawEnemies();
+    HandleEnemies();
+    HandleStoryLine();
+    player.Draw();
+    player.Handle();
+    DrawHUD();
+    ZEB_SwapBuffers();
+    gamesaved = 0;
+}
 
 void WreckStep(int pressed)
 {
@@ -94,7 +93,8 @@ void coremain()
     LoadGraphics();
     gameactive = 1;
     while (gameactive) {
-        main_gameframe();
+        ZEB_WaitRefresh();
+        GameFrame();
         while (pauze)
             PauseMenu();
         while (wallcrash) {
