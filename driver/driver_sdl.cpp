@@ -162,6 +162,15 @@ static void shell_showwindow(void *arg)
     SDL_RaiseWindow((SDL_Window *)winhandle);
 }
 
+static void shell_createglcontext(void *arg)
+{
+    SDL_Window *window = (SDL_Window *)winhandle;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context)
+        SDL_GL_MakeCurrent(window, nullptr);
+    *(SDL_GLContext *)arg = context;
+}
+
 static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhandle, (const char *)arg); }
 
 // ---- public functions ----
@@ -226,6 +235,13 @@ void sdl_getdesktopsize(int *width, int *height)
         *width = mode.w;
         *height = mode.h;
     }
+}
+
+void *sdl_createglcontext()
+{
+    SDL_GLContext context = nullptr;
+    sdl_runonmain(shell_createglcontext, &context);
+    return context;
 }
 
 void ZEB_SetTitle(const char *text) { sdl_runonmain(shell_settitle, (void *)text); }

@@ -20,7 +20,9 @@ void sdl_runonmain(void (*fn)(void *), void *arg);
 
 // Window calls, carried out on the main thread.
 void sdl_setwindowmode(int width, int height, int fullscreen); // client size; at (100, 100) or full screen
-void sdl_showwindow();                                         // shows, raises and focuses the window
+void sdl_showwindow(); // shows, raises and focuses the window
+// A new OpenGL context for the window, made on the main thread and current nowhere; null on failure.
+void *sdl_createglcontext();
 
 void sdl_getdesktopsize(int *width, int *height); // the primary display's desktop size; unchanged on failure
 

@@ -276,8 +276,8 @@ void ZEB_InitVideo(int width, int height, int flags)
 {
     sdl_setwindowmode(width, height, flags & 1);
     sdl_showwindow();
-    hrc = SDL_GL_CreateContext((SDL_Window *)winhandle);
-    if (!hrc)
+    hrc = sdl_createglcontext();
+    if (!hrc || SDL_GL_MakeCurrent((SDL_Window *)winhandle, hrc) != 0)
         error("no OpenGL context for the window");
     SDL_GL_SetSwapInterval(0);
     video_setglstate(width, height);

@@ -8,6 +8,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 namespace
@@ -110,6 +111,40 @@ TEST_F(RealKeys, KeysHeldTogetherFoldIntoOneMask)
     for (KeySym keysym : {XK_Up, XK_Down, XK_Return, XK_1})
         press(keysym, false);
     EXPECT_EQ(ZEB_GetKeys(nullptr, nullptr), 0);
+}
+
+TEST_F(RealKeys, MouseMovesInClientPixelsAndReadsInDesktopPixels)
+{
+    ZEB_SetMouse(10, 20);
+    XSync(display, False);
+    int x = -1, y = -1, buttons = -1;
+    ZEB_GetMouse(&x, &y, &buttons);
+    EXPECT_EQ(x, 110); // the window's client area starts at (100, 100)
+    EXPECT_EQ(y, 120);
+    EXPECT_EQ(zeb_mouse_x, 110);
+    EXPECT_EQ(zeb_mouse_y, 120);
+    EXPECT_EQ(buttons, zeb_mouse_buttons);
+}
+
+// 1 when the cursor the server shows now has no visible pixel.
+bool cursorHidden(Display *display)
+{
+    XFixesCursorImage *cursor = XFixesGetCursorImage(display);
+    bool hidden = true;
+    for (int i = 0; cursor && i < cursor->width * cursor->height; i++)
+        hidden = hidden && (cursor->pixels[i] >> 24) == 0;
+    XFree(cursor);
+    return hidden;
+}
+
+TEST_F(RealKeys, CursorIsHiddenOverTheWindowOnly)
+{
+    ZEB_SetMouse(50, 50);
+    XSync(display, False);
+    EXPECT_TRUE(cursorHidden(display));
+    XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, 1500, 1100);
+    XSync(display, False);
+    EXPECT_FALSE(cursorHidden(display));
 }
 
 } // namespace

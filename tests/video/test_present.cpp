@@ -2,6 +2,7 @@
 // of the path without GLSL, and render targets drawn into each other.
 #include <GL/glew.h>
 #include <SDL.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include "gl_fixture.h"
@@ -175,10 +176,39 @@ TEST_F(Present, ShaderWithAMissingTextIsRefusedAndItsSlotReused)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ZEB_InitShader("void main() { gl_Position = ftransform(); }", nullptr), -1);
     EXPECT_EQ(ZEB_LoadShader("no-such.vert", "no-such.frag"), -1);
+    FILE *empty = fopen("empty.frag", "w");
+    fclose(empty);
+    EXPECT_EQ(ZEB_LoadShader("empty.frag", "empty.frag"), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Either vertex shader or fragment shader file not found."
               "Either vertex shader or fragment shader file not found."
               "Either vertex shader or fragment shader file not found.");
     EXPECT_EQ(ZEB_numshaders, before);
+}
+
+TEST_F(Present, WithoutGlslShaderSlotsAreOnlyCounted)
+{
+    ZEB_shaders_enabled = 0;
+    int slot = ZEB_numshaders;
+    EXPECT_EQ(ZEB_InitShader(nullptr, nullptr), slot);
+    EXPECT_EQ(ZEB_numshaders, slot + 1);
+    ZEB_BindShader(slot);
+    ZEB_SetShaderValue(slot, "fadevalue", 0.5f);
+    ZEB_DeleteShader(slot);
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+}
+
+TEST_F(Present, SwapBuffers2LeavesTheWindowFramebufferBound)
+{
+    ZEB_SwapBuffers2();
+    GLint bound = -1, viewport[4];
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(viewport[2], kTargetWidth);
+    EXPECT_EQ(viewport[3], kTargetHeight);
 }
 
 TEST_F(Present, PostShaderReceivesThePictureAndTheFade)

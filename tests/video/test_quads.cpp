@@ -265,3 +265,34 @@ TEST_F(Quads, BlendBitmapAddsOverTheTargetAndSwitchesBlendingOffAfter)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(LookAt, PutsTheEyeAtItsDistanceInFrontOfTheCamera)
+{
+    const struct {
+        float eye[3];
+    } cases[] = {{{0.0f, 0.0f, 5.0f}}, {{5.0f, 0.0f, 0.0f}},  {{0.0f, 0.0f, -5.0f}},
+                 {{0.0f, 5.0f, 0.0f}}, {{0.0f, -5.0f, 0.0f}}, {{3.0f, 0.0f, 4.0f}}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.eye[0] << "," << c.eye[1] << "," << c.eye[2]);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ZEB_LookAt(c.eye[0], c.eye[1], c.eye[2], 0.0f, 0.0f, 0.0f);
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        // The centre (the origin) lands on the view axis, 5 units ahead.
+        EXPECT_NEAR(m[12], 0.0f, 1e-4);
+        EXPECT_NEAR(m[13], 0.0f, 1e-4);
+        EXPECT_NEAR(m[14], -5.0f, 1e-4);
+    }
+    glLoadIdentity();
+    ZEB_LookAt(1.0f, 2.0f, 3.0f, 1.0f, 2.0f, 3.0f); // no direction: nothing happens
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 0.0f);
+    EXPECT_FLOAT_EQ(m[0], 1.0f);
+}
+
+} // namespace

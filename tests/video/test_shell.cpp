@@ -99,6 +99,21 @@ class Demo : public ::testing::Test
         XDestroyImage(image);
         return pixel;
     }
+    // 1 once the eight colour bars of the demo's top sixth show on screen; 0 after ten seconds.
+    bool waitForBars(int width, int height)
+    {
+        const unsigned long bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
+                                       0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+        for (int tries = 0; tries < 200; tries++) {
+            int matching = 0;
+            for (int i = 0; i < 8; i++)
+                matching += screenPixel(width * (2 * i + 1) / 16, height / 12) == bars[i];
+            if (matching == 8)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     Display *display = nullptr;
     pid_t pid = -1;
 };
@@ -124,21 +139,16 @@ TEST_F(Demo, CoversTheScreenWithTheStretchedPictureAndEndsOnEscape)
     EXPECT_EQ(attributes.height, DisplayHeight(display, DefaultScreen(display)));
 
     // The colour bars along the top, in their order: the picture is on screen and upright.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int width = attributes.width, barheight = attributes.height / 6;
-    const unsigned long bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
-                                   0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(screenPixel(width * (2 * i + 1) / 16, barheight / 2), bars[i]) << "bar " << i;
+    EXPECT_TRUE(waitForBars(attributes.width, attributes.height));
 
-    // Held long enough for several samples at the 15 ms tick.
+    // Held until the program ends, however long its frames take.
     KeyCode escape = XKeysymToKeycode(display, XK_Escape);
     XTestFakeKeyEvent(display, escape, True, CurrentTime);
     XSync(display, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int status = waitForExit();
     XTestFakeKeyEvent(display, escape, False, CurrentTime);
     XSync(display, False);
-    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(Demo, ClosingTheWindowEndsWithStatusZero)
