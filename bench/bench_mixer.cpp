@@ -54,4 +54,20 @@ static void BM_MixBuffer16Sounds(benchmark::State &state)
 }
 BENCHMARK(BM_MixBuffer16Sounds)->Unit(benchmark::kMicrosecond);
 
+// The floor: clearing the mix buffer and converting it, with no sound playing.
+static void BM_MixBufferSilent(benchmark::State &state)
+{
+    setenv("SDL_AUDIODRIVER", "zeb_no_such_driver", 1);
+    Soundsystem_Init(44100, 16, 2);
+    static uint8_t out[2048 * 4];
+    for (auto _ : state) {
+        soundsystem_lock();
+        audiodriver_mixbuffers(out, sizeof out, 0);
+        soundsystem_unlock();
+        benchmark::DoNotOptimize(out);
+    }
+    Soundsystem_CloseAudio();
+}
+BENCHMARK(BM_MixBufferSilent)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

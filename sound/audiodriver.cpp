@@ -45,15 +45,16 @@ static inline int32_t audiodriver_sample(const uint8_t *data, uint64_t count, ui
     return audiodriver_read16(data + 2 * i);
 }
 
-// Adds frames frames from position on, with no checks: the caller keeps every read inside the data.
-// Mono output passes its one gain as left.
+// Adds frames frames from position on, with no checks: the caller keeps every read inside the data and
+// every position of the run below the sound's end, which fits in 32 bits. Mono output passes its one
+// gain as left.
 template <bool EIGHT, bool STEREO>
-static uint64_t audiodriver_mixrun(const uint8_t *data, int32_t *acc, int frames, uint64_t position,
+static uint32_t audiodriver_mixrun(const uint8_t *data, int32_t *acc, int frames, uint32_t position,
                                    uint32_t step, int32_t left, int32_t right)
 {
     for (int f = 0; f < frames; f++) {
-        uint64_t i = position >> 8;
-        int32_t v = EIGHT ? (data[i] - 128) * 256 : audiodriver_read16(data + 2 * i);
+        uint32_t i = position >> 8;
+        int32_t v = EIGHT ? (data[i] - 128) * 256 : audiodriver_read16(data + 2 * (size_t)i);
         if (STEREO) {
             acc[2 * f] += v * left;
             acc[2 * f + 1] += v * right;
@@ -86,7 +87,8 @@ static int audiodriver_mixsound(s_sound *s, int32_t *acc, int frames)
         if (inside && step && position < end) {
             uint64_t run = (end - position - 1) / step;
             int n = run < (uint64_t)(frames - f) ? (int)run : frames - f;
-            position = audiodriver_mixrun<EIGHT, STEREO>(data, acc + f * width, n, position, step, left, right);
+            position = audiodriver_mixrun<EIGHT, STEREO>(data, acc + f * width, n, (uint32_t)position, step,
+                                                         left, right);
             f += n;
             if (f == frames)
                 break;
