@@ -49,8 +49,9 @@ fuzz: deps
 	cd build-fuzz/tests/fuzz && $(SAN_ENV) ./$(TARGET) -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 \
 	    -print_final_stats=1 corpus/$(TARGET) $(wildcard $(CURDIR)/tests/fuzz/seeds/$(TARGET:fuzz_%=%))
 
+# Benchmarks that open a window get an X server of their own.
 bench: build
-	@for b in build/bench/bench_*; do echo "== $$b"; ./$$b; done
+	@for b in build/bench/bench_*; do echo "== $$b"; tests/video/own-xserver.sh ./$$b; done
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -58,8 +58,7 @@ void ZEB_PushGraphics(); // no effect
 void ZEB_PopGraphics();  // no effect
 
 // Sprite and font side of the flush and the report. The sprite module (sprite.cpp) and the font module
-// (font.cpp) define these four; zeb.cpp holds weak stand-ins (no sprites, no fonts) so the engine links
-// without them.
+// (font.cpp) define these four.
 //   zeb_flushsprites: ZEB_DeleteSprite on every listed sprite, first to last; sets zeb_numsprites to 0 and
 //   returns the count it had. zeb_flushfonts: sets zeb_numfonts to 0.
 extern int zeb_numsprites;

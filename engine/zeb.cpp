@@ -14,15 +14,7 @@ int ZEB_video_numframes = 0;
 unsigned int ZEB_video_oldtime = 0;
 int ZEB_video_fps = 0;
 
-// Stand-ins for a build without the sprite and font modules, which define the real ones.
-__attribute__((weak)) int zeb_numsprites = 0;
-__attribute__((weak)) int zeb_numfonts = 0;
-
 // ---- public functions ----
-
-__attribute__((weak)) int zeb_flushsprites() { return 0; }
-
-__attribute__((weak)) void zeb_flushfonts() {}
 
 void ZEB_SetRefreshRate(int rate)
 {
