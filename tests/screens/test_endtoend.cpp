@@ -154,6 +154,14 @@ class EndToEnd : public ::testing::Test
         XSync(display, False);
         pause(wait);
     }
+    // The title picture behind the menu: the logo slides in over black for 1.5 s first.
+    bool waitForTitle()
+    {
+        bool shown = waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 15);
+        EXPECT_TRUE(shown) << "no title screen";
+        pause(1500);
+        return shown;
+    }
     // The exit status, or -1 while the game still runs after seconds.
     int waitForExit(int seconds)
     {
@@ -180,8 +188,7 @@ class EndToEnd : public ::testing::Test
 TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
 {
     // The title picture behind the menu, once the logo has slid in.
-    ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 15)) << "no title screen";
-    pause(1500);
+    ASSERT_TRUE(waitForTitle());
     Screen title = grab();
     ASSERT_GT(title.lit(), 0.5);
 
@@ -219,6 +226,17 @@ TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
     std::string output = gameOutput();
     EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
     EXPECT_EQ(output.find("runtime error"), std::string::npos);
+}
+
+TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    press(XK_Down, 600);
+    press(XK_Down, 600);
+    press(XK_Return, 0);
+    EXPECT_EQ(waitForExit(5), 1);
+    EXPECT_EQ(savedSize(), -1);
 }
 
 } // namespace
