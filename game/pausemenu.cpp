@@ -129,18 +129,17 @@ int PauseSelect(int pressed)
     return underlines;
 }
 
-int PausePage(int pressed)
+void PausePage(int pressed)
 {
-    int save = 0;
+    // A save that fails keeps the old file and reports the game as not saved.
     if (pauzestate == 3 && pause_guard() && (pressed & ZEB_KEY_ENTER))
-        save = 1;
+        gamesaved = SetSettings();
     if (pauzestate == 4 && pause_guard() && (pressed & ZEB_KEY_ENTER)) {
         gameactive = 0;
         pauze = 0;
     }
     if (pressed & ZEB_KEY_ESC)
         pauzeselect = pauzestate;
-    return save;
 }
 
 void PauseMenu()
@@ -149,9 +148,7 @@ void PauseMenu()
     ZEB_GetKeys(&key, &keytrig);
     ZEB_DrawBitmap(0, 0, bmp_reset);
     pause_drawrow(PauseSelect(keytrig));
-    // A save that fails leaves the old file and reports the game as not saved.
-    if (PausePage(keytrig))
-        gamesaved = SetSettings();
+    PausePage(keytrig);
     pause_drawpage();
     ZEB_SwapBuffers();
 }

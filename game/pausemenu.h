@@ -12,8 +12,9 @@ enum { PAUSE_ROWENTRIES = 4 }; // entries of the menu row
 // pauzeselect left by the cases before it. Returns the underlines to draw (entry n: bit n - 1); ESC in the
 // row clears pauze.
 int PauseSelect(int pressed);
-// The page step's key handling for the page pauzestate shows. Returns 1 when the save page asks for the
-// game to be saved (ENTER after the ten-pass guard); the exit page's ENTER clears gameactive and pauze.
-int PausePage(int pressed);
+// The page step's key handling for the page pauzestate shows. ENTER after the ten-pass guard: the save
+// page writes "savedata.dat" and sets gamesaved to SetSettings' result; the exit page clears gameactive and
+// pauze.
+void PausePage(int pressed);
 // One pass of the pause menu: wait, keys, backdrop, row, selection, page, present.
 void PauseMenu();

@@ -2,7 +2,11 @@
 // title menu and its settings page, and the wreck and water steps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "game.h"
 #include "gamescreens.h"
@@ -44,26 +48,46 @@ TEST(PlayTime, ShortBufferIsCutAndTerminated)
 
 // ---- pause menu ----
 
+// Runs in a temporary working directory, where the save page writes "savedata.dat".
 class PauseMenuTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
+        ASSERT_NE(getcwd(olddir, sizeof olddir), nullptr);
+        ASSERT_NE(mkdtemp(workdir), nullptr);
+        ASSERT_EQ(chdir(workdir), 0);
+        NewGame();
         pauzeselect = 1;
         pauzestate = 1;
         delay = 0;
         pauze = 1;
         gameactive = 1;
+        gamesaved = 0;
     }
-    // One pass with the newly pressed keys: the underlines the row draws, and whether a save was asked.
-    int pass(int pressed, int *save = nullptr)
+    void TearDown() override
+    {
+        unlink("savedata.dat/keep");
+        rmdir("savedata.dat");
+        unlink("savedata.dat");
+        unlink("savedata.dat.tmp");
+        EXPECT_EQ(chdir(olddir), 0);
+        rmdir(workdir);
+    }
+    // One pass with the newly pressed keys; returns the underlines the row draws.
+    int pass(int pressed)
     {
         int underlines = PauseSelect(pressed);
-        int asked = PausePage(pressed);
-        if (save)
-            *save = asked;
+        PausePage(pressed);
         return underlines;
     }
+    static long savedSize()
+    {
+        struct stat info;
+        return stat("savedata.dat", &info) == 0 && S_ISREG(info.st_mode) ? (long)info.st_size : -1;
+    }
+    char olddir[4096];
+    char workdir[32] = "/tmp/screens_pause_XXXXXX";
     void idle(int passes)
     {
         for (int i = 0; i < passes; i++)
@@ -108,18 +132,32 @@ TEST_F(PauseMenuTest, OneRightPressMovesOneEntryAndTheNextWaitsTenPasses)
 TEST_F(PauseMenuTest, SaveNeedsASecondEnterTenPassesAfterThePageOpened)
 {
     pauzeselect = 3;
-    int save = 0;
-    pass(kEnter, &save);
-    EXPECT_EQ(save, 0);
+    pass(kEnter);
     EXPECT_EQ(pauzestate, 3);
     EXPECT_EQ(pauzeselect, 5);
     EXPECT_EQ(delay, 1);
+    EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page";
     idle(5);
-    pass(kEnter, &save);
-    EXPECT_EQ(save, 0) << "within the guard";
+    pass(kEnter);
+    EXPECT_EQ(savedSize(), -1) << "within the guard";
     idle(4);
-    pass(kEnter, &save);
-    EXPECT_EQ(save, 1);
+    pass(kEnter);
+    EXPECT_EQ(savedSize(), 392);
+    EXPECT_EQ(gamesaved, 1);
+}
+
+TEST_F(PauseMenuTest, FailedSaveLeavesTheGameNotSaved)
+{
+    // A directory in the file's place: the rename over it fails.
+    ASSERT_EQ(mkdir("savedata.dat", 0755), 0);
+    FILE *keep = fopen("savedata.dat/keep", "w");
+    ASSERT_NE(keep, nullptr);
+    fclose(keep);
+    pauzestate = 3;
+    pauzeselect = 5;
+    delay = 10;
+    pass(kEnter);
+    EXPECT_EQ(gamesaved, 0);
 }
 
 TEST_F(PauseMenuTest, EscInThePageReturnsToTheRowUnderThePageShown)
