@@ -1,14 +1,30 @@
-// main: the game's start-up and frame loop. Runs on the game thread.
+// main: the game's start-up, its frame loop, and the wreck and water screens that interrupt play.
+// Depends on every game module and the engine; runs on the game thread, started by the shell.
 #include "game.h"
+
+#include "gamescreens.h"
+#include "hud.h"
+#include "pausemenu.h"
+
+// ---- constants ----
+
+static const float MAIN_HOSPITALX = 5888.0f;
+static const float MAIN_HOSPITALY = 3350.0f;
+
+// ---- module state ----
 
 int horizontal = 0;
 int vertical = 0;
-
-void GetDesktopResolution(int &horizontal, int &vertical) { sdl_getdesktopsize(&horizontal, &vertical); }
+int gameactive = 0;
+int gamesaved = 0;
+int key = 0;
+int keytrig = 0;
 
 s_sound kaztheme;
 
-void coremain()
+// ---- internal functions ----
+
+static void main_startup()
 {
     GetDesktopResolution(horizontal, vertical);
     corefile_mountimage("res", 2);
@@ -19,4 +35,77 @@ void coremain()
     Soundsystem_SetMasterVolume(256);
     Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
     Soundsystem_PlaySound(&kaztheme, 1);
+}
+
+// One pass of the wreck or water screen: the picture, the black panel and the two texts.
+static void main_crashpass(s_bitmap picture, const char *title)
+{
+    ZEB_WaitRefresh();
+    ZEB_DrawBitmap(0, 0, picture);
+    ZEB_DrawScaledBitmap(240, 900, 1440, 200, bmp_reset);
+    ZEB_DrawCenteredText(920, menufont, "%s", title);
+    ZEB_DrawCenteredText(1020, gamefont, "You have been treated at the hospital!");
+    ZEB_SwapBuffers();
+    ZEB_GetKeys(&key, &keytrig);
+}
+
+// ---- public functions ----
+
+void GetDesktopResolution(int &horizontal, int &vertical) { sdl_getdesktopsize(&horizontal, &vertical); }
+
+void GameFrame()
+{
+    DrawBackground();
+    DrawEnemies();
+    HandleEnemies();
+    HandleStoryLine();
+    player.Draw();
+    player.Handle();
+    DrawHUD();
+    ZEB_SwapBuffers();
+    gamesaved = 0;
+}
+
+void WreckStep(int pressed)
+{
+    if (pressed & ZEB_KEY_ENTER)
+        wallcrash = 0;
+    player.x = MAIN_HOSPITALX;
+    player.y = MAIN_HOSPITALY;
+    player.speed = 0.0f;
+    player.lives = 100;
+}
+
+void WaterStep(int pressed)
+{
+    if (pressed & ZEB_KEY_ENTER)
+        watercrash = 0;
+    player.x = MAIN_HOSPITALX;
+    player.y = MAIN_HOSPITALY;
+    player.speed = 0.0f;
+}
+
+void coremain()
+{
+    main_startup();
+    SplashScreen();
+    TitleScreen();
+    LoadGraphics();
+    gameactive = 1;
+    while (gameactive) {
+        ZEB_WaitRefresh();
+        GameFrame();
+        while (pauze)
+            PauseMenu();
+        while (wallcrash) {
+            main_crashpass(bmp_crash, "YOU\nWRECKED\nYOUR\nCAR!");
+            WreckStep(keytrig);
+        }
+        while (watercrash) {
+            main_crashpass(bmp_watercrash, "YOU\nCRASHED\nINTO\nWATER!");
+            WaterStep(keytrig);
+        }
+    }
+    ZEB_FlushGraphics();
+    WinScreen(player.playtime, 0);
 }

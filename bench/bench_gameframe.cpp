@@ -1,0 +1,62 @@
+// bench_gameframe: one real game frame (background, enemies, story, car, gauges, time display, present)
+// without the tick wait, beside the floor of a frame that only clears and presents. The game's pictures
+// come from the generated res/, SD or HD city; the car drives with UP and RIGHT held and is put back at the
+// hospital whenever it wrecks or drowns. A 1920 x 1200 window, as the game's full screen here. Needs a
+// display and res/.
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include "game.h"
+
+namespace
+{
+
+int heldKeys(int vkey) { return vkey == ZEB_VK_UP || vkey == ZEB_VK_RIGHT; }
+
+void BM_FloorClearAndPresent(benchmark::State &state)
+{
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ZEB_SwapBuffers();
+    }
+    glFinish();
+}
+BENCHMARK(BM_FloorClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+void BM_GameFrame(benchmark::State &state)
+{
+    ZEB_FlushGraphics();
+    bgsettings = (int)state.range(0);
+    LoadGraphics();
+    NewGame();
+    ZEB_SetKeyStateSource(heldKeys);
+    for (auto _ : state) {
+        GameFrame();
+        if (wallcrash || watercrash || pauze) {
+            WreckStep(ZEB_KEY_ENTER);
+            watercrash = 0;
+            pauze = 0;
+        }
+    }
+    glFinish();
+    ZEB_SetKeyStateSource(nullptr);
+    state.SetLabel(bgsettings == 2 ? "HD city" : "SD city");
+}
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (!sdl_openwindow())
+        return 1;
+    if (!corefile_mountimage(ZEB_SOURCE_DIR "/res", 2))
+        printf("bench_gameframe: no res/ under %s (make res)\n", ZEB_SOURCE_DIR);
+    ZEB_InitVideo(1920, 1200, 0);
+    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

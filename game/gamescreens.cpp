@@ -1,0 +1,265 @@
+// gamescreens: the title screen (logo slide, menu, settings page) and the end screen. Each loads its own
+// pictures and fonts; the title screen flushes them before the game loads its own. Game thread only.
+#include "gamescreens.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "game.h"
+#include "hud.h"
+#include "pausemenu.h"
+
+// ---- constants ----
+
+struct title_entry {
+    const char *text;
+    int y;
+    const char *underline;
+};
+
+static const title_entry title_entries[4] = {
+    {"START       NEW       GAME", 530, "---------------------"},
+    {"LOAD       GAME", 610, "-------------"},
+    {"GAME       SETTINGS", 690, "-------------------"},
+    {"EXIT       GAME", 770, "-------------"},
+};
+
+static const int TITLE_ENTRYX = 1250;
+static const int TITLE_LOGOANGLE = 0; // the logo slides in upright
+
+static const char SCREENS_CREDIT[] = "A GAME ON THE ZEB ENGINE - DRIVE SAFELY!";
+
+// ---- module state ----
+
+// Records of the screens' pictures and fonts: the engine keeps their addresses until the next flush.
+static s_font screens_menufont, screens_smallfont, screens_largefont;
+static s_bitmap screens_title, screens_black, screens_finish;
+static s_sprite screens_logo;
+
+// ---- internal functions ----
+
+static void screens_exit()
+{
+    fflush(stdout);
+    _exit(1);
+}
+
+static void screens_loadbitmap(const char *name, s_bitmap *bitmap)
+{
+    ZEB_LoadBitmap(const_cast<char *>(name), bitmap);
+}
+static void screens_loadfont(const char *name, s_font *font) { ZEB_InitFont(const_cast<char *>(name), font); }
+
+// Entry 2 and 3's guarded downward move: taken only once delay has passed 9.
+static void title_movedown(int entry, int pressed)
+{
+    if (delay > 9) {
+        if (pressed & ZEB_KEY_DOWN) {
+            pauzeselect = entry + 1;
+            delay = 0;
+        }
+    } else {
+        delay++;
+    }
+}
+
+static void title_entries_pass(s_titlemenu *menu, int pressed)
+{
+    if (pauzeselect == 1) {
+        menu->underlines |= 1;
+        if (pressed & ZEB_KEY_DOWN) {
+            pauzeselect = 2;
+            delay = 0;
+        }
+        if (pressed & ZEB_KEY_ENTER) {
+            menu->action = TITLE_NEWGAME;
+            pauzeselect = 1;
+        }
+    }
+    if (pauzeselect == 2) {
+        menu->underlines |= 2;
+        if (pressed & ZEB_KEY_UP)
+            pauzeselect = 1;
+        title_movedown(2, pressed);
+        if (pressed & ZEB_KEY_ENTER) {
+            menu->action = TITLE_LOADGAME;
+            pauzeselect = 1;
+        }
+    }
+    if (pauzeselect == 3) {
+        menu->underlines |= 4;
+        if (pressed & ZEB_KEY_UP)
+            pauzeselect = 2;
+        title_movedown(3, pressed);
+        if (pressed & ZEB_KEY_ENTER) {
+            menu->settings = 1;
+            delay = 0;
+            pauzeselect = 5;
+        }
+    }
+    if (pauzeselect == 4) {
+        menu->underlines |= 8;
+        if (pressed & ZEB_KEY_UP)
+            pauzeselect = 3;
+        if (pressed & ZEB_KEY_ENTER)
+            menu->action = TITLE_EXIT;
+    }
+}
+
+// The settings page's ENTER sets the background choice once delay has passed 9.
+static void title_settingsenter(int choice, int pressed)
+{
+    if (delay > 9) {
+        if (pressed & ZEB_KEY_ENTER)
+            bgsettings = choice;
+    } else {
+        delay++;
+    }
+}
+
+static void title_settings_pass(s_titlemenu *menu, int pressed)
+{
+    if (menu->cursor == 1) {
+        menu->underlines |= TITLE_UNDERLINE_HD;
+        if (pressed & ZEB_KEY_RIGHT) {
+            menu->cursor = 2;
+            delay = 0;
+        }
+        title_settingsenter(2, pressed);
+    }
+    if (menu->cursor == 2) {
+        menu->underlines |= TITLE_UNDERLINE_SD;
+        if (pressed & ZEB_KEY_LEFT)
+            menu->cursor = 1;
+        title_settingsenter(1, pressed);
+    }
+    if (pressed & ZEB_KEY_ESC) {
+        pauzeselect = 3;
+        menu->settings = 0;
+    }
+}
+
+static void title_intro()
+{
+    int counter = 0;
+    for (;;) {
+        int pressed = 0;
+        ZEB_DrawBitmap(0, 0, screens_black);
+        counter += 15;
+        ZEB_WaitRefresh();
+        ZEB_DrawRotatedSprite(counter - 1100, 0, screens_logo, TITLE_LOGOANGLE);
+        ZEB_SwapBuffers();
+        ZEB_GetKeys(nullptr, &pressed);
+        if ((pressed & ZEB_KEY_ENTER) || counter > 1499)
+            return;
+    }
+}
+
+static void title_drawcontrols()
+{
+    ZEB_DrawScaledBitmap(1400, 350, 200, 150, screens_black);
+    ZEB_DrawText(1450, 370, screens_smallfont, "INGAME CONTROLS");
+    ZEB_DrawText(1420, 410, screens_smallfont, "CTRL = Schooting");
+    ZEB_DrawText(1420, 430, screens_smallfont, "ESC = menu");
+    ZEB_DrawText(1420, 450, screens_smallfont, "ENTER = select menu item");
+    ZEB_DrawText(1420, 470, screens_smallfont, "Right,Left,Up,Down = Driving");
+}
+
+static void title_drawentries(int underlines)
+{
+    for (int i = 0; i < 4; i++) {
+        ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y, screens_largefont, "%s", title_entries[i].text);
+        if (underlines & (1 << i))
+            ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y + 30, screens_largefont, "%s",
+                         title_entries[i].underline);
+    }
+}
+
+static void title_drawsettings(int underlines)
+{
+    ZEB_DrawBitmap(0, 0, screens_black);
+    ZEB_DrawCenteredText(290, screens_menufont, "SETTINGS");
+    ZEB_DrawText(550, 400, screens_menufont, "RESOLUTION:");
+    ZEB_DrawText(1000, 400, screens_menufont, "HD");
+    ZEB_DrawText(1150, 400, screens_menufont, "SD");
+    if (underlines & TITLE_UNDERLINE_HD)
+        ZEB_DrawText(1000, 430, screens_menufont, "---");
+    if (underlines & TITLE_UNDERLINE_SD)
+        ZEB_DrawText(1150, 430, screens_menufont, "---");
+}
+
+// The menu's passes until a game is started or loaded; EXIT GAME ends the process here.
+static void title_menu()
+{
+    s_titlemenu menu = {0, 1, 0, TITLE_STAY};
+    while (menu.action == TITLE_STAY) {
+        int pressed = 0;
+        ZEB_WaitRefresh();
+        ZEB_DrawBitmap(0, 0, screens_title);
+        title_drawcontrols();
+        ZEB_GetKeys(nullptr, &pressed);
+        TitleMenuPass(&menu, pressed);
+        if (menu.action == TITLE_EXIT)
+            screens_exit();
+        title_drawentries(menu.underlines);
+        if (menu.settings)
+            title_drawsettings(menu.underlines);
+        ZEB_SwapBuffers();
+    }
+    if (menu.action == TITLE_NEWGAME)
+        NewGame();
+    else
+        LoadSettings();
+}
+
+// ---- public functions ----
+
+void TitleMenuPass(s_titlemenu *menu, int pressed)
+{
+    menu->underlines = 0;
+    menu->action = TITLE_STAY;
+    title_entries_pass(menu, pressed);
+    if (menu->action == TITLE_EXIT)
+        return;
+    if (menu->settings)
+        title_settings_pass(menu, pressed);
+}
+
+void SplashScreen() {}
+
+void TitleScreen()
+{
+    screens_loadfont("menu_kaz.tga", &screens_menufont);
+    screens_loadbitmap("title.tga", &screens_title);
+    ZEB_LoadSprite(const_cast<char *>("logo.tga"), &screens_logo);
+    screens_loadfont("font_heat.tga", &screens_smallfont);
+    screens_loadfont("font_kaz.tga", &screens_largefont);
+    screens_loadbitmap("black.tga", &screens_black);
+    bgsettings = 1;
+    title_intro();
+    title_menu();
+    ZEB_FlushGraphics();
+}
+
+void WinScreen(int playtime, int)
+{
+    char time[64];
+    PlayTimeText(playtime, time, sizeof time);
+    screens_loadbitmap("finish.tga", &screens_finish);
+    screens_loadfont("font_heat.tga", &screens_smallfont);
+    screens_loadbitmap("black.tga", &screens_black);
+    screens_loadfont("menu_kaz.tga", &screens_menufont);
+    for (;;) {
+        int pressed = 0;
+        ZEB_WaitRefresh();
+        ZEB_DrawBitmap(0, 0, screens_finish);
+        ZEB_DrawScaledBitmap(240, 900, 1440, 200, screens_black);
+        ZEB_DrawCenteredText(920, screens_menufont, "THANK\nYOU\nFOR\nPLAYING!");
+        ZEB_DrawCenteredText(1020, screens_smallfont, "%s", time);
+        ZEB_DrawCenteredText(1040, screens_smallfont, "%s", SCREENS_CREDIT);
+        ZEB_SwapBuffers();
+        ZEB_GetKeys(nullptr, &pressed);
+        if (pressed & ZEB_KEY_ENTER)
+            screens_exit();
+    }
+}

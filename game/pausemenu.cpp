@@ -1,0 +1,154 @@
+// pausemenu: the in-game menu. Depends on the city assets (citymap), the car, the story's mission tables
+// and the saved game. Runs one pass per refresh tick while pauze is 1; game thread only.
+#include "pausemenu.h"
+
+#include "game.h"
+
+// ---- constants ----
+
+struct pause_entry {
+    int x; // left edge of the entry and of its underline
+    const char *text;
+    const char *underline;
+};
+
+static const pause_entry pause_row[PAUSE_ROWENTRIES] = {
+    {200, "MAP", "-----"},
+    {400, "MISSION INFORMATION", "--------------------------"},
+    {1100, "SAVE GAME", "------------"},
+    {1500, "EXIT", "-----"},
+};
+
+// ---- module state ----
+
+int pauzeselect = 1;
+int pauzestate = 1;
+int delay = 0;
+
+// ---- internal functions ----
+
+// Counts delay up to 10; 1 once it has passed 9.
+static int pause_guard()
+{
+    if (delay > 9)
+        return 1;
+    delay++;
+    return 0;
+}
+
+// ENTER in the row: opens page, moves the focus into it; the save and exit pages restart the guard.
+static void pause_openpage(int page)
+{
+    pauzestate = page;
+    if (page >= 3)
+        delay = 0;
+    pauzeselect = 5;
+}
+
+static void pause_drawmap()
+{
+    ZEB_DrawBitmap(240, 340, bmp_minimap);
+    ZEB_DrawSprite(TruncToInt(player.x / 10 + 235), TruncToInt(player.y / 10 + 335), spr_dotR);
+    ZEB_DrawSprite(missionx[currentmission] / 10 + 235, missiony[currentmission] / 10 + 335, spr_dotG);
+    ZEB_DrawSprite(280, 280, spr_dotR);
+    ZEB_DrawText(300, 275, gamefont, "player");
+    ZEB_DrawSprite(280, 300, spr_dotG);
+    ZEB_DrawText(300, 295, gamefont, "mission");
+    ZEB_DrawCenteredText(290, gamefont, "HERE YOU CAN SEE THE MAP!");
+}
+
+static void pause_drawpage()
+{
+    switch (pauzestate) {
+    case 1:
+        pause_drawmap();
+        break;
+    case 2:
+        ZEB_DrawCenteredText(290, gamefont, "HERE YOU CAN READ THE MISSION INFORMATION!");
+        ZEB_DrawCenteredText(500, gamefont, "%s", mission_text[currentmission]);
+        break;
+    case 3:
+        ZEB_DrawCenteredText(290, gamefont, "PRES ENTER TO SAVE YOUR GAME");
+        break;
+    case 4:
+        ZEB_DrawCenteredText(290, gamefont, gamesaved ? "YOUR GAME IS SAVED!" : "YOUR GAME IS NOT SAVED!");
+        ZEB_DrawCenteredText(340, gamefont, "ARE YOU SURE YOU WANT TO EXIT?");
+        break;
+    }
+}
+
+static void pause_drawrow(int underlines)
+{
+    for (int i = 0; i < PAUSE_ROWENTRIES; i++) {
+        ZEB_DrawText(pause_row[i].x, 50, menufont, "%s", pause_row[i].text);
+        if (underlines & (1 << i))
+            ZEB_DrawText(pause_row[i].x, 80, menufont, "%s", pause_row[i].underline);
+    }
+}
+
+// ---- public functions ----
+
+int PauseSelect(int pressed)
+{
+    int underlines = 0;
+    if (pauzeselect == 1) {
+        underlines |= 1;
+        if (pressed & ZEB_KEY_RIGHT) {
+            pauzeselect = 2;
+            delay = 0;
+        }
+        if (pressed & ZEB_KEY_ENTER)
+            pause_openpage(1);
+        if (pressed & ZEB_KEY_ESC)
+            pauze = 0;
+    }
+    for (int entry = 2; entry <= 3; entry++) {
+        if (pauzeselect != entry)
+            continue;
+        underlines |= 1 << (entry - 1);
+        if (pressed & ZEB_KEY_LEFT)
+            pauzeselect = entry - 1;
+        if (pause_guard() && (pressed & ZEB_KEY_RIGHT)) {
+            pauzeselect = entry + 1;
+            delay = 0;
+        }
+        if (pressed & ZEB_KEY_ENTER)
+            pause_openpage(entry);
+        if (pressed & ZEB_KEY_ESC)
+            pauze = 0;
+    }
+    if (pauzeselect == 4) {
+        underlines |= 8;
+        if (pressed & ZEB_KEY_LEFT)
+            pauzeselect = 3;
+        if (pressed & ZEB_KEY_ENTER)
+            pause_openpage(4);
+        if (pressed & ZEB_KEY_ESC)
+            pauze = 0;
+    }
+    return underlines;
+}
+
+void PausePage(int pressed)
+{
+    // A save that fails keeps the old file and reports the game as not saved.
+    if (pauzestate == 3 && pause_guard() && (pressed & ZEB_KEY_ENTER))
+        gamesaved = SetSettings();
+    if (pauzestate == 4 && pause_guard() && (pressed & ZEB_KEY_ENTER)) {
+        gameactive = 0;
+        pauze = 0;
+    }
+    if (pressed & ZEB_KEY_ESC)
+        pauzeselect = pauzestate;
+}
+
+void PauseMenu()
+{
+    ZEB_WaitRefresh();
+    ZEB_GetKeys(&key, &keytrig);
+    ZEB_DrawBitmap(0, 0, bmp_reset);
+    pause_drawrow(PauseSelect(keytrig));
+    PausePage(keytrig);
+    pause_drawpage();
+    ZEB_SwapBuffers();
+}
