@@ -15,13 +15,12 @@
 #define CONTROLLERS_DEADZONE 64
 #define CONTROLLERS_KEYAXIS 127
 
-// Key mask bit of each key table slot; slot 14 is never read.
+// Key mask bit of each key table slot; slot 14 has none.
 static const int controllers_slotbits[ZEB_CONTROLLERKEYS] = {
     ZEB_KEY_UP, ZEB_KEY_DOWN, ZEB_KEY_LEFT, ZEB_KEY_RIGHT, ZEB_KEY_SPACE, ZEB_KEY_CTRL,  ZEB_KEY_SHIFT,
     ZEB_KEY_Z,  ZEB_KEY_X,    ZEB_KEY_C,    ZEB_KEY_V,     ZEB_KEY_B,     ZEB_KEY_ENTER, ZEB_KEY_BACK,
     0,          ZEB_KEY_ESC,
 };
-#define CONTROLLERS_UNREADSLOT 14
 
 // The default key tables: cursor keys, then letters.
 static const int controllers_cursorkeys[ZEB_CONTROLLERKEYS] = {
@@ -272,7 +271,7 @@ void ZEB_GetControllerKeys(int slot, int *held, int *pressed)
     int buttons = 0;
     for (int i = 0; i < ZEB_CONTROLLERKEYS; i++) {
         int vkey = ZEB_controllerkeys[slot][i];
-        if (i != CONTROLLERS_UNREADSLOT && vkey >= 0 && vkey < 256 && ZEB_keys[vkey])
+        if (vkey >= 0 && vkey < 256 && ZEB_keys[vkey])
             buttons |= controllers_slotbits[i];
     }
     controllers_keyaxes(c, buttons);
