@@ -432,6 +432,34 @@ TEST_F(Controllers, PressedMasksAcrossCalls)
 
 // ---- table bounds ----
 
+// The controller records and key tables as they were when taken.
+struct TableSnapshot {
+    s_controller records[ZEB_MAXCONTROLLERS];
+    int tables[ZEB_MAXCONTROLLERS][ZEB_CONTROLLERKEYS];
+
+    TableSnapshot()
+    {
+        memcpy(records, ZEB_controller, sizeof records);
+        memcpy(tables, ZEB_controllerkeys, sizeof tables);
+    }
+    void expectUnchanged() const
+    {
+        EXPECT_EQ(memcmp(records, ZEB_controller, sizeof records), 0);
+        EXPECT_EQ(memcmp(tables, ZEB_controllerkeys, sizeof tables), 0);
+    }
+};
+
+// An add on the full table prints the refusal and changes nothing.
+void expectAddRefused(const int *keys)
+{
+    TableSnapshot before;
+    testing::internal::CaptureStdout();
+    ZEB_AddKeyController(keys);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("controller table full"), std::string::npos);
+    EXPECT_EQ(ZEB_numcontrollers, ZEB_MAXCONTROLLERS);
+    before.expectUnchanged();
+}
+
 TEST_F(Controllers, AnAddOnAFullTableIsRefused)
 {
     int keys[16] = {};
@@ -444,16 +472,7 @@ TEST_F(Controllers, AnAddOnAFullTableIsRefused)
     held = {'Q'};
     EXPECT_EQ(merged(), ZEB_KEY_SPACE);
 
-    s_controller records[ZEB_MAXCONTROLLERS];
-    int tables[ZEB_MAXCONTROLLERS][16];
-    memcpy(records, ZEB_controller, sizeof records);
-    memcpy(tables, ZEB_controllerkeys, sizeof tables);
-    testing::internal::CaptureStdout();
-    ZEB_AddKeyController(keys);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("controller table full"), std::string::npos);
-    EXPECT_EQ(ZEB_numcontrollers, ZEB_MAXCONTROLLERS);
-    EXPECT_EQ(memcmp(records, ZEB_controller, sizeof records), 0);
-    EXPECT_EQ(memcmp(tables, ZEB_controllerkeys, sizeof tables), 0);
+    expectAddRefused(keys);
 }
 
 TEST_F(Controllers, FourJoysticksFillTheTable)
@@ -462,11 +481,8 @@ TEST_F(Controllers, FourJoysticksFillTheTable)
         plug(joy, 10);
     init();
     ASSERT_EQ(ZEB_numcontrollers, ZEB_MAXCONTROLLERS);
-    int keys[16] = {};
-    testing::internal::CaptureStdout();
-    ZEB_AddKeyController(keys);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("controller table full"), std::string::npos);
-    EXPECT_EQ(ZEB_numcontrollers, ZEB_MAXCONTROLLERS);
+    const int keys[16] = {};
+    expectAddRefused(keys);
     EXPECT_EQ(ZEB_controller[7].type, ZEB_CONTROLLER_KEYCODE);
 }
 
@@ -476,10 +492,7 @@ TEST_F(Controllers, SlotsOutsideTheTableAreRefused)
     for (int &key : keys)
         key = 'Q';
     held = {'Q'};
-    s_controller records[ZEB_MAXCONTROLLERS];
-    int tables[ZEB_MAXCONTROLLERS][16];
-    memcpy(records, ZEB_controller, sizeof records);
-    memcpy(tables, ZEB_controllerkeys, sizeof tables);
+    TableSnapshot before;
     for (int slot : {-1, ZEB_MAXCONTROLLERS, 1000, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(slot);
         ZEB_SetKeyController(slot, keys);
@@ -489,8 +502,7 @@ TEST_F(Controllers, SlotsOutsideTheTableAreRefused)
         EXPECT_EQ(pressed, 0);
         ZEB_GetControllerKeys(slot, nullptr, nullptr);
     }
-    EXPECT_EQ(memcmp(records, ZEB_controller, sizeof records), 0);
-    EXPECT_EQ(memcmp(tables, ZEB_controllerkeys, sizeof tables), 0);
+    before.expectUnchanged();
 }
 
 TEST_F(Controllers, OnlyKeyControllersAnswerForTheirSlot)
