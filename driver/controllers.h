@@ -49,8 +49,8 @@ void ZEB_AddKeyController(const int *keys);
 // Copies the 16 codes of keys into the key table of slot; nothing for a slot outside 0 ... 7.
 void ZEB_SetKeyController(int slot, const int *keys);
 // Updates the key controller in slot from the keyboard: held gets its bits, pressed the bits newly down
-// (either may be null). Nothing for a record that is no key controller; for a slot outside 0 ... 7 the
-// outputs given get 0.
+// (either may be null); codes outside 0 ... 255 are never down. Nothing for a record that is no key
+// controller; for a slot outside 0 ... 7 the outputs given get 0.
 void ZEB_GetControllerKeys(int slot, int *held, int *pressed);
 // Updates every active controller; a joystick whose query fails is switched off.
 void ZEB_PollControllers();
@@ -59,9 +59,10 @@ void ZEB_PollControllers();
 void ZEB_GetAllControllers(int *held, int *pressed);
 
 // Joystick mapping, platform free.
-int controllers_axis(int raw);                                // 0 ... 65535 to -128 ... 128
-int controllers_hatbits(unsigned int hat);                    // direction bits; none when centred
-const int *controllers_buttonmap(int numbuttons);             // 14 key mask bits; -1: failed query
+int controllers_axis(int raw);             // 0 ... 65535 to -128 ... 128
+int controllers_hatbits(unsigned int hat); // direction bits; none when centred
+// Key mask bits of buttons 1 ... 14 for a button count; -1 (failed query) and counts but 10 and 14: default.
+const int *controllers_buttonmap(int numbuttons);
 int controllers_buttonbits(const int *map, unsigned int set); // key mask bits of a button set
 // Fills the outputs from a raw state and returns 1; with a null state (failed query) all get 0, result 0.
 int controllers_mapjoystick(int numbuttons, const s_joystate *state, int *x, int *y, int *z, int *r,
