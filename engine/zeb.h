@@ -8,6 +8,8 @@
 #include "video_sdl.h"
 #include "driver_sdl.h"
 #include "input_sdl.h"
+#include "controllers.h"
+#include "joystick_sdl.h"
 #include "bitmap_tga.h"
 #include "sprite.h"
 #include "font.h"
