@@ -115,7 +115,7 @@ BENCHMARK(BM_WaitRefreshSpread60)->Iterations(1)->Unit(benchmark::kMillisecond)-
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!sdl_openwindow())
+    if (!driver_openwindow())
         return 1;
     ZEB_InitVideo(1280, 800, 0);
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));

@@ -50,7 +50,7 @@ BENCHMARK(BM_GameFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!sdl_openwindow())
+    if (!driver_openwindow())
         return 1;
     if (!corefile_mountimage(ZEB_SOURCE_DIR "/res", 2))
         printf("bench_gameframe: no res/ under %s (make res)\n", ZEB_SOURCE_DIR);

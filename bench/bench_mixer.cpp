@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "zeb.h"
+#include "sound_local.h"
+#include "loadwav.h"
 
 static const double BENCH_BUFFERSECONDS = 2048.0 / 44100.0;
 

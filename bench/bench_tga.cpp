@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #include <vector>
 
-#include "bitmap_tga.h"
+#include "bitmap_tga_local.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -1,7 +1,7 @@
 // corefile-dir: the directory scan behind a tree mount, the current directory inside the root, and the
 // listing of it by extension. The scan builds full paths and leaves the working directory alone.
 // Depends on POSIX opendir/readdir/stat, coremem (debug family) and coredebug. Game thread only.
-#include "corefile.h"
+#include "corefile_local.h"
 
 #include <cstring>
 #include <dirent.h>

@@ -1,7 +1,7 @@
 // corefile-std: mounting the resource root and the file operations inside it.
 // A packed image is read through the one shared stream g_fp, seeking before every read; a directory tree
 // opens each file under the root path. Depends on coremem (debug family) and coredebug. Game thread only.
-#include "corefile.h"
+#include "corefile_local.h"
 
 #include <cstdlib>
 #include <cstring>

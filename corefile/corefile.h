@@ -70,16 +70,6 @@ extern int corefile_numdirs;
 extern s_fileentry *corefile_filelist;  // room for numfiles + 1 records
 extern int corefile_numfiles;           // records in use
 
-// Scan state of corefile_opendir: the relative prefix being scanned ("a/b/"), its length, the name recorded.
-extern char curDir[256];
-extern int diroffset;
-extern char curFile[256];
-
-void corefile_opendir(const char *path, int mode);  // the mount's scan; mode 1 records names
-
-// Internal to the mount: both scan passes over a tree root, and the entry tables (zeroed; 1 when all exist).
-int corefile_scantree(const char *path);
-int corefile_alloctables(uint32_t count);
 void corefile_readdir(const char *pattern);         // lists the current directory by extension
 void corefile_chdir(const char *dir);
 const char *corefile_getpath();

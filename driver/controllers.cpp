@@ -1,19 +1,20 @@
 // controllers: key controllers, joysticks, the mouse and the key-code source mapped onto the key mask bits,
-// polled and merged with a dead zone of -64 ... 64 for the axes. Depends on input_sdl for the keyboard and
-// the mouse, joystick_sdl for the raw joystick state. Up to 8 controllers. Game thread only.
-#include "controllers.h"
+// polled and merged with a dead zone of -64 ... 64 for the axes; the joystick mapping from raw device state.
+// Depends on input for the keyboard and the mouse, on the platform backend (driver.h) or a joystick source
+// for the raw joystick state. Up to 8 controllers. Game thread only; portable.
+#include "controllers_local.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "input_sdl.h"
-#include "joystick_sdl.h"
+#include "coredebug.h"
+#include "driver.h"
+#include "input_local.h"
 
 // ---- constants ----
 
-#define CONTROLLERS_NUMBUTTONS 14 // joystick buttons a map knows
-#define CONTROLLERS_DEADZONE 64
-#define CONTROLLERS_KEYAXIS 127
+#define CONTROLLERS_NUMBUTTONS 14 // joystick buttons a map knows; sizes the button map tables
+static const int CONTROLLERS_DEADZONE = 64;
+static const int CONTROLLERS_KEYAXIS = 127;
 
 // Key mask bit of each key table slot; slot 14 has none.
 static const int controllers_slotbits[ZEB_CONTROLLERKEYS] = {
@@ -54,7 +55,30 @@ int ZEB_controllerkeys[ZEB_MAXCONTROLLERS][ZEB_CONTROLLERKEYS];
 int zeb_input_prevkeycode = 0;
 int zeb_input_prevcontrollerkey = 0;
 
+static s_joysticksource controllers_source;
+static int controllers_hassource = 0;
+
 // ---- internal functions ----
+
+static int controllers_validjoystick(int joy) { return joy >= 0 && joy < ZEB_MAXJOYSTICKS; }
+
+// Button count of joystick joy, -1 when it cannot be asked.
+static int controllers_joystickbuttons(int joy)
+{
+    if (!controllers_validjoystick(joy))
+        return -1;
+    return controllers_hassource ? controllers_source.numbuttons(joy) : driver_joystickbuttons(joy);
+}
+
+// 1 with the raw state of joystick joy, else 0.
+static int controllers_joystickstate(int joy, s_joystate *state)
+{
+    if (!controllers_validjoystick(joy))
+        return 0;
+    if (controllers_hassource)
+        return controllers_source.state(joy, state) != 0;
+    return driver_joystickstate(joy, state);
+}
 
 // Record n becomes an active controller of the given type and id, all else 0.
 static void controllers_make(int n, int type, int id)
@@ -213,6 +237,40 @@ int controllers_mapjoystick(int numbuttons, const s_joystate *state, int *x, int
     return 1;
 }
 
+void ZEB_SetJoystickSource(const s_joysticksource *source)
+{
+    controllers_hassource = source != nullptr;
+    if (source)
+        controllers_source = *source;
+}
+
+int sdl_getnumjoysticks()
+{
+    if (!controllers_hassource)
+        return driver_numjoysticks();
+    int count = 0;
+    for (int joy = 0; joy < ZEB_MAXJOYSTICKS; joy++)
+        count += controllers_source.connected(joy) != 0;
+    return count;
+}
+
+int sdl_joystickconnected(int joy)
+{
+    if (!controllers_validjoystick(joy))
+        return 0;
+    if (controllers_hassource)
+        return controllers_source.connected(joy) != 0;
+    return driver_joystickpresent(joy);
+}
+
+int sdl_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons)
+{
+    int numbuttons = controllers_joystickbuttons(joy);
+    s_joystate state;
+    int ok = controllers_joystickstate(joy, &state);
+    return controllers_mapjoystick(numbuttons, ok ? &state : nullptr, x, y, z, r, buttons);
+}
+
 void ZEB_GetKeycode(int *code, int *changed)
 {
     if (code)
@@ -228,7 +286,7 @@ void ZEB_InitControllers()
         if (!sdl_joystickconnected(joy))
             continue;
         controllers_make(n, ZEB_CONTROLLER_JOYSTICK, joy);
-        printf("joystick %d found\n", joy);
+        _dbg_printf("joystick %d found\n", joy);
         n++;
     }
     controllers_makekeys(n++, controllers_cursorkeys);
@@ -241,8 +299,8 @@ void ZEB_InitControllers()
 void ZEB_AddKeyController(const int *keys)
 {
     if (ZEB_numcontrollers >= ZEB_MAXCONTROLLERS) {
-        printf("ZEB_AddKeyController: controller table full (%d), key controller not added\n",
-               ZEB_MAXCONTROLLERS);
+        _dbg_printf("ZEB_AddKeyController: controller table full (%d), key controller not added\n",
+                    ZEB_MAXCONTROLLERS);
         return;
     }
     controllers_makekeys(ZEB_numcontrollers, keys);

@@ -1,7 +1,7 @@
 // controllers: key controllers, joysticks, the mouse and the key-code source mapped onto the key mask bits,
 // polled together and merged into one held and one newly pressed mask with a dead zone for the axes. The
-// keyboard comes from sdl_checkkeys, the mouse from ZEB_GetMouse, joysticks from joystick_sdl. Up to 8
-// controllers, joysticks 0 ... 3. Game thread only.
+// keyboard comes from sdl_checkkeys, the mouse from ZEB_GetMouse, joysticks from the platform backend's raw
+// state (driver.h), mapped here. Up to 8 controllers, joysticks 0 ... 3. Game thread only; portable.
 #pragma once
 
 #define ZEB_MAXCONTROLLERS 8
@@ -26,18 +26,9 @@ struct s_controller {
     int active;      // 0: skipped by the poll and the merge
 };
 
-// Raw state of one joystick as the platform reports it.
-struct s_joystate {
-    int axes[4];          // X, Y, Z, R, each 0 ... 65535, 32767 near the centre
-    unsigned int buttons; // button n is bit 1 << (n - 1)
-    unsigned int hat;     // hundredths of a degree, 65535 centred
-};
-
 extern s_controller ZEB_controller[ZEB_MAXCONTROLLERS];
 extern int ZEB_numcontrollers;
 extern int ZEB_controllerkeys[ZEB_MAXCONTROLLERS][ZEB_CONTROLLERKEYS]; // virtual-key codes per slot
-extern int zeb_input_prevkeycode;
-extern int zeb_input_prevcontrollerkey;
 
 // The typed-key source: there is none, so code (may be null) gets 0 and changed 0.
 void ZEB_GetKeycode(int *code, int *changed);
@@ -57,13 +48,3 @@ void ZEB_PollControllers();
 // Polls, then merges the key controllers and joysticks: held gets the mask, pressed the bits newly set
 // since the previous call (neither may be null). Axes beyond -64 ... 64 add direction bits.
 void ZEB_GetAllControllers(int *held, int *pressed);
-
-// Joystick mapping, platform free.
-int controllers_axis(int raw);             // 0 ... 65535 to -128 ... 128
-int controllers_hatbits(unsigned int hat); // direction bits; none when centred
-// Key mask bits of buttons 1 ... 14 for a button count; -1 (failed query) and counts but 10 and 14: default.
-const int *controllers_buttonmap(int numbuttons);
-int controllers_buttonbits(const int *map, unsigned int set); // key mask bits of a button set
-// Fills the outputs from a raw state and returns 1; with a null state (failed query) all get 0, result 0.
-int controllers_mapjoystick(int numbuttons, const s_joystate *state, int *x, int *y, int *z, int *r,
-                            int *buttons);

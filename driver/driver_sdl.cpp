@@ -1,7 +1,8 @@
-// driver_sdl: the application shell on SDL2. The main thread creates the window, starts the game thread and
-// pumps events, sleeping 1 ms when idle; it carries out the window calls the game thread asks for (a user
-// event plus a semaphore). The GL context belongs to the game thread (video_sdl). Closing the window ends
-// the process at once with status 0, saving nothing.
+// driver_sdl: the application shell on SDL2, the SDL2 backend of driver.h's window, context, swap and clock.
+// The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
+// carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
+// made on the main thread and made current on the game thread. Closing the window ends the process at once
+// with status 0, saving nothing.
 #include "driver_sdl.h"
 
 #include <SDL.h>
@@ -12,7 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input_sdl.h"
+#include "driver.h"
+#include "input_local.h"
 
 // ---- types ----
 
@@ -78,7 +80,7 @@ static int shell_createwindow()
         return 0;
     }
     SDL_ShowCursor(SDL_DISABLE);
-    zeb_mouse_x = zeb_mouse_y = zeb_mouse_z = zeb_mouse_zdir = zeb_mouse_buttons = 0;
+    input_clearmouse();
     return 1;
 }
 
@@ -89,13 +91,13 @@ static void shell_mousebutton(const SDL_MouseButtonEvent &button)
               : button.button == SDL_BUTTON_MIDDLE ? 0x4
                                                    : 0;
     if (bit)
-        sdl_mousebutton(bit, button.state == SDL_PRESSED);
+        input_mousebutton(bit, button.state == SDL_PRESSED);
 }
 
 static void shell_mousewheel(const SDL_MouseWheelEvent &wheel)
 {
     int delta = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
-    sdl_mousewheel(delta);
+    input_mousewheel(delta);
 }
 
 static void shell_request(const SDL_UserEvent &user)
@@ -175,7 +177,7 @@ static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhand
 
 // ---- public functions ----
 
-int sdl_runshell(void (*gamemain)())
+int driver_runshell(void (*gamemain)())
 {
     if (!shell_initvideo())
         return 1;
@@ -203,7 +205,7 @@ int sdl_main(void *unused)
     return 1;
 }
 
-int sdl_openwindow() { return shell_initvideo() && shell_createwindow(); }
+int driver_openwindow() { return shell_initvideo() && shell_createwindow(); }
 
 void sdl_runonmain(void (*fn)(void *), void *arg)
 {
@@ -220,15 +222,15 @@ void sdl_runonmain(void (*fn)(void *), void *arg)
     SDL_DestroySemaphore(request.done);
 }
 
-void sdl_setwindowmode(int width, int height, int fullscreen)
+void driver_setwindowmode(int width, int height, int fullscreen)
 {
     s_windowmode mode = {width, height, fullscreen};
     sdl_runonmain(shell_setwindowmode, &mode);
 }
 
-void sdl_showwindow() { sdl_runonmain(shell_showwindow, nullptr); }
+void driver_showwindow() { sdl_runonmain(shell_showwindow, nullptr); }
 
-void sdl_getdesktopsize(int *width, int *height)
+void driver_getdesktopsize(int *width, int *height)
 {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
@@ -237,7 +239,7 @@ void sdl_getdesktopsize(int *width, int *height)
     }
 }
 
-void *sdl_createglcontext()
+void *driver_createglcontext()
 {
     SDL_GLContext context = nullptr;
     sdl_runonmain(shell_createglcontext, &context);
@@ -245,5 +247,18 @@ void *sdl_createglcontext()
 }
 
 void ZEB_SetTitle(const char *text) { sdl_runonmain(shell_settitle, (void *)text); }
+
+int driver_makecurrent(void *context)
+{
+    if (SDL_GL_MakeCurrent((SDL_Window *)winhandle, (SDL_GLContext)context) != 0)
+        return 0;
+    if (context)
+        SDL_GL_SetSwapInterval(0);
+    return 1;
+}
+
+void driver_deletecontext(void *context) { SDL_GL_DeleteContext((SDL_GLContext)context); }
+
+void driver_swapwindow() { SDL_GL_SwapWindow((SDL_Window *)winhandle); }
 
 unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }

@@ -1,20 +1,18 @@
-// input_sdl: the key mask and the mouse. Keyboard sampling is focus independent: on X11 it asks
-// XQueryKeymap on a display connection of its own, elsewhere SDL's keyboard state, and while a key-state
-// source is set it asks that. Virtual-key codes reach platform keys through keysyms (X11) or scancodes
-// (SDL). Game thread, except the button and wheel reports from the shell's event handler.
-#include "input_sdl.h"
-
+// input_sdl: the SDL2 backend's keyboard and cursor. Keyboard sampling is focus independent: on X11 it asks
+// XQueryKeymap on a display connection of its own, elsewhere SDL's keyboard state. Virtual-key codes reach
+// platform keys through keysyms (X11) or scancodes (SDL). Game thread.
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <cstring>
 
+#include "driver.h"
 #include "driver_sdl.h"
 
 // ---- constants ----
 
-#define INPUT_NUMKEYS 256
+static const int INPUT_NUMKEYS = 256;
 
 // One platform key per virtual-key code besides the letters and digits; some codes have a second key.
 struct s_keyname {
@@ -50,29 +48,8 @@ static const s_keyname input_keynames[] = {
     {163, {XK_Control_R, 0}, {SDL_SCANCODE_RCTRL, SDL_SCANCODE_UNKNOWN}},
 };
 
-// Key mask bit of each virtual-key code ZEB_GetKeys folds.
-struct s_keybit {
-    int vkey;
-    int bit;
-};
-
-static const s_keybit input_keybits[] = {
-    {38, ZEB_KEY_UP},    {40, ZEB_KEY_DOWN},   {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT}, {32, ZEB_KEY_SPACE},
-    {17, ZEB_KEY_CTRL},  {16, ZEB_KEY_SHIFT},  {'Z', ZEB_KEY_Z},   {'X', ZEB_KEY_X},    {'C', ZEB_KEY_C},
-    {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER}, {8, ZEB_KEY_BACK},  {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
-};
-
 // ---- module state ----
 
-int ZEB_keys[INPUT_NUMKEYS];
-int ZEB_joykey = 0;
-int zeb_input_prevkey = 0;
-volatile int zeb_mouse_x = 0, zeb_mouse_y = 0;
-volatile int zeb_mouse_z = 0;
-volatile int zeb_mouse_zdir = 0;
-volatile int zeb_mouse_buttons = 0;
-
-static int (*input_source)(int vkey) = nullptr;
 static Display *input_display = nullptr;
 static int input_triedx11 = 0;
 static KeyCode input_keycodes[INPUT_NUMKEYS][2];
@@ -122,18 +99,18 @@ static int input_keycodedown(const char *keymap, KeyCode code)
     return code && (keymap[code >> 3] & (1 << (code & 7)));
 }
 
-static void input_samplex11(Display *display)
+static void input_samplex11(Display *display, int *keys)
 {
     char keymap[32];
     XQueryKeymap(display, keymap);
     for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++) {
         int down = input_keycodedown(keymap, input_keycodes[vkey][0]) ||
                    input_keycodedown(keymap, input_keycodes[vkey][1]);
-        ZEB_keys[vkey] = down ? 0x8000 : 0;
+        keys[vkey] = down ? 0x8000 : 0;
     }
 }
 
-static void input_samplesdl()
+static void input_samplesdl(int *keys)
 {
     int count = 0;
     const Uint8 *state = SDL_GetKeyboardState(&count);
@@ -141,7 +118,7 @@ static void input_samplesdl()
         int down = 0;
         for (SDL_Scancode code : input_scancodes[vkey])
             down |= code != SDL_SCANCODE_UNKNOWN && code < count && state[code];
-        ZEB_keys[vkey] = down ? 0x8000 : 0;
+        keys[vkey] = down ? 0x8000 : 0;
     }
 }
 
@@ -157,78 +134,19 @@ static void input_warp(void *arg)
 
 // ---- public functions ----
 
-void sdl_checkkeys()
+void driver_samplekeys(int *keys)
 {
-    if (input_source) {
-        for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++)
-            ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
-        return;
-    }
     Display *display = input_x11();
     if (display)
-        input_samplex11(display);
+        input_samplex11(display, keys);
     else
-        input_samplesdl();
+        input_samplesdl(keys);
 }
 
-int ZEB_GetKeys(int *held, int *pressed)
-{
-    sdl_checkkeys();
-    int mask = 0;
-    for (const s_keybit &key : input_keybits)
-        if (ZEB_keys[key.vkey])
-            mask |= key.bit;
-    ZEB_joykey = mask;
-    if (held)
-        *held = mask;
-    if (pressed)
-        *pressed = mask & ~zeb_input_prevkey;
-    zeb_input_prevkey = mask;
-    return mask;
-}
+void driver_getcursor(int *x, int *y) { SDL_GetGlobalMouseState(x, y); }
 
-void ZEB_GetMouse(int *x, int *y, int *buttons)
-{
-    int mx = 0, my = 0;
-    SDL_GetGlobalMouseState(&mx, &my);
-    zeb_mouse_x = mx;
-    zeb_mouse_y = my;
-    *x = mx;
-    *y = my;
-    *buttons = zeb_mouse_buttons;
-}
-
-void ZEB_SetMouse(int x, int y)
+void driver_setcursor(int x, int y)
 {
     s_mousepoint point = {x, y};
     sdl_runonmain(input_warp, &point);
-}
-
-void ZEB_GetMouseWheel(int *counter, int *direction)
-{
-    *counter = zeb_mouse_z;
-    *direction = zeb_mouse_zdir;
-    zeb_mouse_zdir = 0;
-}
-
-void ZEB_SetKeyStateSource(int (*down)(int vkey)) { input_source = down; }
-
-void sdl_mousebutton(int bit, int down)
-{
-    if (down)
-        zeb_mouse_buttons = zeb_mouse_buttons | bit;
-    else
-        zeb_mouse_buttons = zeb_mouse_buttons & ~bit;
-}
-
-void sdl_mousewheel(int delta)
-{
-    zeb_mouse_zdir = 0;
-    if (delta < 0) {
-        zeb_mouse_zdir = -1;
-        zeb_mouse_z = zeb_mouse_z - 1;
-    } else if (delta > 0) {
-        zeb_mouse_zdir = 1;
-        zeb_mouse_z = zeb_mouse_z + 1;
-    }
 }

@@ -1,18 +1,18 @@
-// joystick_sdl: raw joystick values from SDL2 (or from a joystick source), mapped by controllers. SDL's
-// joystick subsystem starts on the first platform query, with background events allowed so that joysticks
-// count whatever window has the focus. Joystick numbers are SDL device indexes 0 ... 3; an opened joystick
-// is kept per number and closed once unplugged. Game thread only.
-#include "joystick_sdl.h"
-
+// joystick_sdl: the SDL2 backend's joysticks, raw device state only; controllers.cpp maps it. SDL's joystick
+// subsystem starts on the first query, with background events allowed so that joysticks count whatever
+// window has the focus. Joystick numbers are SDL device indexes 0 ... 3; an opened joystick is kept per
+// number and closed once unplugged. Game thread only.
 #include <SDL.h>
 
-#include <cstdio>
+#include "controllers_local.h"
+#include "coredebug.h"
+#include "driver.h"
 
 // ---- constants ----
 
-#define JOYSTICK_CENTRE 32767
-#define JOYSTICK_NOHAT 65535   // centred, or no hat
-#define JOYSTICK_MAXBUTTONS 32 // the button set's width
+static const int JOYSTICK_CENTRE = 32767;
+static const unsigned int JOYSTICK_NOHAT = 65535; // centred, or no hat
+static const int JOYSTICK_MAXBUTTONS = 32;        // the button set's width
 
 // Hat angle in hundredths of a degree of each SDL hat position; any other position counts as centred.
 struct s_hatangle {
@@ -27,8 +27,6 @@ static const s_hatangle joystick_hatangles[] = {
 
 // ---- module state ----
 
-static s_joysticksource joystick_source;
-static int joystick_hassource = 0;
 static int joystick_tried = 0;
 static int joystick_started = 0;
 static SDL_Joystick *joystick_open[ZEB_MAXJOYSTICKS];
@@ -75,17 +73,6 @@ static SDL_Joystick *joystick_get(int joy)
     return js;
 }
 
-// Button count of joystick joy, -1 when it cannot be asked.
-static int joystick_numbuttons(int joy)
-{
-    if (!joystick_validnumber(joy))
-        return -1;
-    if (joystick_hassource)
-        return joystick_source.numbuttons(joy);
-    SDL_Joystick *js = joystick_get(joy);
-    return js ? SDL_JoystickNumButtons(js) : -1;
-}
-
 static void joystick_readsdl(SDL_Joystick *js, s_joystate *state)
 {
     // SDL's -32768 ... 32767 moved to 0 ... 65535; missing axes stay centred.
@@ -100,52 +87,23 @@ static void joystick_readsdl(SDL_Joystick *js, s_joystate *state)
     state->hat = SDL_JoystickNumHats(js) > 0 ? joystick_hatangle(SDL_JoystickGetHat(js, 0)) : JOYSTICK_NOHAT;
 }
 
-// 1 with the raw state of joystick joy, else 0.
-static int joystick_state(int joy, s_joystate *state)
+// ---- public functions ----
+
+int driver_numjoysticks() { return joystick_start() ? SDL_NumJoysticks() : 0; }
+
+int driver_joystickpresent(int joy) { return joystick_get(joy) != nullptr; }
+
+int driver_joystickbuttons(int joy)
 {
-    if (!joystick_validnumber(joy))
-        return 0;
-    if (joystick_hassource)
-        return joystick_source.state(joy, state) != 0;
+    SDL_Joystick *js = joystick_get(joy);
+    return js ? SDL_JoystickNumButtons(js) : -1;
+}
+
+int driver_joystickstate(int joy, s_joystate *state)
+{
     SDL_Joystick *js = joystick_get(joy);
     if (!js)
         return 0;
     joystick_readsdl(js, state);
     return 1;
-}
-
-// ---- public functions ----
-
-void ZEB_SetJoystickSource(const s_joysticksource *source)
-{
-    joystick_hassource = source != nullptr;
-    if (source)
-        joystick_source = *source;
-}
-
-int sdl_getnumjoysticks()
-{
-    if (!joystick_hassource)
-        return joystick_start() ? SDL_NumJoysticks() : 0;
-    int count = 0;
-    for (int joy = 0; joy < ZEB_MAXJOYSTICKS; joy++)
-        count += joystick_source.connected(joy) != 0;
-    return count;
-}
-
-int sdl_joystickconnected(int joy)
-{
-    if (!joystick_validnumber(joy))
-        return 0;
-    if (joystick_hassource)
-        return joystick_source.connected(joy) != 0;
-    return joystick_get(joy) != nullptr;
-}
-
-int sdl_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons)
-{
-    int numbuttons = joystick_numbuttons(joy);
-    s_joystate state;
-    int ok = joystick_state(joy, &state);
-    return controllers_mapjoystick(numbuttons, ok ? &state : nullptr, x, y, z, r, buttons);
 }

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "video_sdl.h"
+#include "bitmap_local.h"
+#include "video.h"
 
 // ---- constants ----
 

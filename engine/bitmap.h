@@ -22,9 +22,6 @@ struct s_bitmap {
     int32_t reserved2; // 0 on creation
 };
 
-extern s_bitmap *zeb_bitmaplist[ZEB_MAXBITMAPS]; // records created since the last flush, by address
-extern int zeb_numbitmaps;
-
 // Fills the record, allocates its pixels (undefined contents; null when the heap is out), creates its
 // texture and lists its address: the record must stay in place until the next flush. With the list full
 // it prints one line and leaves pixels null and texture 0.
@@ -48,20 +45,3 @@ void ZEB_DrawZoomedBitmap(int x, int y, int percent, s_bitmap bitmap); // size *
 void ZEB_DrawBlendBitmap(int x, int y, s_bitmap bitmap, int mode);     // blending on, blend mode mode
 // Turned by angle degrees (clockwise on screen) about its centre; (x, y) of the unturned rectangle.
 void ZEB_DrawRotatedBitmap(int x, int y, s_bitmap bitmap, int angle);
-
-// The graphics memory report: bitmaps, sprites, fonts and render targets in use against their limits.
-void ZEB_ShowGraphicsMemory();
-// Releases every listed sprite copy and bitmap and empties the sprite, bitmap and font lists. Render
-// targets, shaders and the scanline bitmap stay.
-void ZEB_FlushGraphics();
-void ZEB_PushGraphics(); // no effect
-void ZEB_PopGraphics();  // no effect
-
-// Sprite and font side of the flush and the report. The sprite module (sprite.cpp) and the font module
-// (font.cpp) define these four.
-//   zeb_flushsprites: ZEB_DeleteSprite on every listed sprite, first to last; sets zeb_numsprites to 0 and
-//   returns the count it had. zeb_flushfonts: sets zeb_numfonts to 0.
-extern int zeb_numsprites;
-extern int zeb_numfonts;
-int zeb_flushsprites();
-void zeb_flushfonts();

@@ -2,7 +2,7 @@
 // corefile_*. Depends on bitmap (ZEB_CreateBitmap, the texture upload) and corefile. A 256-entry colour table
 // on the stack per decode, no module state. Game thread only.
 
-#include "bitmap_tga.h"
+#include "bitmap_tga_local.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 
 #include "bitmap.h"
 #include "corefile.h"
-#include "video_sdl.h"
+#include "video.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

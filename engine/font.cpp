@@ -2,14 +2,14 @@
 // bitmap, bitmap_tga, sprite and the current render target of video_sdl. Up to 16 fonts between flushes,
 // their letters in the sprite list. Texts are formatted into a 256-byte buffer on the stack. Game thread
 // only.
-#include "font.h"
+#include "font_local.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "bitmap_tga.h"
-#include "video_sdl.h"
+#include "video.h"
 
 // ---- constants ----
 

@@ -22,9 +22,6 @@ struct s_font {
     s_bitmap *bitmap;                // the engine's bitmap of the font picture
 };
 
-extern s_bitmap zeb_fontbmp[ZEB_MAXFONTS];
-extern int zeb_numfonts;
-
 // Loads the font picture into the next font bitmap, measures the letters from the markers of its top row
 // (pixels with alpha) and cuts them. A picture that fails to load, or a 17th font, gives a font without
 // letters, which draws nothing.
@@ -42,11 +39,3 @@ void ZEB_DrawCenteredText(int y, s_font font, const char *format, ...) __attribu
 // At height y, centred in x ... x + w; every letter, the space included, advances with the spacing.
 void ZEB_DrawCenteredTextXW(int x, int y, int w, s_font font, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
-
-// The font core, without loading or drawing (tests and fuzzing). font_measure fills widths from the
-// markers of image's top row and returns the number of letters (2 ... 96); font_cut sets the record's
-// widths, height, numletters and spacing and cuts the letters from image as sprites.
-int font_measure(s_bitmap image, uint8_t *widths);
-void font_cut(s_bitmap *image, s_font *font);
-// The width a centring call measures for text: widths plus the spacing of every taking-part letter.
-int font_textwidth(const s_font *font, const char *text);

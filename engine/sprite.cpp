@@ -1,14 +1,14 @@
 // sprite: sprite records and their pixel copies, the sprite list and the engine's sprite bitmaps, the box
 // tests and the sprite drawing calls. Depends on bitmap, bitmap_tga and the quads of video_sdl. Pixel copies
 // come from the plain heap. Up to 1024 sprites between flushes. Game thread only.
-#include "sprite.h"
+#include "sprite_local.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bitmap_tga.h"
-#include "video_sdl.h"
+#include "video.h"
 
 // ---- constants ----
 

@@ -30,10 +30,6 @@ struct s_sprite {
     s_bitmap *bitmap;  // the engine's bitmap of a sprite loaded from a file
 };
 
-extern s_sprite *zeb_spritelist[ZEB_MAXSPRITES]; // records made since the last flush, by address
-extern int zeb_numsprites;
-extern s_bitmap zeb_spritebmp[ZEB_MAXSPRITES]; // slot i holds the picture of the sprite listed at i
-
 // The creators list the record's address: it must stay in place until the next flush. With the list full
 // they print one line and leave the record all zero (a 0 x 0 sprite that draws nothing).
 // The w x h rectangle of bitmap at (x, y); the pixel copy is filled only when the rectangle lies inside

@@ -1,10 +1,13 @@
-// zeb: frame pacing on the millisecond clock, the frame-rate counter, the render statistics, the graphics
+// zeb: the engine's frame functions (zeb_frame.h): frame pacing on the millisecond clock, the frame-rate counter, the render statistics, the graphics
 // memory report and the bulk release of a screen's graphics. Game thread only.
-#include <cstdio>
+#include "zeb_frame.h"
 
-#include "bitmap.h"
-#include "driver_sdl.h"
-#include "video_sdl.h"
+#include "bitmap_local.h"
+#include "coredebug.h"
+#include "driver.h"
+#include "font_local.h"
+#include "sprite_local.h"
+#include "video.h"
 
 // ---- module state ----
 
@@ -64,20 +67,20 @@ void ZEB_GetRenderStatus(int *triangles, int *texturebinds, int *stateswitches)
 
 void ZEB_ShowGraphicsMemory()
 {
-    printf("[=== GRAPHICS MEMORY INFO ===]\n");
-    printf("Num.Bitmaps: %d / %d\n", zeb_numbitmaps, ZEB_MAXBITMAPS);
-    printf("Num.Sprites: %d / %d\n", zeb_numsprites, 1024);
-    printf("Num.Fonts: %d / 16\n", zeb_numfonts);
-    printf("Num.Framebuffers: %d / %d\n", ZEB_numframebuffers, ZEB_MAXFRAMEBUFFERS);
-    printf("[============================]\n");
+    _dbg_printf("[=== GRAPHICS MEMORY INFO ===]\n");
+    _dbg_printf("Num.Bitmaps: %d / %d\n", zeb_numbitmaps, ZEB_MAXBITMAPS);
+    _dbg_printf("Num.Sprites: %d / %d\n", zeb_numsprites, 1024);
+    _dbg_printf("Num.Fonts: %d / 16\n", zeb_numfonts);
+    _dbg_printf("Num.Framebuffers: %d / %d\n", ZEB_numframebuffers, ZEB_MAXFRAMEBUFFERS);
+    _dbg_printf("[============================]\n");
 }
 
 void ZEB_FlushGraphics()
 {
-    printf("[%d sprites deleted]\n", zeb_flushsprites());
+    _dbg_printf("[%d sprites deleted]\n", zeb_flushsprites());
     for (int i = 0; i < zeb_numbitmaps; i++)
         ZEB_DeleteBitmap(zeb_bitmaplist[i]);
-    printf("[%d bitmaps deleted]\n", zeb_numbitmaps);
+    _dbg_printf("[%d bitmaps deleted]\n", zeb_numbitmaps);
     zeb_numbitmaps = 0;
     zeb_flushfonts();
 }

@@ -1,18 +1,25 @@
-// zeb: the engine's whole interface for a game, one include.
+// zeb: the engine's interface for a game, one include: the core services, the resource root and its files,
+// the video surface, bitmaps, TGA pictures, sprites and fonts, the frame functions, the shell, the key mask,
+// mouse and controllers, and the sound system. Engine internals and test hooks live in each module's
+// *_local.h; what a platform backend supplies is listed in driver.h, video.h and sound_local.h.
 #pragma once
 
 #include "coredebug.h"
 #include "coremem.h"
+
 #include "corefile.h"
-#include "bitmap.h"
-#include "video_sdl.h"
-#include "driver_sdl.h"
-#include "input_sdl.h"
+
+#include "driver.h"
+#include "input.h"
 #include "controllers.h"
-#include "joystick_sdl.h"
+
+#include "video.h"
+#include "bitmap.h"
 #include "bitmap_tga.h"
 #include "sprite.h"
 #include "font.h"
+#include "zeb_frame.h"
+
 #include "coresound.h"
 #include "audiodriver.h"
 #include "loadwav.h"

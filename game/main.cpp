@@ -51,7 +51,7 @@ static void main_crashpass(s_bitmap picture, const char *title)
 
 // ---- public functions ----
 
-void GetDesktopResolution(int &horizontal, int &vertical) { sdl_getdesktopsize(&horizontal, &vertical); }
+void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
 
 void GameFrame()
 {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "coresound.h"
+#include "sound_local.h"
 
 // ---- constants ----
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "audiodriver.h"
+#include "sound_local.h"
 #include "coredebug.h"
 #include "loadwav.h"
 

@@ -50,9 +50,6 @@ struct s_soundsystem {
 
 const int SOUNDSYSTEM_MAXACTIVE = 16;
 
-extern s_soundsystem soundsystem;
-extern s_sound *active_sounds[SOUNDSYSTEM_MAXACTIVE];
-
 // Starts the output at 44100 Hz, 16 bits; rate only sets the mixing rate. 1, also when no device opens.
 int Soundsystem_Init(unsigned rate, unsigned bits, unsigned channels);
 void Soundsystem_CloseAudio();  // stops the output driver, then releases the mix buffer
@@ -80,11 +77,3 @@ void Soundsystem_StopMusic(s_sound *s);
 void Soundsystem_DeleteSound(s_sound *s);  // stops s and releases its data
 int32_t *Soundsystem_GetOutputBuffer();
 char *upcase_sound(char *string);  // "a"-"z" to "A"-"Z" in place; returns string
-
-// The one lock shared with the mixer.
-void soundsystem_lock();
-void soundsystem_unlock();
-// Stops s with the lock already held: the mixer's way of ending a sound.
-void soundsystem_stoplocked(s_sound *s);
-// The step rule: (rate * 256 * channels) / mixing rate, unsigned; 0 while the mixing rate is 0.
-uint32_t soundsystem_step(uint32_t rate, uint32_t channels);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "corefile.h"
+#include "corefile_local.h"
 
 std::string fixture_tempdir();
 void fixture_write(const std::string &path, const std::string &bytes);

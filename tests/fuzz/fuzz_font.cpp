@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "bitmap_tga.h"
-#include "font.h"
+#include "bitmap_tga_local.h"
+#include "font_local.h"
 #include "sprite.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

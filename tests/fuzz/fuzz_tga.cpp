@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "bitmap_tga.h"
+#include "bitmap_tga_local.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

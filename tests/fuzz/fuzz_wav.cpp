@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zeb.h"
+#include "loadwav.h"
+#include "sound_local.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "audiodriver.h"
+#include "sound_local.h"
 #include "coresound.h"
 
 static std::atomic<int> tsan_refills{0};

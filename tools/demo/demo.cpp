@@ -71,7 +71,7 @@ static void demo_draw(int frame, int keys)
 static void demo_main()
 {
     int width = demo_width, height = demo_height;
-    sdl_getdesktopsize(&width, &height);
+    driver_getdesktopsize(&width, &height);
     ZEB_InitVideo(width, height, 1);
     ZEB_SetTitle("ZEB - demo");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(demo_width, demo_height));
@@ -89,4 +89,4 @@ static void demo_main()
 
 // ---- public functions ----
 
-int main() { return sdl_runshell(demo_main); }
+int main() { return driver_runshell(demo_main); }

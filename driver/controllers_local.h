@@ -1,0 +1,44 @@
+// controllers_local: the controller layer's internals, its joystick mapping and the joystick source that
+// stands in for the platform in tests and replays.
+#pragma once
+
+#include "controllers.h"
+
+#define ZEB_MAXJOYSTICKS 4
+
+// Raw state of one joystick as the platform reports it.
+struct s_joystate {
+    int axes[4];          // X, Y, Z, R, each 0 ... 65535, 32767 near the centre
+    unsigned int buttons; // button n is bit 1 << (n - 1)
+    unsigned int hat;     // hundredths of a degree, 65535 centred
+};
+
+// Stands in for the platform in tests and replays; all three functions are set.
+struct s_joysticksource {
+    int (*connected)(int joy);                // nonzero when joystick joy is present
+    int (*numbuttons)(int joy);               // button count, or -1 when the capability query fails
+    int (*state)(int joy, s_joystate *state); // 1 with the raw state, or 0 when the state query fails
+};
+
+extern int zeb_input_prevkeycode;
+extern int zeb_input_prevcontrollerkey;
+
+// While set, joystick queries ask source (copied) instead of the platform, which is then never started;
+// null restores the platform.
+void ZEB_SetJoystickSource(const s_joysticksource *source);
+
+// The platform layer of the controllers, over the backend's raw state or the source.
+int sdl_getnumjoysticks();          // joysticks the platform knows; with a source, those of 0 ... 3 present
+int sdl_joystickconnected(int joy); // nonzero when joystick joy (0 ... 3) is present
+// Axes -128 ... 128 and key mask bits of joystick joy; 1 on success, else 0 with all outputs 0.
+int sdl_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons);
+
+// Joystick mapping, platform free.
+int controllers_axis(int raw);             // 0 ... 65535 to -128 ... 128
+int controllers_hatbits(unsigned int hat); // direction bits; none when centred
+// Key mask bits of buttons 1 ... 14 for a button count; -1 (failed query) and counts but 10 and 14: default.
+const int *controllers_buttonmap(int numbuttons);
+int controllers_buttonbits(const int *map, unsigned int set); // key mask bits of a button set
+// Fills the outputs from a raw state and returns 1; with a null state (failed query) all get 0, result 0.
+int controllers_mapjoystick(int numbuttons, const s_joystate *state, int *x, int *y, int *z, int *r,
+                            int *buttons);

@@ -1,0 +1,101 @@
+// driver_null: the platform backend without a window, for headless tests and tools. No display, no GL
+// context, no keyboard (keys come from the key-state source), no joysticks; the clock is a counter the
+// test sets (driver_null.h), the cursor a stored point. Any one thread.
+#include "driver_null.h"
+
+#include "driver.h"
+
+// ---- module state ----
+
+void *winhandle = nullptr;
+
+static unsigned int null_millis = 0;
+static unsigned int null_millistep = 1;
+static int null_cursorx = 0, null_cursory = 0;
+static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
+
+// ---- public functions: the program ----
+
+int driver_runshell(void (*gamemain)())
+{
+    gamemain();
+    return 0;
+}
+
+int driver_openwindow() { return 1; }
+
+// ---- public functions: window, context, swap and clock ----
+
+void driver_setwindowmode(int width, int height, int fullscreen)
+{
+    null_width = width;
+    null_height = height;
+    null_fullscreen = fullscreen;
+}
+
+void driver_showwindow() { null_shown = 1; }
+
+void driver_getdesktopsize(int *width, int *height)
+{
+    *width = 1920;
+    *height = 1200;
+}
+
+void *driver_createglcontext() { return nullptr; }
+
+int driver_makecurrent(void *context) { return context == nullptr; }
+
+void driver_deletecontext(void *context) {}
+
+void driver_swapwindow() {}
+
+void ZEB_SetTitle(const char *text) {}
+
+unsigned int ZEB_GetMillis()
+{
+    unsigned int now = null_millis;
+    null_millis += null_millistep;
+    return now;
+}
+
+// ---- public functions: keyboard, cursor, joysticks ----
+
+void driver_samplekeys(int *keys)
+{
+    for (int vkey = 0; vkey < 256; vkey++)
+        keys[vkey] = 0;
+}
+
+void driver_getcursor(int *x, int *y)
+{
+    *x = null_cursorx;
+    *y = null_cursory;
+}
+
+void driver_setcursor(int x, int y)
+{
+    null_cursorx = x;
+    null_cursory = y;
+}
+
+int driver_numjoysticks() { return 0; }
+
+int driver_joystickpresent(int joy) { return 0; }
+
+int driver_joystickbuttons(int joy) { return -1; }
+
+int driver_joystickstate(int joy, s_joystate *state) { return 0; }
+
+// ---- public functions: test controls ----
+
+void driver_null_setmillis(unsigned int ms) { null_millis = ms; }
+
+void driver_null_setmillistep(unsigned int ms) { null_millistep = ms; }
+
+void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)
+{
+    *width = null_width;
+    *height = null_height;
+    *fullscreen = null_fullscreen;
+    *shown = null_shown;
+}

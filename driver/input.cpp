@@ -1,0 +1,112 @@
+// input: the key mask folded from the virtual-key codes, the key-state source, and the mouse words the
+// backend's event handler writes. Depends on the platform backend (driver.h) for key sampling and the
+// cursor. Game thread, except input_mousebutton and input_mousewheel on the main thread; the mouse words
+// are single ints read and written with relaxed atomics, the wheel direction cleared by an exchange.
+#include "input_local.h"
+
+#include "driver.h"
+
+// ---- constants ----
+
+static const int INPUT_NUMKEYS = 256;
+
+// Key mask bit of each virtual-key code ZEB_GetKeys folds.
+struct s_keybit {
+    int vkey;
+    int bit;
+};
+
+static const s_keybit input_keybits[] = {
+    {38, ZEB_KEY_UP},    {40, ZEB_KEY_DOWN},   {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT}, {32, ZEB_KEY_SPACE},
+    {17, ZEB_KEY_CTRL},  {16, ZEB_KEY_SHIFT},  {'Z', ZEB_KEY_Z},   {'X', ZEB_KEY_X},    {'C', ZEB_KEY_C},
+    {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER}, {8, ZEB_KEY_BACK},  {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
+};
+
+// ---- module state ----
+
+int ZEB_keys[INPUT_NUMKEYS];
+int ZEB_joykey = 0;
+int zeb_input_prevkey = 0;
+int zeb_mouse_x = 0, zeb_mouse_y = 0;
+int zeb_mouse_z = 0;
+int zeb_mouse_zdir = 0;
+int zeb_mouse_buttons = 0;
+
+static int (*input_source)(int vkey) = nullptr;
+
+// ---- internal functions ----
+
+static int input_load(const int *word) { return __atomic_load_n(word, __ATOMIC_RELAXED); }
+
+static void input_store(int *word, int value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
+
+// ---- public functions ----
+
+void sdl_checkkeys()
+{
+    if (!input_source) {
+        driver_samplekeys(ZEB_keys);
+        return;
+    }
+    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++)
+        ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
+}
+
+int ZEB_GetKeys(int *held, int *pressed)
+{
+    sdl_checkkeys();
+    int mask = 0;
+    for (const s_keybit &key : input_keybits)
+        if (ZEB_keys[key.vkey])
+            mask |= key.bit;
+    ZEB_joykey = mask;
+    if (held)
+        *held = mask;
+    if (pressed)
+        *pressed = mask & ~zeb_input_prevkey;
+    zeb_input_prevkey = mask;
+    return mask;
+}
+
+void ZEB_GetMouse(int *x, int *y, int *buttons)
+{
+    int mx = 0, my = 0;
+    driver_getcursor(&mx, &my);
+    input_store(&zeb_mouse_x, mx);
+    input_store(&zeb_mouse_y, my);
+    *x = mx;
+    *y = my;
+    *buttons = input_load(&zeb_mouse_buttons);
+}
+
+void ZEB_SetMouse(int x, int y) { driver_setcursor(x, y); }
+
+void ZEB_GetMouseWheel(int *counter, int *direction)
+{
+    *counter = input_load(&zeb_mouse_z);
+    *direction = __atomic_exchange_n(&zeb_mouse_zdir, 0, __ATOMIC_RELAXED);
+}
+
+void ZEB_SetKeyStateSource(int (*down)(int vkey)) { input_source = down; }
+
+void input_mousebutton(int bit, int down)
+{
+    // Only the main thread writes the button word, so a load and a store make the update.
+    int buttons = input_load(&zeb_mouse_buttons);
+    input_store(&zeb_mouse_buttons, down ? buttons | bit : buttons & ~bit);
+}
+
+void input_mousewheel(int delta)
+{
+    int step = delta < 0 ? -1 : delta > 0 ? 1 : 0;
+    input_store(&zeb_mouse_zdir, step);
+    if (step)
+        input_store(&zeb_mouse_z, input_load(&zeb_mouse_z) + step);
+}
+
+void input_clearmouse()
+{
+    int *words[] = {&zeb_mouse_x, &zeb_mouse_y, &zeb_mouse_z, &zeb_mouse_zdir, &zeb_mouse_buttons};
+    for (int *word : words)
+        input_store(word, 0);
+}

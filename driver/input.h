@@ -1,0 +1,46 @@
+// input: the key mask and the mouse. The keyboard is sampled on the game thread when asked, from the
+// platform backend (driver_samplekeys) or from a key-state source set for tests and replays. The mouse
+// button and wheel words are written by the backend's event handler on the main thread and read here,
+// whole, with relaxed atomic loads and stores. Portable: no platform header.
+#pragma once
+
+#define ZEB_KEY_UP 0x1
+#define ZEB_KEY_DOWN 0x2
+#define ZEB_KEY_LEFT 0x4
+#define ZEB_KEY_RIGHT 0x8
+#define ZEB_KEY_SPACE 0x10
+#define ZEB_KEY_CTRL 0x20
+#define ZEB_KEY_SHIFT 0x40
+#define ZEB_KEY_Z 0x80
+#define ZEB_KEY_X 0x100
+#define ZEB_KEY_V 0x200 // controllers only
+#define ZEB_KEY_C 0x400
+#define ZEB_KEY_B 0x800 // controllers only
+#define ZEB_KEY_ENTER 0x1000
+#define ZEB_KEY_BACK 0x2000
+#define ZEB_KEY_AUX 0x4000 // controllers only
+#define ZEB_KEY_ESC 0x8000
+
+// Virtual-key codes the input layer knows.
+#define ZEB_VK_BACK 8
+#define ZEB_VK_RETURN 13
+#define ZEB_VK_SHIFT 16
+#define ZEB_VK_CONTROL 17
+#define ZEB_VK_ESCAPE 27
+#define ZEB_VK_SPACE 32
+#define ZEB_VK_LEFT 37
+#define ZEB_VK_UP 38
+#define ZEB_VK_RIGHT 39
+#define ZEB_VK_DOWN 40
+
+extern int ZEB_keys[256]; // 0x8000 when the key was down at the last sample, by virtual-key code
+extern int ZEB_joykey;    // held mask of the last ZEB_GetKeys
+
+// Samples the keyboard; held gets the key mask, pressed the keys newly down since the previous call (either
+// may be null). Returns the held mask.
+int ZEB_GetKeys(int *held, int *pressed);
+void ZEB_GetMouse(int *x, int *y, int *buttons);      // desktop pixels and button bits
+void ZEB_SetMouse(int x, int y);                      // (x, y) in the window's client pixels
+void ZEB_GetMouseWheel(int *counter, int *direction); // clears the direction
+// While set, sampling asks down(vkey) for every code 0 ... 255 instead of the platform; null restores it.
+void ZEB_SetKeyStateSource(int (*down)(int vkey));

@@ -1,0 +1,598 @@
+// video_gl: the OpenGL backend of the video module: the drawing surface of the platform's window (context,
+// fixed-function state, GLEW), projections, render targets as framebuffer objects with a read-back
+// fallback, the present, the GLSL program table, textures with a one-entry bind cache, render-state bits and
+// quads. Depends on the platform backend (driver.h) for the window, the context and the swap. Up to 16
+// render targets and 64 shader slots. Game thread only: the context is current there.
+#include "video.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "coredebug.h"
+#include "driver.h"
+#include "bitmap_local.h"
+#include "sprite_local.h"
+#include "zeb_frame.h"
+
+// ---- constants ----
+
+static const double video_degrees = 57.29577951308232;
+static const int video_loglength = 512;
+
+// ---- module state ----
+
+void *hrc = nullptr;
+s_video ZEB_video;
+s_bitmap ZEB_scanlinebitmap;
+int ZEB_projectionmode = 1;
+int ZEB_shaders_enabled = 0;
+
+s_framebuffer ZEB_framebuffers[ZEB_MAXFRAMEBUFFERS];
+s_framebufferdata ZEB_framebufferdata[ZEB_MAXFRAMEBUFFERS];
+int ZEB_numframebuffers = 0;
+s_framebuffer *ZEB_FrameBuffer = nullptr;
+int ZEB_framebuffers_enabled = 0;
+s_shader ZEB_shader[ZEB_MAXSHADERS];
+int ZEB_numshaders = 0;
+int ZEB_postshader_id = 0;
+float ZEB_fadevalue = 1.0f;
+float ZEB_scanlinevalue = 0.0f;
+
+int ZEB_lasttextureid = -1;
+int ZEB_renderstate = 0;
+static const unsigned char quad_index[6] = {0, 3, 2, 0, 2, 1};
+int ZEB_stats_numtriangles = 0;
+int ZEB_stats_numtexturebinds = 0;
+int ZEB_stats_numstateswitches = 0;
+
+// ---- internal functions ----
+
+static void video_setglstate(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    ZEB_Perspective(45.0f, (float)width / (float)height, 0.01f, 1000.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+static void video_initglew()
+{
+    glewInit();
+    if (GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader) {
+        printf("\nReady for GLSL\n");
+        ZEB_shaders_enabled = 1;
+    } else {
+        printf("\nNo GLSL support\n");
+        ZEB_shaders_enabled = 0;
+    }
+}
+
+static void video_makescanlines(int width, int height)
+{
+    ZEB_CreateBitmap(width, height, &ZEB_scanlinebitmap);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            ZEB_DrawPixel(x, y, (y & 1) ? (int)0xFF000000 : 0, ZEB_scanlinebitmap);
+    ZEB_UpdateBitmap(ZEB_scanlinebitmap);
+}
+
+static void video_settexparams(GLint minfilter)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minfilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+static void video_makefbo(int i, int width, int height)
+{
+    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    glActiveTexture(GL_TEXTURE0);
+    glGenTextures(1, &data->colortexture);
+    glBindTexture(GL_TEXTURE_2D, data->colortexture);
+    video_settexparams(GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+
+    glGenTextures(1, &data->depthtexture);
+    glBindTexture(GL_TEXTURE_2D, data->depthtexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    video_settexparams(GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
+                 GL_UNSIGNED_INT_24_8, nullptr);
+
+    // Without the framebuffer-object entry points the target always takes the fallback.
+    if (!glGenFramebuffersEXT) {
+        ZEB_framebuffers_enabled = 0;
+        return;
+    }
+    glGenFramebuffersEXT(1, &data->fbo);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, data->colortexture,
+                              0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, data->depthtexture,
+                              0);
+    GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
+        printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
+        ZEB_framebuffers_enabled = 0;
+    } else {
+        ZEB_framebuffers_enabled = 1;
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+static void video_bindwindowfbo()
+{
+    if (glBindFramebufferEXT)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+static int video_validtarget(int index)
+{
+    if (index >= 0 && index < ZEB_numframebuffers)
+        return 1;
+    printf("no render target %d (%d made)\n", index, ZEB_numframebuffers);
+    return 0;
+}
+
+// The fallback path: the picture drawn into the back buffer becomes the target's colour texture.
+static void video_copybackbuffer()
+{
+    s_framebufferdata *data = &ZEB_framebufferdata[ZEB_FrameBuffer->slot];
+    if (!data->pixels)
+        return;
+    glReadPixels(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 data->pixels);
+    glBindTexture(GL_TEXTURE_2D, data->colortexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, data->pixels);
+}
+
+static void video_presentglsl(float w, float h)
+{
+    ZEB_BindShader(ZEB_postshader_id);
+    ZEB_SetShaderValue(ZEB_postshader_id, "fbo_texture", 0.0f);
+    ZEB_SetShaderValue(ZEB_postshader_id, "fbo_depth", 1.0f);
+    ZEB_SetShaderValue(ZEB_postshader_id, "fadevalue", ZEB_fadevalue);
+    ZEB_SetShaderValue(ZEB_postshader_id, "scanlinevalue", ZEB_scanlinevalue);
+    ZEB_DrawQuad(0.0f, 0.0f, w, h, 0.0f, 1.0f, 1.0f, 0.0f);
+    ZEB_UnbindShader();
+}
+
+static void video_presentfixed(float w, float h)
+{
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, ZEB_fadevalue);
+    ZEB_DrawQuad(0.0f, 0.0f, w, h, 0.0f, 1.0f, 1.0f, 0.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)ZEB_scanlinebitmap.texture);
+    glColor4f(1.0f, 1.0f, 1.0f, ZEB_scanlinevalue);
+    ZEB_DrawQuad(0.0f, 0.0f, w, h, 0.0f, 1.0f, 1.0f, 0.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+}
+
+// Whole text file in a new NUL-ended buffer; null for a null path, a missing or an empty file.
+static char *video_readtext(const char *path)
+{
+    if (!path)
+        return nullptr;
+    FILE *fp = fopen(path, "r");
+    if (!fp)
+        return nullptr;
+    fseek(fp, 0, SEEK_END);
+    long length = ftell(fp);
+    rewind(fp);
+    char *text = nullptr;
+    if (length > 0) {
+        text = (char *)malloc((size_t)length + 1);
+        if (text)
+            text[fread(text, 1, (size_t)length, fp)] = 0;
+    }
+    fclose(fp);
+    return text;
+}
+
+static void video_reportshader(GLuint shader, const char *label)
+{
+    char log[video_loglength];
+    GLsizei length = 0;
+    glGetShaderInfoLog(shader, video_loglength, &length, log);
+    if (length > 0)
+        printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
+}
+
+static void video_reportprogram(GLuint program)
+{
+    char log[video_loglength];
+    GLsizei length = 0;
+    glGetProgramInfoLog(program, video_loglength, &length, log);
+    if (length > 0)
+        printf("Program %u,link error: %s\n", program, log);
+    GLint valid = 0;
+    glValidateProgram(program);
+    glGetProgramiv(program, GL_VALIDATE_STATUS, &valid);
+    if (!valid)
+        printf("Error validating shader %u\n", program);
+}
+
+static GLuint video_compile(GLenum type, const char *source, const char *label)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    video_reportshader(shader, label);
+    return shader;
+}
+
+static int video_validshader(int slot) { return ZEB_shaders_enabled && slot >= 0 && slot < ZEB_MAXSHADERS; }
+
+static void video_capability(int bits, int on)
+{
+    static const int order[4] = {ZEB_RS_ALPHATEST, ZEB_RS_DEPTHTEST, ZEB_RS_BLEND, ZEB_RS_LIGHTING};
+    static const GLenum caps[4] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING};
+    for (int i = 0; i < 4; i++) {
+        if (!(bits & order[i]))
+            continue;
+        if (on)
+            glEnable(caps[i]);
+        else
+            glDisable(caps[i]);
+    }
+}
+
+static int video_onquadtarget(float x, float y, float w, float h)
+{
+    return y > -h && y < (float)ZEB_FrameBuffer->height && x > -w && x < (float)ZEB_FrameBuffer->width;
+}
+
+static void video_drawcorners(const float *corners, float tx1, float ty1, float tx2, float ty2)
+{
+    const float coords[8] = {tx1, ty1, tx2, ty1, tx2, ty2, tx1, ty2};
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, quad_index);
+    ZEB_stats_numtriangles += 2;
+}
+
+// ---- public functions: video context and projections ----
+
+void ZEB_InitVideo(int width, int height, int flags)
+{
+    driver_setwindowmode(width, height, flags & 1);
+    driver_showwindow();
+    hrc = driver_createglcontext();
+    if (!hrc || !driver_makecurrent(hrc))
+        error("no OpenGL context for the window");
+    video_setglstate(width, height);
+    video_initglew();
+
+    ZEB_numframebuffers = 0;
+    ZEB_SetFramebuffer(ZEB_InitFramebuffer(width, height));
+    ZEB_SetPostShader(0);
+    ZEB_SetFadeValue(1.0f);
+    ZEB_SetScanlineValue(0.0f);
+    ZEB_video = {width, height, width, 32, 4, 0xFF0000, 0xFF00, 0xFF, 16, 8, 0, 8, 8, 8, 0};
+    video_makescanlines(width, height);
+
+    ZEB_renderstate = 0;
+    ZEB_lasttextureid = -1;
+    zeb_numbitmaps = 0;
+    zeb_numsprites = 0;
+    ZEB_SetRefreshRate(60);
+}
+
+void ZEB_CloseVideo()
+{
+    driver_makecurrent(nullptr);
+    driver_deletecontext(hrc);
+    hrc = nullptr;
+}
+
+void ZEB_Enable2D()
+{
+    if (ZEB_projectionmode) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1] + viewport[3], viewport[1], -1.0, 1.0);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    ZEB_projectionmode = 0;
+}
+
+void ZEB_Disable2D()
+{
+    if (ZEB_projectionmode != 0)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    ZEB_Perspective(45.0f, (float)ZEB_FrameBuffer->width / (float)ZEB_FrameBuffer->height, 0.01f, 1000.0f);
+    glMatrixMode(GL_MODELVIEW);
+    ZEB_projectionmode = 1;
+}
+
+void ZEB_Perspective(float fovy, float aspect, float znear, float zfar)
+{
+    double fh = tan((double)fovy * M_PI / 360.0) * znear;
+    double fw = fh * aspect;
+    glFrustum(-fw, fw, -fh, fh, znear, zfar);
+}
+
+void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery, float centerz)
+{
+    double dx = (double)eyex - centerx, dy = (double)eyey - centery, dz = (double)eyez - centerz;
+    if (dx == 0.0 && dy == 0.0 && dz == 0.0)
+        return;
+    if (dx == 0.0 && dz == 0.0) {
+        glRotated(dy < 0.0 ? -90.0 : 90.0, 1.0, 0.0, 0.0);
+    } else {
+        double xz = dx != 0.0 ? hypot(dx, dz) : dz;
+        double length = dz == 0.0 ? hypot(dx, dy) : (dy != 0.0 ? hypot(dy, xz) : xz);
+        double pitch = asin(dy / length) * video_degrees;
+        double yaw = asin(dx / xz) * video_degrees;
+        glRotated(pitch, 1.0, 0.0, 0.0);
+        glRotated(dz < 0.0 ? yaw + 180.0 : 360.0 - yaw, 0.0, 1.0, 0.0);
+    }
+    glTranslated(-(double)eyex, -(double)eyey, -(double)eyez);
+}
+
+// ---- public functions: render targets, present, shaders ----
+
+int ZEB_InitFramebuffer(int width, int height)
+{
+    int i = ZEB_numframebuffers;
+    if (i >= ZEB_MAXFRAMEBUFFERS) {
+        printf("ZEB_InitFramebuffer: all %d render targets in use, %d x %d not made\n", ZEB_MAXFRAMEBUFFERS,
+               width, height);
+        return -1;
+    }
+    ZEB_framebuffers[i] = {width, height, i};
+    size_t bytes = width > 0 && height > 0 ? (size_t)width * (size_t)height * 4 : 0;
+    ZEB_framebufferdata[i].pixels = bytes ? (uint32_t *)malloc(bytes) : nullptr;
+    video_makefbo(i, width, height);
+    ZEB_numframebuffers++;
+    return i;
+}
+
+void ZEB_SetFramebuffer(int index)
+{
+    if (!video_validtarget(index))
+        return;
+    ZEB_FrameBuffer = &ZEB_framebuffers[index];
+    if (ZEB_framebuffers_enabled)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, ZEB_framebufferdata[index].fbo);
+    glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[index].colortexture);
+    glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
+    ZEB_projectionmode = 1;
+}
+
+void ZEB_DrawFramebuffer(int x, int y, int w, int h, int index)
+{
+    if (!video_validtarget(index))
+        return;
+    glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[index].colortexture);
+    ZEB_DrawQuad((float)x, (float)y, (float)w, (float)h, 0.0f, 1.0f, 1.0f, 0.0f);
+}
+
+void ZEB_SwapBuffers()
+{
+    video_bindwindowfbo();
+    if (!ZEB_framebuffers_enabled)
+        video_copybackbuffer();
+    s_framebufferdata *data = &ZEB_framebufferdata[ZEB_FrameBuffer->slot];
+    glBindTexture(GL_TEXTURE_2D, data->colortexture);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glViewport(0, 0, ZEB_video.width, ZEB_video.height);
+    ZEB_projectionmode = 1;
+    ZEB_Enable2D();
+    if (ZEB_shaders_enabled)
+        video_presentglsl((float)ZEB_video.width, (float)ZEB_video.height);
+    else
+        video_presentfixed((float)ZEB_video.width, (float)ZEB_video.height);
+    driver_swapwindow();
+
+    if (ZEB_framebuffers_enabled)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
+    glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
+    ZEB_projectionmode = 1;
+    ZEB_lasttextureid = -1;
+    ZEB_stats_numtriangles = 0;
+    ZEB_stats_numtexturebinds = 0;
+    ZEB_stats_numstateswitches = 0;
+}
+
+void ZEB_SwapBuffers2()
+{
+    driver_swapwindow();
+    glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
+    video_bindwindowfbo();
+}
+
+int ZEB_LoadShader(const char *vertexfile, const char *fragmentfile)
+{
+    return ZEB_InitShader(video_readtext(vertexfile), video_readtext(fragmentfile));
+}
+
+int ZEB_InitShader(const char *vertexsource, const char *fragmentsource)
+{
+    int slot = ZEB_numshaders;
+    if (slot >= ZEB_MAXSHADERS) {
+        printf("ZEB_InitShader: all %d shader slots in use\n", ZEB_MAXSHADERS);
+        return -1;
+    }
+    if (ZEB_shaders_enabled) {
+        if (!vertexsource || !fragmentsource) {
+            printf("Either vertex shader or fragment shader file not found.");
+            return -1;
+        }
+        s_shader *shader = &ZEB_shader[slot];
+        shader->vertexshader = video_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
+        shader->fragmentshader = video_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
+        shader->program = glCreateProgram();
+        glAttachShader(shader->program, shader->fragmentshader);
+        glAttachShader(shader->program, shader->vertexshader);
+        glLinkProgram(shader->program);
+        video_reportprogram(shader->program);
+    }
+    ZEB_numshaders++;
+    return slot;
+}
+
+void ZEB_DeleteShader(int slot)
+{
+    if (!video_validshader(slot))
+        return;
+    s_shader *shader = &ZEB_shader[slot];
+    glDetachShader(shader->program, shader->fragmentshader);
+    glDetachShader(shader->program, shader->vertexshader);
+    glDeleteShader(shader->fragmentshader);
+    glDeleteShader(shader->vertexshader);
+    glDeleteProgram(shader->program);
+}
+
+void ZEB_SetShaderValue(int slot, const char *name, float value)
+{
+    if (!video_validshader(slot))
+        return;
+    ZEB_BindShader(slot);
+    // Program 0 has no uniforms to look up.
+    if (ZEB_shader[slot].program == 0)
+        return;
+    GLint location = glGetUniformLocation(ZEB_shader[slot].program, name);
+    if (location >= 0)
+        glUniform1f(location, value);
+}
+
+void ZEB_BindShader(int slot)
+{
+    if (video_validshader(slot))
+        glUseProgram(ZEB_shader[slot].program);
+}
+
+void ZEB_UnbindShader()
+{
+    if (ZEB_shaders_enabled)
+        glUseProgram(0);
+}
+
+void ZEB_SetFadeValue(float value) { ZEB_fadevalue = value; }
+
+void ZEB_SetScanlineValue(float value) { ZEB_scanlinevalue = value; }
+
+void ZEB_SetPostShader(int slot) { ZEB_postshader_id = slot; }
+
+// ---- public functions: textures, render states, quads ----
+
+int ZEB_CreateTexture(s_bitmap bitmap)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    video_settexparams(GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels);
+    return (int)texture;
+}
+
+void ZEB_UpdateTexture(s_bitmap bitmap)
+{
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels);
+}
+
+void ZEB_DeleteTexture(s_bitmap bitmap)
+{
+    GLuint texture = (GLuint)bitmap.texture;
+    glDeleteTextures(1, &texture);
+}
+
+void ZEB_BindTexture(int texture)
+{
+    if (texture == ZEB_lasttextureid)
+        return;
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    ZEB_lasttextureid = texture;
+    ZEB_stats_numtexturebinds++;
+}
+
+void ZEB_SetBlendMode(int mode)
+{
+    if (mode == 1)
+        glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
+    else if (mode == 2)
+        glBlendFunc(GL_SRC_COLOR, GL_ONE);
+}
+
+void ZEB_SetBlendmode(int mode) { ZEB_SetBlendMode(mode); }
+
+void ZEB_EnableRenderState(int bits)
+{
+    if (ZEB_renderstate & bits)
+        return;
+    video_capability(bits, 1);
+    ZEB_renderstate |= bits;
+    ZEB_stats_numstateswitches++;
+}
+
+void ZEB_DisableRenderState(int bits)
+{
+    if (!(ZEB_renderstate & bits))
+        return;
+    video_capability(bits, 0);
+    ZEB_renderstate &= ~bits;
+    ZEB_stats_numstateswitches++;
+}
+
+void ZEB_DrawQuad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2)
+{
+    if (!video_onquadtarget(x, y, w, h))
+        return;
+    const float corners[12] = {x, y, 0.0f, x + w, y, 0.0f, x + w, y + h, 0.0f, x, y + h, 0.0f};
+    ZEB_Enable2D();
+    video_drawcorners(corners, tx1, ty1, tx2, ty2);
+}
+
+void ZEB_DrawRotatedQuad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
+                         float angle)
+{
+    if (!video_onquadtarget(x, y, w, h))
+        return;
+    float hw = w / 2.0f, hh = h / 2.0f;
+    const float corners[12] = {-hw, -hh, 0.0f, hw, -hh, 0.0f, hw, hh, 0.0f, -hw, hh, 0.0f};
+    ZEB_Enable2D();
+    glLoadIdentity();
+    glTranslatef(x + hw, y + hh, 0.0f);
+    glRotatef(angle, 0.0f, 0.0f, 1.0f);
+    video_drawcorners(corners, tx1, ty1, tx2, ty2);
+}
+
+void ZEB_UpdateMatrix() {}
+
+void ZEB_UpdateVertexData() {}
+
+void ZEB_DrawTriangles() {}

@@ -1,0 +1,174 @@
+// The shell end to end through the demo program: no display, full screen at the desktop size with the
+// picture on screen, the title set from the game thread, ESC through real key presses, and the window's
+// close request ending the process with status 0.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+// X11 after GoogleTest: its macros would clash with GoogleTest's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char **environ;
+
+namespace
+{
+
+const char *kDemo = ZEB_BINARY_DIR "/tools/zebdemo";
+
+// Runs the demo and waits for its end; its standard output goes to output.
+int runWithoutDisplay(std::string *output)
+{
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + kDemo + " 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        *output += buffer;
+    return pclose(pipe);
+}
+
+// A window may go away while the tree is walked; the error that gives is not the test's.
+int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+class Demo : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        XSetErrorHandler(ignoreXError);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "needs an X server";
+        const char *argv[] = {kDemo, nullptr};
+        ASSERT_EQ(posix_spawn(&pid, kDemo, nullptr, nullptr, (char **)argv, environ), 0);
+    }
+    void TearDown() override
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        XCloseDisplay(display);
+    }
+    // The demo's top-level window once it is shown under its own title, or 0 after ten seconds.
+    Window waitForWindow(const char *title)
+    {
+        for (int tries = 0; tries < 200; tries++) {
+            Window root, parent, *children = nullptr;
+            unsigned int count = 0;
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+            Window found = 0;
+            for (unsigned int i = 0; i < count && !found; i++) {
+                char *name = nullptr;
+                XWindowAttributes attributes;
+                if (XFetchName(display, children[i], &name) && name && std::string(name) == title &&
+                    XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found = children[i];
+                XFree(name);
+            }
+            XFree(children);
+            if (found)
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+    // The exit status, or -1 when the demo is still running after ten seconds.
+    int waitForExit()
+    {
+        for (int tries = 0; tries < 200; tries++) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    unsigned long screenPixel(int x, int y)
+    {
+        XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+        XDestroyImage(image);
+        return pixel;
+    }
+    // 1 once the eight colour bars of the demo's top sixth show on screen; 0 after ten seconds.
+    bool waitForBars(int width, int height)
+    {
+        const unsigned long bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00,
+                                       0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
+        for (int tries = 0; tries < 200; tries++) {
+            int matching = 0;
+            for (int i = 0; i < 8; i++)
+                matching += screenPixel(width * (2 * i + 1) / 16, height / 12) == bars[i];
+            if (matching == 8)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    Display *display = nullptr;
+    pid_t pid = -1;
+};
+
+TEST(Shell, NoDisplayEndsWithOneLineAndStatusOne)
+{
+    std::string output;
+    int status = runWithoutDisplay(&output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "No display: DISPLAY is not set\n");
+}
+
+TEST_F(Demo, CoversTheScreenWithTheStretchedPictureAndEndsOnEscape)
+{
+    Window window = waitForWindow("ZEB - demo");
+    ASSERT_NE(window, 0u);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    EXPECT_EQ(attributes.x, 0);
+    EXPECT_EQ(attributes.y, 0);
+    EXPECT_EQ(attributes.width, DisplayWidth(display, DefaultScreen(display)));
+    EXPECT_EQ(attributes.height, DisplayHeight(display, DefaultScreen(display)));
+
+    // The colour bars along the top, in their order: the picture is on screen and upright.
+    EXPECT_TRUE(waitForBars(attributes.width, attributes.height));
+
+    // Held until the program ends, however long its frames take.
+    KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    XTestFakeKeyEvent(display, escape, True, CurrentTime);
+    XSync(display, False);
+    int status = waitForExit();
+    XTestFakeKeyEvent(display, escape, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Demo, ClosingTheWindowEndsWithStatusZero)
+{
+    Window window = waitForWindow("ZEB - demo");
+    ASSERT_NE(window, 0u);
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    EXPECT_EQ(waitForExit(), 0);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// Sprites: creators, texture coordinates and pixel copies, collision and transparency tests, drawing read
+// back from the render target, the list limit and the flush.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "image_fixture.h"
+
+using namespace imagetest;
+
+namespace
+{
+
+const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+const uint32_t MAGENTA = 0xFFFF00FF;
+
+float FloatBits(uint32_t bits)
+{
+    float f;
+    memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The records live in the fixture: the lists hold their addresses until the flush of TearDown.
+class SpriteTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    s_sprite s = {}, a = {}, b = {}, loaded = {};
+    s_bitmap sheet = {}, grey = {}, bmp = {};
+};
+
+TEST_F(SpriteTest, LoadedSpriteCoversItsWholeFile)
+{
+    writeFile("s32.tga", tga32(32, 32, std::vector<uint32_t>(32 * 32, GREEN)));
+    char name[] = "s32.tga";
+    int index = zeb_numsprites;
+    printed([&] { ZEB_LoadSprite(name, &s); });
+    EXPECT_EQ(s.width, 32);
+    EXPECT_EQ(s.height, 32);
+    EXPECT_EQ(s.tx1, 0.0f);
+    EXPECT_EQ(s.ty1, 0.0f);
+    EXPECT_EQ(s.tx2, 1.0f);
+    EXPECT_EQ(s.ty2, 1.0f);
+    EXPECT_EQ((std::vector<int>{s.colx1, s.coly1, s.colx2, s.coly2}), (std::vector<int>{0, 0, 32, 32}));
+    EXPECT_EQ(s.originx, 0);
+    EXPECT_EQ(s.originy, 0);
+    EXPECT_EQ(s.bitmap, &zeb_spritebmp[index]);
+    EXPECT_EQ(s.texture, zeb_spritebmp[index].texture);
+    EXPECT_EQ(zeb_spritelist[index], &s);
+    EXPECT_EQ(s.pixels[32 * 32 - 1], GREEN);
+}
+
+TEST_F(SpriteTest, CutFromSheetHasQuotientCoordinatesAndPixelCopy)
+{
+    ZEB_CreateBitmap(798, 618, &sheet);
+    for (int y = 0; y < 618; y++) {
+        for (int x = 0; x < 798; x++)
+            ZEB_DrawPixel(x, y, (int)(0xFF000000u | (x << 10) | y), sheet);
+    }
+    s.reserved = 5;
+    ZEB_GetSprite(266, 0, 266, 618, sheet, &s);
+    EXPECT_EQ(s.tx1, 266.0f / 798.0f);
+    EXPECT_EQ(s.tx2, 532.0f / 798.0f);
+    EXPECT_EQ(s.ty1, 0.0f);
+    EXPECT_EQ(s.ty2, 1.0f);
+    EXPECT_EQ(s.texture, sheet.texture);
+    EXPECT_EQ(s.reserved, 5); // not touched
+    for (int j = 0; j < 618; j++) {
+        for (int i = 0; i < 266; i++)
+            ASSERT_EQ(s.pixels[j * 266 + i], ZEB_GetPixel(266 + i, j, sheet)) << i << "," << j;
+    }
+    s_bitmap view = ZEB_GetBitmapFromSprite(s);
+    EXPECT_EQ(view.pixels, s.pixels);
+    EXPECT_EQ(view.numpixels, 266 * 618);
+    EXPECT_EQ(view.size, 266 * 618 * 4);
+    EXPECT_EQ(view.tx2, s.tx2);
+}
+
+TEST_F(SpriteTest, RectangleOutsideTheBitmapCopiesNothing)
+{
+    ZEB_CreateBitmap(4, 4, &sheet);
+    ZEB_ClearColorBitmap(sheet, (int)WHITE);
+    ZEB_GetSprite(2, 2, 4, 4, sheet, &s);
+    EXPECT_EQ(s.tx2, 1.5f);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(s.pixels[i], 0u);
+}
+
+TEST_F(SpriteTest, CreatedSpriteIsClearAndWithoutTexture)
+{
+    ZEB_CreateSprite(3, 2, &s);
+    EXPECT_EQ(s.texture, 0);
+    EXPECT_EQ(s.tx2, FloatBits(0x3F7FF972));
+    EXPECT_EQ(s.ty2, FloatBits(0x3F7FF972));
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(s.pixels[i], 0u);
+    s.pixels[4] = RED;
+    ZEB_ClearSprite(s);
+    EXPECT_EQ(s.pixels[4], 0u);
+    ZEB_DeleteSprite(&s);
+    EXPECT_EQ(s.pixels, nullptr);
+    ZEB_ClearSprite(s); // nothing to clear
+    ZEB_DeleteSprite(&s);
+}
+
+TEST_F(SpriteTest, CollisionBoxesOverlapButDoNotTouch)
+{
+    ZEB_CreateSprite(32, 32, &a);
+    ZEB_CreateSprite(32, 32, &b);
+    struct Case {
+        int x1, y1, x2, y2, hit;
+    };
+    const Case cases[] = {{0, 0, 32, 0, 0},  {0, 0, 31, 0, 1},  {0, 0, 0, 32, 0},    {0, 0, 0, 31, 1},
+                          {0, 0, -32, 0, 0}, {0, 0, -31, 5, 1}, {10, 10, 41, 41, 1}, {10, 10, 42, 10, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZEB_CheckSpriteCollision(c.x1, c.y1, a, c.x2, c.y2, b), c.hit)
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+    EXPECT_EQ(ZEB_SetSpriteCollisionBox(&b, 8, 8, 24, 24), 1);
+    EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 23, 0, b), 1);
+    EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 24, 0, b), 0); // b's box starts at 32: touching
+    ZEB_SetSpriteOrigin(&a, 16, 16);                           // the origin plays no part
+    EXPECT_EQ(ZEB_CheckSpriteCollision(0, 0, a, 23, 0, b), 1);
+    EXPECT_EQ(a.originx, 16);
+}
+
+TEST_F(SpriteTest, BoxCollision)
+{
+    struct Case {
+        int x2, y2, hit;
+    };
+    const Case cases[] = {{10, 0, 0}, {9, 0, 1}, {-10, 0, 0}, {-9, 9, 1}, {0, 10, 0}, {0, -10, 0}, {5, 5, 1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(ZEB_CheckBoxCollision(0, 0, 10, 10, c.x2, c.y2, 10, 10), c.hit) << c.x2 << "," << c.y2;
+    }
+    EXPECT_EQ(ZEB_CheckBoxCollision(2147483600, 0, 100, 10, -2147483600, 0, 100, 10), 0);
+}
+
+TEST_F(SpriteTest, TransparencyIsTheMagentaKey)
+{
+    struct Case {
+        uint32_t colour;
+        int keyed;
+    };
+    const Case cases[] = {{0xFFFF00FF, 1}, {0xFFFF10FF, 0}, {0x00F10FF1, 1}, {0xFFF000FF, 0},
+                          {0xFFFF00F0, 0}, {0xFF00FF00, 0}, {0x80FF0FFF, 1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ZEB_CheckSpriteTransparency((int)c.colour), c.keyed) << std::hex << c.colour;
+}
+
+// A 4 x 2 sprite: red, green, blue, magenta (keyed out on loading) over both rows.
+s_sprite FourColours()
+{
+    writeFile("four.tga", tga32(4, 2, {RED, GREEN, BLUE, MAGENTA, RED, GREEN, BLUE, MAGENTA}));
+    static s_sprite s;
+    char name[] = "four.tga";
+    printed([&] { ZEB_LoadSprite(name, &s); });
+    return s;
+}
+
+std::vector<uint32_t> Row(const Picture &p, int x, int y, int n)
+{
+    std::vector<uint32_t> row;
+    for (int i = 0; i < n; i++)
+        row.push_back(p.at(x + i, y));
+    return row;
+}
+
+TEST_F(SpriteTest, DrawingCutsOutKeyedPixelsAndMirrors)
+{
+    s = FourColours();
+    ZEB_CreateBitmap(16, 16, &grey);
+    ZEB_ClearColorBitmap(grey, (int)0xFF808080); // grey either way round
+    clearTarget();
+    ZEB_DrawBitmap(100, 100, grey);
+    ZEB_DrawBitmap(200, 100, grey);
+    ZEB_DrawBitmap(300, 100, grey);
+    ZEB_DrawSprite(100, 100, s);
+    ZEB_DrawMirroredSprite(200, 100, s);
+    ZEB_DrawRotatedSprite(300, 100, s, 0);
+    Picture p = readTarget();
+    const uint32_t G = 0x808080;
+    for (int y : {100, 101}) {
+        // The keyed column shows the grey below; mirrored, that right column lands at x.
+        EXPECT_EQ(Row(p, 100, y, 5), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, G, G}));
+        EXPECT_EQ(Row(p, 200, y, 5), (std::vector<uint32_t>{G, 0x0000FF, 0x00FF00, 0xFF0000, G}));
+        EXPECT_EQ(Row(p, 300, y, 5), Row(p, 100, y, 5)); // turned by 0: the same pixels
+    }
+    EXPECT_EQ(Row(p, 100, 102, 4), (std::vector<uint32_t>{G, G, G, G}));
+}
+
+TEST_F(SpriteTest, ScaledAndBlendedDrawing)
+{
+    s = FourColours();
+    clearTarget();
+    ZEB_DrawScaledSprite(400, 100, 8, 4, s);
+    Picture p = readTarget();
+    EXPECT_EQ(Row(p, 400, 103, 8),
+              (std::vector<uint32_t>{0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, 0, 0}));
+    // Mode 2 (SRC_COLOR, ONE) over grey 0x40: red 0xFF * 0xFF / 0xFF + 0x40 saturates, green and blue stay.
+    ZEB_CreateBitmap(4, 2, &grey);
+    ZEB_ClearColorBitmap(grey, (int)0xFF404040);
+    ZEB_DrawBitmap(500, 100, grey);
+    ZEB_DrawBlendSprite(500, 100, s, 2);
+    EXPECT_EQ(ZEB_renderstate & ZEB_RS_BLEND, 0);
+    p = readTarget();
+    EXPECT_EQ(p.at(500, 100), 0xFF4040u);
+    EXPECT_EQ(p.at(501, 100), 0x40FF40u);
+    EXPECT_EQ(p.at(503, 100), 0x404040u);
+}
+
+TEST_F(SpriteTest, SpritesSwitchTheAlphaTestOnAndBitmapsOff)
+{
+    s = FourColours();
+    ZEB_CreateBitmap(2, 2, &bmp);
+    ZEB_DrawSprite(0, 0, s);
+    EXPECT_NE(ZEB_renderstate & ZEB_RS_ALPHATEST, 0);
+    ZEB_DrawBitmap(0, 0, bmp);
+    EXPECT_EQ(ZEB_renderstate & ZEB_RS_ALPHATEST, 0);
+    ZEB_DrawRotatedSprite(0, 0, s, 45);
+    EXPECT_NE(ZEB_renderstate & ZEB_RS_ALPHATEST, 0);
+}
+
+TEST_F(SpriteTest, MissingFileGivesAnEmptySprite)
+{
+    char name[] = "none.tga";
+    std::string out = printed([&] { ZEB_LoadSprite(name, &s); });
+    EXPECT_NE(out.find("- ERROR: Image none.tga not loaded."), std::string::npos);
+    EXPECT_EQ(s.width, 0);
+    EXPECT_EQ(s.height, 0);
+    EXPECT_EQ(s.texture, 0);
+    EXPECT_EQ(s.pixels, nullptr);
+}
+
+TEST_F(SpriteTest, ListRefusesThe1025thAndFlushFreesAll)
+{
+    static s_sprite many[ZEB_MAXSPRITES + 1];
+    printed([] { ZEB_FlushGraphics(); });
+    for (int i = 0; i < ZEB_MAXSPRITES; i++)
+        ZEB_CreateSprite(2, 2, &many[i]);
+    EXPECT_EQ(zeb_numsprites, ZEB_MAXSPRITES);
+    std::string out = printed([] { ZEB_CreateSprite(2, 2, &many[ZEB_MAXSPRITES]); });
+    EXPECT_EQ(out, "ZEB_CreateSprite: sprite list full (1024), sprite not made\n");
+    EXPECT_EQ(many[ZEB_MAXSPRITES].pixels, nullptr);
+    EXPECT_EQ(many[ZEB_MAXSPRITES].width, 0);
+    out = printed([&] { ZEB_LoadSprite((char *)"four.tga", &loaded); });
+    EXPECT_EQ(out, "ZEB_LoadSprite: sprite list full (1024), sprite not made\n");
+    EXPECT_EQ(zeb_numsprites, ZEB_MAXSPRITES);
+    out = printed([] { ZEB_FlushGraphics(); });
+    EXPECT_EQ(out.rfind("[1024 sprites deleted]\n", 0), 0u) << out;
+    EXPECT_EQ(zeb_numsprites, 0);
+    for (int i = 0; i < ZEB_MAXSPRITES; i++)
+        ASSERT_EQ(many[i].pixels, nullptr) << i;
+}
+
+} // namespace
