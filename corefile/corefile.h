@@ -55,6 +55,13 @@ void corefile_close(s_corefile *file);
 void *corefile_loadbuffer(const char *name, int *size = nullptr);
 void corefile_savebuffer(const char *name, const void *data, int size);  // directory tree only
 
+// ---- engine internals ----
+
+// The whole file name, as given (no current directory), in a zeroed block of its size plus one byte from the
+// plain heap, which the caller releases with free(). Null when the file cannot be opened or the block cannot
+// be had. size, when not null, receives the byte count, or -1 when the file cannot be opened.
+void *corefile_readall(const char *name, int *size);
+
 // ---- directory listing ----
 
 struct s_fileentry {

@@ -4,6 +4,8 @@
 
 #include "bitmap.h"
 #include "driver_sdl.h"
+#include "font.h"
+#include "sprite.h"
 #include "video_sdl.h"
 
 // ---- module state ----
@@ -66,8 +68,8 @@ void ZEB_ShowGraphicsMemory()
 {
     printf("[=== GRAPHICS MEMORY INFO ===]\n");
     printf("Num.Bitmaps: %d / %d\n", zeb_numbitmaps, ZEB_MAXBITMAPS);
-    printf("Num.Sprites: %d / %d\n", zeb_numsprites, 1024);
-    printf("Num.Fonts: %d / 16\n", zeb_numfonts);
+    printf("Num.Sprites: %d / %d\n", zeb_numsprites, ZEB_MAXSPRITES);
+    printf("Num.Fonts: %d / %d\n", zeb_numfonts, ZEB_MAXFONTS);
     printf("Num.Framebuffers: %d / %d\n", ZEB_numframebuffers, ZEB_MAXFRAMEBUFFERS);
     printf("[============================]\n");
 }
