@@ -1,13 +1,16 @@
 // corefile-std: mounting the resource root and the file operations inside it.
 // A packed image is read through the one shared stream g_fp, seeking before every read; a directory tree
-// opens each file under the root path. Depends on coremem (debug family) and coredebug. Game thread only.
+// opens each file under the root path. Depends on coremem (debug family; corefile_readall uses the plain
+// heap), coredebug, corebytes and corestring. Game thread only.
 #include "corefile_local.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "corebytes.h"
 #include "coredebug.h"
 #include "coremem.h"
+#include "corestring.h"
 
 // ---- constants ----
 
@@ -34,7 +37,7 @@ static int corefile_read32(FILE *fp, uint32_t *value)
     uint8_t b[4];
     if (fread(b, 1, 4, fp) != 4)
         return 0;
-    *value = b[0] | (b[1] << 8) | (b[2] << 16) | ((uint32_t)b[3] << 24);
+    *value = zeb_le32(b);
     return 1;
 }
 
@@ -218,6 +221,22 @@ static int corefile_localname(char *path, const char *name)
     return 1;
 }
 
+// Reads the whole of an open file into a zeroed block of its size plus one byte, which keeps text
+// terminated, then closes the file. bytes receives the size; null when alloc gives no block.
+static void *corefile_readwhole(s_corefile *file, void *(*alloc)(size_t), int *bytes)
+{
+    *bytes = file->size > 0 ? file->size : 0;
+    void *buffer = alloc((size_t)*bytes + 1);
+    if (buffer) {
+        memset(buffer, 0, (size_t)*bytes + 1);
+        corefile_read(buffer, *bytes, 1, file);
+    }
+    corefile_close(file);
+    return buffer;
+}
+
+static void *corefile_allocaccounted(size_t size) { return wrap_malloc(size); }
+
 // ---- functions shared with corefile-dir ----
 
 int corefile_alloctables(uint32_t count)
@@ -303,13 +322,7 @@ int corefile_gethash(const char *name)
     return (int32_t)sum;
 }
 
-void file_downcase(char *dst, const char *src, int length)
-{
-    for (int i = 0; i < length; i++) {
-        char c = src[i];
-        dst[i] = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-    }
-}
+void file_downcase(char *dst, const char *src, int length) { zeb_downcopy(dst, src, length); }
 
 int corefile_entrysize(uint32_t index)
 {
@@ -417,15 +430,10 @@ void *corefile_loadbuffer(const char *name, int *size)
     s_corefile file = {};
     if (!corefile_localname(path, name) || !corefile_open(path, &file, 0))
         return nullptr;
-    int bytes = file.size > 0 ? file.size : 0;
-    void *buffer = wrap_malloc((size_t)bytes + 1);
-    if (buffer) {
-        memset(buffer, 0, (size_t)bytes + 1);
-        corefile_read(buffer, bytes, 1, &file);
-        if (size)
-            *size = bytes;
-    }
-    corefile_close(&file);
+    int bytes = 0;
+    void *buffer = corefile_readwhole(&file, corefile_allocaccounted, &bytes);
+    if (buffer && size)
+        *size = bytes;
     return buffer;
 }
 
@@ -437,4 +445,16 @@ void corefile_savebuffer(const char *name, const void *data, int size)
         return;
     corefile_write(data, size, 1, &file);
     corefile_close(&file);
+}
+
+// ---- engine internals ----
+
+void *corefile_readall(const char *name, int *size)
+{
+    s_corefile file = {};
+    int bytes = -1;
+    void *buffer = corefile_open(name, &file, 0) ? corefile_readwhole(&file, malloc, &bytes) : nullptr;
+    if (size)
+        *size = bytes;
+    return buffer;
 }

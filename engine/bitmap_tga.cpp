@@ -1,6 +1,6 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
-// corefile_*. Depends on bitmap (ZEB_CreateBitmap, the texture upload) and corefile. A 256-entry colour table
-// on the stack per decode, no module state. Game thread only.
+// corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
+// and corestring. A 256-entry colour table on the stack per decode, no module state. Game thread only.
 
 #include "bitmap_tga_local.h"
 
@@ -9,7 +9,10 @@
 #include <cstring>
 
 #include "bitmap.h"
-#include "corefile.h"
+#include "colourkey.h"
+#include "corebytes.h"
+#include "corefile_local.h"
+#include "corestring.h"
 #include "video.h"
 
 #if defined(__linux__)
@@ -50,19 +53,16 @@ struct s_tgacursor {
 
 // ---- internal functions ----
 
-static uint16_t tga_word(const uint8_t *p) { return (uint16_t)(p[0] | p[1] << 8); }
-
 // A store word (red in the low byte) with the magenta key applied; no branch, as noise keys at random.
 static inline uint32_t tga_key(uint32_t s)
 {
-    uint32_t r = s & 0xFF, g = (s >> 8) & 0xFF, b = (s >> 16) & 0xFF;
-    uint32_t keyed = (uint32_t)(r > 240) & (uint32_t)(g < 16) & (uint32_t)(b > 240);
-    return s & (keyed - 1);
+    uint32_t argb = (s & 0xFF00FF00u) | ((s >> 16) & 0xFFu) | ((s & 0xFFu) << 16);
+    return s & ((uint32_t)zeb_iskey(argb) - 1);
 }
 
 static inline uint32_t tga_pixel16(const uint8_t *p)
 {
-    uint32_t w = tga_word(p);
+    uint32_t w = zeb_le16(p);
     uint32_t r = ((w >> 10) & 31) << 3, g = ((w >> 5) & 31) << 3, b = (w & 31) << 3;
     return tga_key(r | g << 8 | b << 16 | 0xFF000000u);
 }
@@ -299,32 +299,6 @@ static void tga_advisestore(uint32_t *pixels, size_t bytes)
 #endif
 }
 
-// The whole file in a heap block the caller frees; null when it cannot be opened or held.
-static uint8_t *tga_readfile(const char *name, size_t *size)
-{
-    s_corefile file;
-    if (!corefile_open(name, &file, 0))
-        return nullptr;
-    *size = file.size > 0 ? (size_t)file.size : 0;
-    // Zeroed, so a read that delivers less than the size leaves no stale bytes.
-    uint8_t *buffer = (uint8_t *)calloc(*size > 0 ? *size : 1, 1);
-    if (buffer && *size > 0)
-        corefile_read(buffer, (int)*size, 1, &file);
-    corefile_close(&file);
-    return buffer;
-}
-
-// 1 when the last "." of name, not its first character, starts ".tga" in any case.
-static int tga_hasextension(const char *name)
-{
-    const char *dot = strrchr(name, '.');
-    char extension[8];
-    if (!dot || dot == name || strlen(dot) >= sizeof extension)
-        return 0;
-    strcpy(extension, dot);
-    return strcmp(upcase(extension), ".TGA") == 0;
-}
-
 // ---- public functions ----
 
 int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
@@ -334,11 +308,11 @@ int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
     header->idlength = data[0];
     header->cmaptype = data[1];
     header->imagetype = data[2];
-    header->cmapfirst = tga_word(data + 3);
-    header->cmaplength = tga_word(data + 5);
+    header->cmapfirst = zeb_le16(data + 3);
+    header->cmaplength = zeb_le16(data + 5);
     header->cmapbits = data[7];
-    header->width = tga_word(data + 12);
-    header->height = tga_word(data + 14);
+    header->width = zeb_le16(data + 12);
+    header->height = zeb_le16(data + 14);
     header->bpp = data[16];
     header->descriptor = data[17];
     return 1;
@@ -369,26 +343,15 @@ int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint
     return header->imagetype <= 7 ? tga_decoderaw(&src, &place, interleave) : tga_decoderle(&src, &place);
 }
 
-int ConvertTransp(int colour)
-{
-    uint32_t c = (uint32_t)colour;
-    uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    return (r > 240 && g < 16 && b > 240) ? 0 : colour;
-}
+int ConvertTransp(int colour) { return zeb_iskey((uint32_t)colour) ? 0 : colour; }
 
-char *upcase(char *text)
-{
-    for (char *p = text; *p; p++) {
-        if (*p >= 'a' && *p <= 'z')
-            *p = (char)(*p - 'a' + 'A');
-    }
-    return text;
-}
+char *upcase(char *text) { return zeb_upcase(text); }
 
 void LoadImageTGA(char *name, s_bitmap *bitmap)
 {
-    size_t size = 0;
-    uint8_t *data = tga_readfile(name, &size);
+    int read = 0;
+    uint8_t *data = (uint8_t *)corefile_readall(name, &read);
+    size_t size = read > 0 ? (size_t)read : 0;
     s_tgaheader header;
     if (!data || !tga_readheader(data, size, &header)) {
         if (data)
@@ -410,7 +373,7 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
 
 void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
 {
-    if (!tga_hasextension(name)) {
+    if (!zeb_hasextension(name, ".TGA")) {
         printf("File format not supported.\n");
         return;
     }

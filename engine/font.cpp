@@ -1,5 +1,5 @@
 // font: font records cut from a marker-row picture, the engine's font bitmaps and the text calls. Depends on
-// bitmap, bitmap_tga, sprite and the current render target of video_sdl. Up to 16 fonts between flushes,
+// bitmap, bitmap_tga, sprite and the current render target of video. Up to 16 fonts between flushes,
 // their letters in the sprite list. Texts are formatted into a 256-byte buffer on the stack. Game thread
 // only.
 #include "font_local.h"
@@ -56,6 +56,16 @@ static void font_drawline(int64_t pen, int y, const s_font *font, const char *te
         if (i != FONT_SPACE || spacedspace)
             pen += font->spacing;
     }
+}
+
+// Formats the text call's arguments and draws the text from pen x, or centred on x when centred is set.
+static void font_drawformat(int64_t x, int centred, int y, const s_font *font, int spacedspace,
+                            const char *format, va_list args)
+{
+    char text[ZEB_TEXTLENGTH + 1];
+    vsnprintf(text, sizeof text, format, args);
+    int64_t pen = centred ? x - (font_measuretext(font, text) >> 1) : x;
+    font_drawline(pen, y, font, text, spacedspace);
 }
 
 // The font a refused or failed picture leaves: no letters, so every text draws nothing.
@@ -131,34 +141,26 @@ void ZEB_SetFontSpacing(int spacing, s_font *font) { font->spacing = spacing; }
 
 void ZEB_DrawText(int x, int y, s_font font, const char *format, ...)
 {
-    char text[ZEB_TEXTLENGTH + 1];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    font_drawformat(x, 0, y, &font, 0, format, args);
     va_end(args);
-    font_drawline(x, y, &font, text, 0);
 }
 
 void ZEB_DrawCenteredText(int y, s_font font, const char *format, ...)
 {
-    char text[ZEB_TEXTLENGTH + 1];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    font_drawformat(ZEB_FrameBuffer->width >> 1, 1, y, &font, 0, format, args);
     va_end(args);
-    int64_t half = font_measuretext(&font, text) >> 1;
-    font_drawline((int64_t)(ZEB_FrameBuffer->width >> 1) - half, y, &font, text, 0);
 }
 
 void ZEB_DrawCenteredTextXW(int x, int y, int w, s_font font, const char *format, ...)
 {
-    char text[ZEB_TEXTLENGTH + 1];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    font_drawformat((int64_t)x + (w >> 1), 1, y, &font, 1, format, args);
     va_end(args);
-    int64_t half = font_measuretext(&font, text) >> 1;
-    font_drawline((int64_t)x + ((int64_t)(w >> 1) - half), y, &font, text, 1);
 }
 
 // ---- flush ----

@@ -1,6 +1,6 @@
 // sprite: sprite records and their pixel copies, the sprite list and the engine's sprite bitmaps, the box
-// tests and the sprite drawing calls. Depends on bitmap, bitmap_tga and the quads of video_sdl. Pixel copies
-// come from the plain heap. Up to 1024 sprites between flushes. Game thread only.
+// tests and the sprite drawing calls. Depends on bitmap, bitmap_tga, colourkey and the quads of video.
+// Pixel copies come from the plain heap. Up to 1024 sprites between flushes. Game thread only.
 #include "sprite_local.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bitmap_tga.h"
+#include "colourkey.h"
 #include "video.h"
 
 // ---- constants ----
@@ -186,11 +187,7 @@ int ZEB_CheckBoxCollision(int x1, int y1, int w1, int h1, int x2, int y2, int w2
     return (int64_t)x2 - w1 < x1 && (int64_t)y2 - h1 < y1 && (int64_t)x2 + w2 > x1 && (int64_t)y2 + h2 > y1;
 }
 
-int ZEB_CheckSpriteTransparency(int colour)
-{
-    uint32_t c = (uint32_t)colour;
-    return ((c >> 16) & 0xFF) > 240 && ((c >> 8) & 0xFF) <= 15 && (c & 0xFF) > 240;
-}
+int ZEB_CheckSpriteTransparency(int colour) { return zeb_iskey((uint32_t)colour); }
 
 void ZEB_DrawSprite(int x, int y, s_sprite sprite)
 {

@@ -69,8 +69,8 @@ void ZEB_ShowGraphicsMemory()
 {
     _dbg_printf("[=== GRAPHICS MEMORY INFO ===]\n");
     _dbg_printf("Num.Bitmaps: %d / %d\n", zeb_numbitmaps, ZEB_MAXBITMAPS);
-    _dbg_printf("Num.Sprites: %d / %d\n", zeb_numsprites, 1024);
-    _dbg_printf("Num.Fonts: %d / 16\n", zeb_numfonts);
+    _dbg_printf("Num.Sprites: %d / %d\n", zeb_numsprites, ZEB_MAXSPRITES);
+    _dbg_printf("Num.Fonts: %d / %d\n", zeb_numfonts, ZEB_MAXFONTS);
     _dbg_printf("Num.Framebuffers: %d / %d\n", ZEB_numframebuffers, ZEB_MAXFRAMEBUFFERS);
     _dbg_printf("[============================]\n");
 }

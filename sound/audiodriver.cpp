@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "corebytes.h"
 #include "sound_local.h"
 
 // ---- constants ----
@@ -14,25 +15,10 @@ static const int AUDIODRIVER_MAXLEVEL = 32767;
 
 // ---- internal functions ----
 
-// Little-endian 16-bit samples, as single loads and stores on little-endian hosts.
-static inline int32_t audiodriver_read16(const uint8_t *p)
-{
-    uint16_t u;
-    memcpy(&u, p, 2);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    u = __builtin_bswap16(u);
-#endif
-    return (int16_t)u;
-}
+// Signed little-endian 16-bit samples.
+static inline int32_t audiodriver_read16(const uint8_t *p) { return (int16_t)zeb_le16(p); }
 
-static inline void audiodriver_write16(uint8_t *p, int32_t value)
-{
-    uint16_t u = (uint16_t)value;
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    u = __builtin_bswap16(u);
-#endif
-    memcpy(p, &u, 2);
-}
+static inline void audiodriver_write16(uint8_t *p, int32_t value) { zeb_putle16(p, (uint32_t)value); }
 
 // Reads sample i of 8- or 16-bit data as a 16-bit value; 0 outside the count samples the data holds.
 template <bool EIGHT>

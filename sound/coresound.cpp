@@ -1,20 +1,19 @@
 // coresound: the sound system record, sound records, volumes, panning and the list of playing sounds.
-// Depends on the output driver (audiodriver) and the WAV reader (loadwav). Up to 16 sounds play at once.
-// The game thread calls it; the audio thread's mixer reads the records under the same lock.
+// Depends on the output driver (audiodriver), the WAV reader (loadwav) and corestring. Up to 16 sounds play
+// at once. The game thread calls it; the audio thread's mixer reads the records under the same lock.
 #include "coresound.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "sound_local.h"
 #include "coredebug.h"
+#include "corestring.h"
 #include "loadwav.h"
 
 // ---- constants ----
 
 static const int SOUNDSYSTEM_BUFFERFRAMES = 2048;
-static const int SOUNDSYSTEM_EXTLENGTH = 23;  // longest extension looked at
 
 // ---- module state ----
 
@@ -53,16 +52,6 @@ static int soundsystem_findactive(const s_sound *s)
         if (active_sounds[i] == s)
             return i;
     return -1;
-}
-
-static int soundsystem_iswav(const char *name)
-{
-    const char *dot = strrchr(name, '.');
-    if (!dot || dot == name)
-        return 0;
-    char ext[SOUNDSYSTEM_EXTLENGTH + 1] = {};
-    strncpy(ext, dot, SOUNDSYSTEM_EXTLENGTH);
-    return strcmp(upcase_sound(ext), ".WAV") == 0;
 }
 
 static void soundsystem_playlocked(s_sound *s, int loop)
@@ -159,7 +148,7 @@ void Soundsystem_LoadSound(const char *name, s_sound *s)
     _dbg_printf("Loading sound %s\n", name);
     // The file is read into a local record, so the mixer never sees a half-filled one.
     s_sound loaded = {};
-    if (soundsystem_iswav(name))
+    if (zeb_hasextension(name, ".WAV"))
         Soundsystem_LoadWAV(name, &loaded);
     std::lock_guard<std::mutex> hold(soundsystem_mutex);
     soundsystem_setdefaults(&loaded);
@@ -227,10 +216,4 @@ void Soundsystem_DeleteSound(s_sound *s)
 
 int32_t *Soundsystem_GetOutputBuffer() { return soundsystem.outputbuffer; }
 
-char *upcase_sound(char *string)
-{
-    for (char *p = string; *p; p++)
-        if (*p >= 'a' && *p <= 'z')
-            *p = (char)(*p - 'a' + 'A');
-    return string;
-}
+char *upcase_sound(char *string) { return zeb_upcase(string); }

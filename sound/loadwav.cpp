@@ -1,14 +1,15 @@
 // loadwav: reads and writes RIFF WAVE files in the canonical 44-byte PCM layout. The reader checks every
 // field's place against the file's size and copies only the sample bytes the file holds.
-// Depends on corefile for the file and on the plain heap for sample data. Game thread.
+// Depends on corefile for the file, corebytes for the fields and the plain heap for sample data. Game thread.
 #include "loadwav.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "corebytes.h"
 #include "coredebug.h"
-#include "corefile.h"
+#include "corefile_local.h"
 
 // ---- constants ----
 
@@ -17,38 +18,19 @@ static const int LOADWAV_PCM = 1;
 
 // ---- internal functions ----
 
-static uint32_t loadwav_read16(const uint8_t *p) { return (uint32_t)(p[0] | (p[1] << 8)); }
-
-static uint32_t loadwav_read32(const uint8_t *p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-static void loadwav_write16(uint8_t *p, uint32_t value)
-{
-    p[0] = (uint8_t)value;
-    p[1] = (uint8_t)(value >> 8);
-}
-
-static void loadwav_write32(uint8_t *p, uint32_t value)
-{
-    loadwav_write16(p, value);
-    loadwav_write16(p + 2, value >> 16);
-}
-
 // Copies the format fields at 20-35; the format tag is returned, the rates derived from it are not used.
 static uint32_t loadwav_readformat(const uint8_t *p, s_sound *s)
 {
-    s->channels = (uint16_t)loadwav_read16(p + 22);
-    s->frequency = (int32_t)loadwav_read32(p + 24);
-    s->bits = (uint16_t)loadwav_read16(p + 34);
-    return loadwav_read16(p + 20);
+    s->channels = (uint16_t)zeb_le16(p + 22);
+    s->frequency = (int32_t)zeb_le32(p + 24);
+    s->bits = (uint16_t)zeb_le16(p + 34);
+    return zeb_le16(p + 20);
 }
 
 // Copies the sample data after the header: the data size field, cut to the bytes that follow it.
 static int loadwav_readdata(const uint8_t *p, int size, s_sound *s)
 {
-    uint32_t datasize = loadwav_read32(p + 40);
+    uint32_t datasize = zeb_le32(p + 40);
     uint32_t present = (uint32_t)(size - LOADWAV_HEADERSIZE);
     if (datasize > present)
         datasize = present;
@@ -98,19 +80,14 @@ int Soundsystem_LoadWAVFromMemory(const void *bytes, int size, s_sound *s)
 
 int Soundsystem_LoadWAV(const char *name, s_sound *s)
 {
-    s_corefile file = {};
-    if (!corefile_open(name, &file, 0)) {
+    int size = 0;
+    uint8_t *bytes = (uint8_t *)corefile_readall(name, &size);
+    if (size < 0) {
         s->data = nullptr;
         s->size = 0;
         s->length = 0;
         return 0;
     }
-    int size = corefile_fsize(&file);
-    // Zero-filled, so a read that runs short leaves defined bytes.
-    uint8_t *bytes = size > 0 ? (uint8_t *)calloc(1, (size_t)size) : nullptr;
-    if (bytes)
-        corefile_read(bytes, size, 1, &file);
-    corefile_close(&file);
     int loaded = Soundsystem_LoadWAVFromMemory(bytes, bytes ? size : 0, s);
     free(bytes);
     return loaded;
@@ -127,17 +104,17 @@ uint8_t *Soundsystem_BuildWAV(const s_sound *s, int *bytes)
     uint32_t width = s->bits / 8u;
     uint32_t datasize = width * (uint32_t)s->length;
     memcpy(p, "RIFF", 4);
-    loadwav_write32(p + 4, datasize + 36);
+    zeb_putle32(p + 4, datasize + 36);
     memcpy(p + 8, "WAVEfmt ", 8);
-    loadwav_write32(p + 16, LOADWAV_FMTSIZE);
-    loadwav_write16(p + 20, LOADWAV_PCM);
-    loadwav_write16(p + 22, s->channels & 0xffu);
-    loadwav_write32(p + 24, (uint32_t)s->frequency);
-    loadwav_write32(p + 28, s->channels * width * (uint32_t)s->frequency);
-    loadwav_write16(p + 32, s->channels * width);
-    loadwav_write16(p + 34, s->bits & 0xffu);
+    zeb_putle32(p + 16, LOADWAV_FMTSIZE);
+    zeb_putle16(p + 20, LOADWAV_PCM);
+    zeb_putle16(p + 22, s->channels & 0xffu);
+    zeb_putle32(p + 24, (uint32_t)s->frequency);
+    zeb_putle32(p + 28, s->channels * width * (uint32_t)s->frequency);
+    zeb_putle16(p + 32, s->channels * width);
+    zeb_putle16(p + 34, s->bits & 0xffu);
     memcpy(p + 36, "data", 4);
-    loadwav_write32(p + 40, datasize);
+    zeb_putle32(p + 40, datasize);
     if (size)
         memcpy(p + LOADWAV_HEADERSIZE, s->data, size);
     *bytes = (int)(size + LOADWAV_HEADERSIZE);

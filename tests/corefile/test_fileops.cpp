@@ -1,6 +1,8 @@
 // File operations behave alike in both kinds of root, apart from the positioning rules that differ.
 #include "corefile_fixture.h"
 
+#include <cstdlib>
+
 #include "coremem.h"
 
 // Each case runs on a packed image and on a directory tree holding the same files.
@@ -123,6 +125,27 @@ TEST_P(FileOpsTest, LoadAndSaveBufferUseTheCurrentDirectory)
     EXPECT_EQ(std::string(wav, 300), fixture_bytes(300, 4));
     wrap_free(wav);
     EXPECT_EQ(fixture_read(root + "/res/sfx/saved.bin"), packed() ? "" : "12345");
+}
+
+TEST_P(FileOpsTest, ReadAllTakesTheNameAsGivenOntoThePlainHeap)
+{
+    uint32_t before = g_mem_in_use;
+    int size = 0;
+    testing::internal::CaptureStdout();
+    corefile_chdir("sfx");
+    char *wav = (char *)corefile_readall("SFX/Boom.WAV", &size);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(wav, nullptr);
+    EXPECT_EQ(size, 300);
+    EXPECT_EQ(std::string(wav, 301), fixture_bytes(300, 4) + '\0');
+    EXPECT_EQ(g_mem_in_use, before);
+    free(wav);
+
+    // The current directory takes no part: "boom.wav" alone names nothing at the root.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(corefile_readall("boom.wav", &size), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), packed() ? "couldn't find file: boom.wav\n" : "");
+    EXPECT_EQ(size, -1);
 }
 
 TEST_F(CorefileTest, PackedLookupReportsOffsetAndMisses)
