@@ -72,16 +72,6 @@ int GetTile(int x, int y)
     return levelmap[column + row * LEVEL_COLUMNS];
 }
 
-int ToPixel(float v)
-{
-    const float limit = 1e9f;
-    if (std::isnan(v) || v < -limit)
-        return -1000000000;
-    if (v > limit)
-        return 1000000000;
-    return (int)v;
-}
-
 void ScrollTo(float carx, float cary)
 {
     scrollx = city_clamp(ToPixel(carx - (float)CITY_FRAME_X), CITY_SCROLLX_MAX);
