@@ -1,9 +1,7 @@
 // citymap: the city's tile grid and its lookup, the scroll position, the two city pictures and the loading
-// of every asset of the game screens. levelmap.inc is generated from levelmap.txt by levelmap.cmake.
+// of every asset of the game screens. levelmap.inc is generated from levelmap.txt by the mapinc tool.
 // Game thread only.
 #include "citymap.h"
-
-#include <cmath>
 
 #include "game.h"
 
