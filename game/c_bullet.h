@@ -2,25 +2,6 @@
 // world, meets a wall or hits the target building (which loses 2 hit points). Game thread only.
 #pragma once
 
-// Truncates towards zero like a cast, but is defined for every value: NaN and values below the int range
-// give INT_MIN, values above it INT_MAX. For headings and gauge angles; positions go through ToPixel.
-int TruncToInt(double v);
-
-struct s_bitmap;
-struct s_sprite;
-struct s_font;
-
-// The drawing calls of the car, its bullets and the story: by default the engine's sprite, bitmap and text
-// calls. Tests put recorders here to see what a frame draws.
-struct s_drawcalls {
-    void (*sprite)(int x, int y, const s_sprite *sprite);
-    void (*scaledsprite)(int x, int y, int w, int h, const s_sprite *sprite);
-    void (*rotatedsprite)(int x, int y, const s_sprite *sprite, int angle);
-    void (*scaledbitmap)(int x, int y, int w, int h, const s_bitmap *bitmap);
-    void (*text)(int x, int y, const s_font *font, const char *text);  // text drawn as it stands
-};
-extern s_drawcalls drawcalls;
-
 class c_bullet {
 public:
     float x;       // world position, pixels

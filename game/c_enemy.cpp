@@ -9,7 +9,6 @@
 
 // ---- constants ----
 
-static const double ENEMY_DEG2RAD = 0.017453292519943295;
 static const double ENEMY_RING_RADIUS = 10.0;
 static const int ENEMY_HALFSIZE = 16;  // the car's picture is placed 16 pixels left of and above it
 
@@ -42,7 +41,7 @@ static const s_ring &enemy_ring()
     static const s_ring ring = [] {
         s_ring r;
         for (int i = 0; i < 8; i++) {
-            double a = i * 45 * ENEMY_DEG2RAD;
+            double a = i * 45 * GAME_DEG2RAD;
             r.ox[i] = (float)(sin(a) * ENEMY_RING_RADIUS);
             r.oy[i] = (float)(-cos(a) * ENEMY_RING_RADIUS);
         }

@@ -9,7 +9,6 @@
 
 // ---- constants ----
 
-static const double PLAYER_DEG2RAD = 0.017453292519943295;
 static const double PLAYER_PI = 3.14159265358979323846;
 static const float PLAYER_PROBE_RADIUS = 10.0f;
 
@@ -36,7 +35,7 @@ static void player_fire(c_player *car)
 {
     car->bullets[car->bulletnr].Init(car->x, car->y, 0.0f, -8.0f, car->angle);
     car->bulletnr += 1;
-    if (car->bulletnr > 19)
+    if (car->bulletnr >= PLAYER_BULLETS)
         car->bulletnr = 0;
     car->shotdelay = 10;
 }
@@ -86,12 +85,12 @@ static void player_drawgauges(const c_player *car)
 int CheckCollision(float x, float y)
 {
     for (int p = 0; p < 360; p += 45) {
-        float ox = sin(p * PLAYER_DEG2RAD) * PLAYER_PROBE_RADIUS;
-        float oy = -cos(p * PLAYER_DEG2RAD) * PLAYER_PROBE_RADIUS;
+        float ox = sin(p * GAME_DEG2RAD) * PLAYER_PROBE_RADIUS;
+        float oy = -cos(p * GAME_DEG2RAD) * PLAYER_PROBE_RADIUS;
         float px = x + ox;
         float py = y + oy;
         int t = GetTile(ToPixel(px), ToPixel(py));
-        if (t == 4 || t == 12)
+        if (t == TILE_WALL || t == TILE_TARGET)
             return 1;
     }
     return 0;
@@ -116,8 +115,8 @@ void c_player::Handle()
         player_fire(this);
     if (shotdelay > 0)
         shotdelay -= 1;
-    vx = sin(angle * PLAYER_DEG2RAD) * speed;
-    vy = -cos(angle * PLAYER_DEG2RAD) * speed;
+    vx = sin(angle * GAME_DEG2RAD) * speed;
+    vy = -cos(angle * GAME_DEG2RAD) * speed;
     player_aim(this);
     speed = speed * 0.97;
     needleangle = TruncToInt(fabs(speed * 15.0));
@@ -126,16 +125,16 @@ void c_player::Handle()
     player_moveaxis(this, &y, vy);
     if (lives <= 0)
         wallcrash = 1;
-    if (tile == 1)
+    if (tile == TILE_SLOW)
         speed = speed * 0.95;
-    if (tile == 2)
+    if (tile == TILE_WATER)
         watercrash = 1;
     playtime = player_step(playtime, 1);
 }
 
 void c_player::Draw()
 {
-    for (int i = 0; i < 20; i++) {
+    for (int i = 0; i < PLAYER_BULLETS; i++) {
         bullets[i].Draw(angle);
         bullets[i].Move();
     }

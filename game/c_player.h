@@ -4,9 +4,11 @@
 
 #include "c_bullet.h"
 
+enum { PLAYER_BULLETS = 20 };  // the ring of shots
+
 class c_player {
 public:
-    c_bullet bullets[20];  // the player's shots, used in turn
+    c_bullet bullets[PLAYER_BULLETS];  // the player's shots, used in turn
     int bulletnr;          // slot of the next shot, 0..19
     int shotdelay;         // frames until a shot is allowed; 0 = may fire
     float x;               // world position of the centre, pixels

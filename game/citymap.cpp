@@ -1,9 +1,7 @@
 // citymap: the city's tile grid and its lookup, the scroll position, the two city pictures and the loading
-// of every asset of the game screens. levelmap.inc is generated from levelmap.txt by levelmap.cmake.
+// of every asset of the game screens. levelmap.inc is generated from levelmap.txt by the mapinc tool.
 // Game thread only.
 #include "citymap.h"
-
-#include <cmath>
 
 #include "game.h"
 
@@ -70,16 +68,6 @@ int GetTile(int x, int y)
     if (column < 0 || column >= LEVEL_COLUMNS || row < 0 || row >= LEVEL_ROWS)
         return TILE_WATER;
     return levelmap[column + row * LEVEL_COLUMNS];
-}
-
-int ToPixel(float v)
-{
-    const float limit = 1e9f;
-    if (std::isnan(v) || v < -limit)
-        return -1000000000;
-    if (v > limit)
-        return 1000000000;
-    return (int)v;
 }
 
 void ScrollTo(float carx, float cary)

@@ -36,9 +36,6 @@ extern int bgsettings;        // city pictures: 1 normal, 2 "_HD"
 // Tile value under world pixel (x, y), each coordinate divided by 48 truncating towards zero (so −47..−1
 // fall into column or row 0). 2 (water) for every point whose column or row lies outside the grid.
 int GetTile(int x, int y);
-// A float world coordinate truncated towards zero, defined for every float: NaN and values beyond
-// ±1e9 give a coordinate far outside the world. Use it for every position handed to GetTile.
-int ToPixel(float v);
 
 // The scroll position for a car at (carx, cary): the car at (980, 600) of the frame, clamped to
 // 0..12480 across and 0..6600 down.

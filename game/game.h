@@ -7,6 +7,8 @@
 #include "c_enemy.h"
 #include "c_player.h"
 #include "citymap.h"
+#include "drawcalls.h"
+#include "gamemath.h"
 #include "savegame.h"
 #include "storyline.h"
 

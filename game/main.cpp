@@ -6,11 +6,6 @@
 #include "hud.h"
 #include "pausemenu.h"
 
-// ---- constants ----
-
-static const float MAIN_HOSPITALX = 5888.0f;
-static const float MAIN_HOSPITALY = 3350.0f;
-
 // ---- module state ----
 
 int horizontal = 0;
@@ -70,8 +65,8 @@ void WreckStep(int pressed)
 {
     if (pressed & ZEB_KEY_ENTER)
         wallcrash = 0;
-    player.x = MAIN_HOSPITALX;
-    player.y = MAIN_HOSPITALY;
+    player.x = GAME_HOSPITALX;
+    player.y = GAME_HOSPITALY;
     player.speed = 0.0f;
     player.lives = 100;
 }
@@ -80,8 +75,8 @@ void WaterStep(int pressed)
 {
     if (pressed & ZEB_KEY_ENTER)
         watercrash = 0;
-    player.x = MAIN_HOSPITALX;
-    player.y = MAIN_HOSPITALY;
+    player.x = GAME_HOSPITALX;
+    player.y = GAME_HOSPITALY;
     player.speed = 0.0f;
 }
 

@@ -126,8 +126,8 @@ static int savegame_writefile(const char *path, const unsigned char *bytes, int 
 
 void NewGame()
 {
-    player.x = 5888.0f;
-    player.y = 3350.0f;
+    player.x = GAME_HOSPITALX;
+    player.y = GAME_HOSPITALY;
     player.vx = 0.0f;
     player.vy = 0.0f;
     player.speed = 0.0f;
@@ -149,7 +149,7 @@ void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE])
     savegame_putfloat(&c, player.angle);
     savegame_putint(&c, player.playtime);
     savegame_putint(&c, player.lives);
-    for (int i = 0; i < 10; i++)
+    for (int i = 0; i < ENEMY_COUNT; i++)
         savegame_putenemy(&c, &enemy[i]);
 }
 
@@ -171,8 +171,8 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
     car.angle = savegame_getfloat(&c, &finite);
     car.playtime = savegame_getint(&c);
     car.lives = savegame_getint(&c);
-    c_enemy cars[10];
-    for (int i = 0; i < 10; i++)
+    c_enemy cars[ENEMY_COUNT];
+    for (int i = 0; i < ENEMY_COUNT; i++)
         savegame_getenemy(&c, &cars[i], &finite);
     if (!finite) {
         printf("%s: holds a number that is not finite, starting a new game\n", name);

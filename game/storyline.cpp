@@ -55,7 +55,7 @@ static void story_afterchapter()
 {
     if (missionstate == 0) {
         drawcalls.sprite(story_tx(), story_ty(), &spr_Hgreen);
-        if (player.tile == 10)
+        if (player.tile == TILE_MISSION1)
             story_enter(1, 1);
     }
     story_dialog(missioncomplete_text[currentmission]);
@@ -65,7 +65,7 @@ static void story_gotobarlo()
 {
     drawcalls.sprite(story_tx(), story_ty(), &spr_Hgreen);
     drawcalls.scaledsprite(story_tx() + 10, story_ty() - 25, 26, 61, &spr_barla);
-    if (player.tile == 10)
+    if (player.tile == TILE_MISSION1)
         story_enter(1, 1);
 }
 
@@ -74,7 +74,7 @@ static void story_gotomordo()
     drawcalls.sprite(story_tx(), story_ty(), &spr_Hgreen);
     drawcalls.scaledsprite(story_tx() + 10, story_ty() - 25, 26, 61, &spr_mordo);
     drawcalls.scaledsprite(1550, 740, 133, 309, &spr_barla);
-    if (player.tile == 11)
+    if (player.tile == TILE_MISSION2)
         story_enter(2, 2);
 }
 

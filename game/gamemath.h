@@ -1,0 +1,16 @@
+// gamemath: the numbers and conversions the game modules share: degrees to radians, the hospital's place,
+// and the truncations of floats to whole pixels and whole degrees. Any thread.
+#pragma once
+
+static const double GAME_DEG2RAD = 0.017453292519943295;
+
+// Where the car starts a new game and where the wreck and water screens send it back to, world pixels.
+static const float GAME_HOSPITALX = 5888.0f;
+static const float GAME_HOSPITALY = 3350.0f;
+
+// Truncates towards zero like a cast, but is defined for every value: NaN and values below the int range
+// give INT_MIN, values above it INT_MAX. For headings and gauge angles; positions go through ToPixel.
+int TruncToInt(double v);
+// A float world coordinate truncated towards zero, defined for every float: NaN and values beyond
+// ±1e9 give a coordinate far outside the world. Use it for every position handed to GetTile.
+int ToPixel(float v);
