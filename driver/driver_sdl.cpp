@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coredebug.h"
 #include "driver.h"
 #include "input_local.h"
 
@@ -53,9 +54,9 @@ static int shell_initvideo()
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !shell_realdisplay()) {
         const char *display = getenv("DISPLAY");
         if (display && *display)
-            printf("No display: cannot open display \"%s\"\n", display);
+            _dbg_printf("No display: cannot open display \"%s\"\n", display);
         else
-            printf("No display: DISPLAY is not set\n");
+            _dbg_printf("No display: DISPLAY is not set\n");
         SDL_Quit();
         return 0;
     }
@@ -76,7 +77,7 @@ static int shell_createwindow()
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     winhandle = SDL_CreateWindow("ZEB Application", 0, 0, 10, 10, flags);
     if (!winhandle) {
-        printf("Window creation failed: %s\n", SDL_GetError());
+        _dbg_printf("Window creation failed: %s\n", SDL_GetError());
         return 0;
     }
     SDL_ShowCursor(SDL_DISABLE);
@@ -187,7 +188,7 @@ int driver_runshell(void (*gamemain)())
     shell_pumping = 1;
     SDL_Thread *zebthread = SDL_CreateThread(sdl_main, "zeb", nullptr);
     if (!zebthread) {
-        printf("Could not start the game thread: %s\n", SDL_GetError());
+        _dbg_printf("Could not start the game thread: %s\n", SDL_GetError());
         return 0;
     }
     shell_pump();

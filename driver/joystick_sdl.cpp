@@ -52,7 +52,7 @@ static int joystick_start()
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     joystick_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     if (!joystick_started)
-        printf("joysticks not available: %s\n", SDL_GetError());
+        _dbg_printf("joysticks not available: %s\n", SDL_GetError());
     return joystick_started;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coredebug.h"
 #include "bitmap_local.h"
 #include "video.h"
 
@@ -63,7 +64,7 @@ void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
 {
     bitmap_fillrecord(width, height, bitmap);
     if (zeb_numbitmaps >= ZEB_MAXBITMAPS) {
-        printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS, width,
+        _dbg_printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS, width,
                height);
         return;
     }
@@ -77,7 +78,7 @@ void ZEB_DeleteBitmap(s_bitmap *bitmap)
 {
     if (!bitmap->pixels)
         return;
-    printf("deleting bitmap\n");
+    _dbg_printf("deleting bitmap\n");
     ZEB_DeleteTexture(*bitmap);
     free(bitmap->pixels);
     bitmap->pixels = nullptr;

@@ -11,6 +11,7 @@
 #include "bitmap.h"
 #include "colourkey.h"
 #include "corebytes.h"
+#include "coredebug.h"
 #include "corefile_local.h"
 #include "corestring.h"
 #include "video.h"
@@ -355,33 +356,33 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
     s_tgaheader header;
     if (!data || !tga_readheader(data, size, &header)) {
         if (data)
-            printf("TGA header cut short: %d bytes.\n", (int)size);
+            _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
         free(data);
         bitmap->pixels = nullptr;
         return;
     }
-    printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
+    _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
     ZEB_CreateBitmap(header.width, header.height, bitmap);
     if (header.imagetype >= 8)
-        printf("TGA is RLE packed.");
+        _dbg_printf("TGA is RLE packed.");
     if (!tga_supporteddepth(header.bpp))
-        printf("TGA pixel depth %d not supported.\n", header.bpp);
+        _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
     if (bitmap->pixels && !tga_decode(data, size, &header, bitmap->pixels) && tga_supporteddepth(header.bpp))
-        printf("TGA data ends before the last pixel: the rest is transparent.\n");
+        _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
     free(data);
 }
 
 void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
 {
     if (!zeb_hasextension(name, ".TGA")) {
-        printf("File format not supported.\n");
+        _dbg_printf("File format not supported.\n");
         return;
     }
-    printf("Loading TGA image.");
+    _dbg_printf("Loading TGA image.");
     LoadImageTGA(name, bitmap);
     if (bitmap->pixels) {
         ZEB_UpdateTexture(*bitmap);
     } else {
-        printf("- ERROR: Image %s not loaded.\n", name);
+        _dbg_printf("- ERROR: Image %s not loaded.\n", name);
     }
 }

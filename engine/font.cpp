@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coredebug.h"
 #include "bitmap_tga.h"
 #include "video.h"
 
@@ -101,7 +102,7 @@ void font_cut(s_bitmap *image, s_font *font)
     font->height = image->height - 1;
     font->numletters = n;
     font->spacing = 0;
-    printf("numletters: %d\n", n);
+    _dbg_printf("numletters: %d\n", n);
     int sx = 0;
     for (int i = 0; i < n; i++) {
         ZEB_GetSprite(sx, 1, font->widths[i], image->height - 1, *image, &font->letters[i]);
@@ -114,7 +115,7 @@ int font_textwidth(const s_font *font, const char *text) { return (int)font_meas
 void ZEB_InitFont(char *file, s_font *font)
 {
     if (zeb_numfonts >= ZEB_MAXFONTS) {
-        printf("ZEB_InitFont: font list full (%d), %s not loaded\n", ZEB_MAXFONTS, file);
+        _dbg_printf("ZEB_InitFont: font list full (%d), %s not loaded\n", ZEB_MAXFONTS, file);
         font_empty(nullptr, font);
         return;
     }
@@ -127,10 +128,10 @@ void ZEB_InitFont(char *file, s_font *font)
         font_cut(slot, font);
     } else {
         font_empty(slot, font);
-        printf("numletters: %d\n", 0);
+        _dbg_printf("numletters: %d\n", 0);
     }
     zeb_numfonts++;
-    printf("add fontbmp, num.fonts: %d\n", zeb_numfonts);
+    _dbg_printf("add fontbmp, num.fonts: %d\n", zeb_numfonts);
 }
 
 void ZEB_InitDarkFont(char *file, s_font *font) { ZEB_InitFont(file, font); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coredebug.h"
 #include "bitmap_tga.h"
 #include "colourkey.h"
 #include "video.h"
@@ -29,7 +30,7 @@ static int sprite_room(const char *caller, s_sprite *sprite)
 {
     if (zeb_numsprites < ZEB_MAXSPRITES)
         return 1;
-    printf("%s: sprite list full (%d), sprite not made\n", caller, ZEB_MAXSPRITES);
+    _dbg_printf("%s: sprite list full (%d), sprite not made\n", caller, ZEB_MAXSPRITES);
     memset(sprite, 0, sizeof *sprite);
     return 0;
 }

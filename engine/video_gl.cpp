@@ -74,10 +74,10 @@ static void video_initglew()
 {
     glewInit();
     if (GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader) {
-        printf("\nReady for GLSL\n");
+        _dbg_printf("\nReady for GLSL\n");
         ZEB_shaders_enabled = 1;
     } else {
-        printf("\nNo GLSL support\n");
+        _dbg_printf("\nNo GLSL support\n");
         ZEB_shaders_enabled = 0;
     }
 }
@@ -130,7 +130,7 @@ static void video_makefbo(int i, int width, int height)
                               0);
     GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
     if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
-        printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
+        _dbg_printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
         ZEB_framebuffers_enabled = 0;
     } else {
         ZEB_framebuffers_enabled = 1;
@@ -148,7 +148,7 @@ static int video_validtarget(int index)
 {
     if (index >= 0 && index < ZEB_numframebuffers)
         return 1;
-    printf("no render target %d (%d made)\n", index, ZEB_numframebuffers);
+    _dbg_printf("no render target %d (%d made)\n", index, ZEB_numframebuffers);
     return 0;
 }
 
@@ -217,7 +217,7 @@ static void video_reportshader(GLuint shader, const char *label)
     GLsizei length = 0;
     glGetShaderInfoLog(shader, video_loglength, &length, log);
     if (length > 0)
-        printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
+        _dbg_printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
 }
 
 static void video_reportprogram(GLuint program)
@@ -226,12 +226,12 @@ static void video_reportprogram(GLuint program)
     GLsizei length = 0;
     glGetProgramInfoLog(program, video_loglength, &length, log);
     if (length > 0)
-        printf("Program %u,link error: %s\n", program, log);
+        _dbg_printf("Program %u,link error: %s\n", program, log);
     GLint valid = 0;
     glValidateProgram(program);
     glGetProgramiv(program, GL_VALIDATE_STATUS, &valid);
     if (!valid)
-        printf("Error validating shader %u\n", program);
+        _dbg_printf("Error validating shader %u\n", program);
 }
 
 static GLuint video_compile(GLenum type, const char *source, const char *label)
@@ -365,7 +365,7 @@ int ZEB_InitFramebuffer(int width, int height)
 {
     int i = ZEB_numframebuffers;
     if (i >= ZEB_MAXFRAMEBUFFERS) {
-        printf("ZEB_InitFramebuffer: all %d render targets in use, %d x %d not made\n", ZEB_MAXFRAMEBUFFERS,
+        _dbg_printf("ZEB_InitFramebuffer: all %d render targets in use, %d x %d not made\n", ZEB_MAXFRAMEBUFFERS,
                width, height);
         return -1;
     }
@@ -441,12 +441,12 @@ int ZEB_InitShader(const char *vertexsource, const char *fragmentsource)
 {
     int slot = ZEB_numshaders;
     if (slot >= ZEB_MAXSHADERS) {
-        printf("ZEB_InitShader: all %d shader slots in use\n", ZEB_MAXSHADERS);
+        _dbg_printf("ZEB_InitShader: all %d shader slots in use\n", ZEB_MAXSHADERS);
         return -1;
     }
     if (ZEB_shaders_enabled) {
         if (!vertexsource || !fragmentsource) {
-            printf("Either vertex shader or fragment shader file not found.");
+            _dbg_printf("Either vertex shader or fragment shader file not found.");
             return -1;
         }
         s_shader *shader = &ZEB_shader[slot];

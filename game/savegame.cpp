@@ -156,7 +156,7 @@ void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE])
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size)
 {
     if (size < (size_t)SAVEGAME_SIZE) {
-        printf("%s: only %zu of %d bytes, starting a new game\n", name, size, SAVEGAME_SIZE);
+        _dbg_printf("%s: only %zu of %d bytes, starting a new game\n", name, size, SAVEGAME_SIZE);
         NewGame();
         return 0;
     }
@@ -175,7 +175,7 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
     for (int i = 0; i < ENEMY_COUNT; i++)
         savegame_getenemy(&c, &cars[i], &finite);
     if (!finite) {
-        printf("%s: holds a number that is not finite, starting a new game\n", name);
+        _dbg_printf("%s: holds a number that is not finite, starting a new game\n", name);
         NewGame();
         return 0;
     }
@@ -190,14 +190,14 @@ int SetSettingsFile(const char *path)
     char temp[1024];
     SaveSettingsToMemory(bytes);
     if (snprintf(temp, sizeof(temp), "%s.tmp", path) >= (int)sizeof(temp)) {
-        printf("%s: cannot be saved: the name is too long\n", path);
+        _dbg_printf("%s: cannot be saved: the name is too long\n", path);
         return 0;
     }
     errno = 0;
     int written = savegame_writefile(temp, bytes, SAVEGAME_SIZE);
     if (written == 1 && rename(temp, path) == 0)
         return 1;
-    printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, strerror(errno));
+    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, strerror(errno));
     // Only a temporary file this call created is removed.
     if (written != 0)
         remove(temp);
@@ -208,7 +208,7 @@ void LoadSettingsFile(const char *path)
 {
     FILE *f = fopen(path, "rb");
     if (!f) {
-        printf("%s: cannot be opened (%s), starting a new game\n", path, strerror(errno));
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, strerror(errno));
         NewGame();
         return;
     }
@@ -217,7 +217,7 @@ void LoadSettingsFile(const char *path)
     int failed = ferror(f);
     fclose(f);
     if (failed) {
-        printf("%s: cannot be read, starting a new game\n", path);
+        _dbg_printf("%s: cannot be read, starting a new game\n", path);
         NewGame();
         return;
     }
