@@ -1,52 +1,23 @@
-// video_gl: the OpenGL backend of the video module: the drawing surface of the platform's window (context,
-// fixed-function state, GLEW), projections, render targets as framebuffer objects with a read-back
-// fallback, the present, the GLSL program table, textures with a one-entry bind cache, render-state bits and
-// quads. Depends on the platform backend (driver.h) for the window, the context and the swap. Up to 16
-// render targets and 64 shader slots. Game thread only: the context is current there.
-#include "video.h"
-
+// video_gl: the OpenGL backend of the video module (video_local.h): the context on the platform's window,
+// the fixed-function state, GLEW, projections, render targets as framebuffer objects with a read-back
+// fallback, the present with its post-processing, GLSL programs, textures, render states and quads.
+// Depends on the platform backend (driver.h) for the window, the context and the swap. Game thread only:
+// the context is current there.
 #include <GL/glew.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "coredebug.h"
 #include "driver.h"
-#include "bitmap_local.h"
-#include "sprite_local.h"
-#include "zeb_frame.h"
+#include "video.h"
+#include "video_local.h"
 
 // ---- constants ----
 
-static const double video_degrees = 57.29577951308232;
-static const int video_loglength = 512;
-
-// ---- module state ----
-
-void *hrc = nullptr;
-s_video ZEB_video;
-s_bitmap ZEB_scanlinebitmap;
-int ZEB_projectionmode = 1;
-int ZEB_shaders_enabled = 0;
-
-s_framebuffer ZEB_framebuffers[ZEB_MAXFRAMEBUFFERS];
-s_framebufferdata ZEB_framebufferdata[ZEB_MAXFRAMEBUFFERS];
-int ZEB_numframebuffers = 0;
-s_framebuffer *ZEB_FrameBuffer = nullptr;
-int ZEB_framebuffers_enabled = 0;
-s_shader ZEB_shader[ZEB_MAXSHADERS];
-int ZEB_numshaders = 0;
-int ZEB_postshader_id = 0;
-float ZEB_fadevalue = 1.0f;
-float ZEB_scanlinevalue = 0.0f;
-
-int ZEB_lasttextureid = -1;
-int ZEB_renderstate = 0;
-static const unsigned char quad_index[6] = {0, 3, 2, 0, 2, 1};
-int ZEB_stats_numtriangles = 0;
-int ZEB_stats_numtexturebinds = 0;
-int ZEB_stats_numstateswitches = 0;
+static const double VIDEO_DEGREES = 57.29577951308232;
+static const int VIDEO_LOGLENGTH = 512;
+static const unsigned char VIDEO_QUADINDEX[6] = {0, 3, 2, 0, 2, 1};
 
 // ---- internal functions ----
 
@@ -80,15 +51,6 @@ static void video_initglew()
         _dbg_printf("\nNo GLSL support\n");
         ZEB_shaders_enabled = 0;
     }
-}
-
-static void video_makescanlines(int width, int height)
-{
-    ZEB_CreateBitmap(width, height, &ZEB_scanlinebitmap);
-    for (int y = 0; y < height; y++)
-        for (int x = 0; x < width; x++)
-            ZEB_DrawPixel(x, y, (y & 1) ? (int)0xFF000000 : 0, ZEB_scanlinebitmap);
-    ZEB_UpdateBitmap(ZEB_scanlinebitmap);
 }
 
 static void video_settexparams(GLint minfilter)
@@ -144,14 +106,6 @@ static void video_bindwindowfbo()
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
-static int video_validtarget(int index)
-{
-    if (index >= 0 && index < ZEB_numframebuffers)
-        return 1;
-    _dbg_printf("no render target %d (%d made)\n", index, ZEB_numframebuffers);
-    return 0;
-}
-
 // The fallback path: the picture drawn into the back buffer becomes the target's colour texture.
 static void video_copybackbuffer()
 {
@@ -190,41 +144,20 @@ static void video_presentfixed(float w, float h)
     glDisable(GL_BLEND);
 }
 
-// Whole text file in a new NUL-ended buffer; null for a null path, a missing or an empty file.
-static char *video_readtext(const char *path)
-{
-    if (!path)
-        return nullptr;
-    FILE *fp = fopen(path, "r");
-    if (!fp)
-        return nullptr;
-    fseek(fp, 0, SEEK_END);
-    long length = ftell(fp);
-    rewind(fp);
-    char *text = nullptr;
-    if (length > 0) {
-        text = (char *)malloc((size_t)length + 1);
-        if (text)
-            text[fread(text, 1, (size_t)length, fp)] = 0;
-    }
-    fclose(fp);
-    return text;
-}
-
 static void video_reportshader(GLuint shader, const char *label)
 {
-    char log[video_loglength];
+    char log[VIDEO_LOGLENGTH];
     GLsizei length = 0;
-    glGetShaderInfoLog(shader, video_loglength, &length, log);
+    glGetShaderInfoLog(shader, VIDEO_LOGLENGTH, &length, log);
     if (length > 0)
         _dbg_printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
 }
 
 static void video_reportprogram(GLuint program)
 {
-    char log[video_loglength];
+    char log[VIDEO_LOGLENGTH];
     GLsizei length = 0;
-    glGetProgramInfoLog(program, video_loglength, &length, log);
+    glGetProgramInfoLog(program, VIDEO_LOGLENGTH, &length, log);
     if (length > 0)
         _dbg_printf("Program %u,link error: %s\n", program, log);
     GLint valid = 0;
@@ -243,73 +176,34 @@ static GLuint video_compile(GLenum type, const char *source, const char *label)
     return shader;
 }
 
-static int video_validshader(int slot) { return ZEB_shaders_enabled && slot >= 0 && slot < ZEB_MAXSHADERS; }
-
-static void video_capability(int bits, int on)
-{
-    static const int order[4] = {ZEB_RS_ALPHATEST, ZEB_RS_DEPTHTEST, ZEB_RS_BLEND, ZEB_RS_LIGHTING};
-    static const GLenum caps[4] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING};
-    for (int i = 0; i < 4; i++) {
-        if (!(bits & order[i]))
-            continue;
-        if (on)
-            glEnable(caps[i]);
-        else
-            glDisable(caps[i]);
-    }
-}
-
-static int video_onquadtarget(float x, float y, float w, float h)
-{
-    return y > -h && y < (float)ZEB_FrameBuffer->height && x > -w && x < (float)ZEB_FrameBuffer->width;
-}
-
 static void video_drawcorners(const float *corners, float tx1, float ty1, float tx2, float ty2)
 {
     const float coords[8] = {tx1, ty1, tx2, ty1, tx2, ty2, tx1, ty2};
     glVertexPointer(3, GL_FLOAT, 0, corners);
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, quad_index);
-    ZEB_stats_numtriangles += 2;
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, VIDEO_QUADINDEX);
 }
 
-// ---- public functions: video context and projections ----
+// ---- public functions: context and projections ----
 
-void ZEB_InitVideo(int width, int height, int flags)
+void video_opencontext(int width, int height)
 {
-    driver_setwindowmode(width, height, flags & 1);
-    driver_showwindow();
     hrc = driver_createglcontext();
     if (!hrc || !driver_makecurrent(hrc))
         error("no OpenGL context for the window");
     video_setglstate(width, height);
     video_initglew();
-
-    ZEB_numframebuffers = 0;
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(width, height));
-    ZEB_SetPostShader(0);
-    ZEB_SetFadeValue(1.0f);
-    ZEB_SetScanlineValue(0.0f);
-    ZEB_video = {width, height, width, 32, 4, 0xFF0000, 0xFF00, 0xFF, 16, 8, 0, 8, 8, 8, 0};
-    video_makescanlines(width, height);
-
-    ZEB_renderstate = 0;
-    ZEB_lasttextureid = -1;
-    zeb_numbitmaps = 0;
-    zeb_numsprites = 0;
-    ZEB_SetRefreshRate(60);
 }
 
-void ZEB_CloseVideo()
+void video_closecontext()
 {
     driver_makecurrent(nullptr);
     driver_deletecontext(hrc);
-    hrc = nullptr;
 }
 
-void ZEB_Enable2D()
+void video_enter2d(int rebuild)
 {
-    if (ZEB_projectionmode) {
+    if (rebuild) {
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         glMatrixMode(GL_PROJECTION);
@@ -320,18 +214,14 @@ void ZEB_Enable2D()
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
-    ZEB_projectionmode = 0;
 }
 
-void ZEB_Disable2D()
+void video_leave2d()
 {
-    if (ZEB_projectionmode != 0)
-        return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     ZEB_Perspective(45.0f, (float)ZEB_FrameBuffer->width / (float)ZEB_FrameBuffer->height, 0.01f, 1000.0f);
     glMatrixMode(GL_MODELVIEW);
-    ZEB_projectionmode = 1;
 }
 
 void ZEB_Perspective(float fovy, float aspect, float znear, float zfar)
@@ -351,8 +241,8 @@ void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery
     } else {
         double xz = dx != 0.0 ? hypot(dx, dz) : dz;
         double length = dz == 0.0 ? hypot(dx, dy) : (dy != 0.0 ? hypot(dy, xz) : xz);
-        double pitch = asin(dy / length) * video_degrees;
-        double yaw = asin(dx / xz) * video_degrees;
+        double pitch = asin(dy / length) * VIDEO_DEGREES;
+        double yaw = asin(dx / xz) * VIDEO_DEGREES;
         glRotated(pitch, 1.0, 0.0, 0.0);
         glRotated(dz < 0.0 ? yaw + 180.0 : 360.0 - yaw, 0.0, 1.0, 0.0);
     }
@@ -361,43 +251,19 @@ void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery
 
 // ---- public functions: render targets, present, shaders ----
 
-int ZEB_InitFramebuffer(int width, int height)
-{
-    int i = ZEB_numframebuffers;
-    if (i >= ZEB_MAXFRAMEBUFFERS) {
-        _dbg_printf("ZEB_InitFramebuffer: all %d render targets in use, %d x %d not made\n", ZEB_MAXFRAMEBUFFERS,
-               width, height);
-        return -1;
-    }
-    ZEB_framebuffers[i] = {width, height, i};
-    size_t bytes = width > 0 && height > 0 ? (size_t)width * (size_t)height * 4 : 0;
-    ZEB_framebufferdata[i].pixels = bytes ? (uint32_t *)malloc(bytes) : nullptr;
-    video_makefbo(i, width, height);
-    ZEB_numframebuffers++;
-    return i;
-}
+void video_maketarget(int i, int width, int height) { video_makefbo(i, width, height); }
 
-void ZEB_SetFramebuffer(int index)
+void video_bindtarget(int i)
 {
-    if (!video_validtarget(index))
-        return;
-    ZEB_FrameBuffer = &ZEB_framebuffers[index];
     if (ZEB_framebuffers_enabled)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, ZEB_framebufferdata[index].fbo);
-    glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[index].colortexture);
-    glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
-    ZEB_projectionmode = 1;
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, ZEB_framebufferdata[i].fbo);
+    glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[i].colortexture);
+    glViewport(0, 0, ZEB_framebuffers[i].width, ZEB_framebuffers[i].height);
 }
 
-void ZEB_DrawFramebuffer(int x, int y, int w, int h, int index)
-{
-    if (!video_validtarget(index))
-        return;
-    glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[index].colortexture);
-    ZEB_DrawQuad((float)x, (float)y, (float)w, (float)h, 0.0f, 1.0f, 1.0f, 0.0f);
-}
+void video_bindtargetpicture(int i) { glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[i].colortexture); }
 
-void ZEB_SwapBuffers()
+void video_present()
 {
     video_bindwindowfbo();
     if (!ZEB_framebuffers_enabled)
@@ -418,11 +284,6 @@ void ZEB_SwapBuffers()
     if (ZEB_framebuffers_enabled)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
     glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
-    ZEB_projectionmode = 1;
-    ZEB_lasttextureid = -1;
-    ZEB_stats_numtriangles = 0;
-    ZEB_stats_numtexturebinds = 0;
-    ZEB_stats_numstateswitches = 0;
 }
 
 void ZEB_SwapBuffers2()
@@ -432,40 +293,20 @@ void ZEB_SwapBuffers2()
     video_bindwindowfbo();
 }
 
-int ZEB_LoadShader(const char *vertexfile, const char *fragmentfile)
+void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
 {
-    return ZEB_InitShader(video_readtext(vertexfile), video_readtext(fragmentfile));
+    s_shader *shader = &ZEB_shader[slot];
+    shader->vertexshader = video_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
+    shader->fragmentshader = video_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
+    shader->program = glCreateProgram();
+    glAttachShader(shader->program, shader->fragmentshader);
+    glAttachShader(shader->program, shader->vertexshader);
+    glLinkProgram(shader->program);
+    video_reportprogram(shader->program);
 }
 
-int ZEB_InitShader(const char *vertexsource, const char *fragmentsource)
+void video_deleteshader(int slot)
 {
-    int slot = ZEB_numshaders;
-    if (slot >= ZEB_MAXSHADERS) {
-        _dbg_printf("ZEB_InitShader: all %d shader slots in use\n", ZEB_MAXSHADERS);
-        return -1;
-    }
-    if (ZEB_shaders_enabled) {
-        if (!vertexsource || !fragmentsource) {
-            _dbg_printf("Either vertex shader or fragment shader file not found.");
-            return -1;
-        }
-        s_shader *shader = &ZEB_shader[slot];
-        shader->vertexshader = video_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
-        shader->fragmentshader = video_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
-        shader->program = glCreateProgram();
-        glAttachShader(shader->program, shader->fragmentshader);
-        glAttachShader(shader->program, shader->vertexshader);
-        glLinkProgram(shader->program);
-        video_reportprogram(shader->program);
-    }
-    ZEB_numshaders++;
-    return slot;
-}
-
-void ZEB_DeleteShader(int slot)
-{
-    if (!video_validshader(slot))
-        return;
     s_shader *shader = &ZEB_shader[slot];
     glDetachShader(shader->program, shader->fragmentshader);
     glDetachShader(shader->program, shader->vertexshader);
@@ -474,36 +315,14 @@ void ZEB_DeleteShader(int slot)
     glDeleteProgram(shader->program);
 }
 
-void ZEB_SetShaderValue(int slot, const char *name, float value)
+void video_useprogram(unsigned int program) { glUseProgram(program); }
+
+void video_setuniform(unsigned int program, const char *name, float value)
 {
-    if (!video_validshader(slot))
-        return;
-    ZEB_BindShader(slot);
-    // Program 0 has no uniforms to look up.
-    if (ZEB_shader[slot].program == 0)
-        return;
-    GLint location = glGetUniformLocation(ZEB_shader[slot].program, name);
+    GLint location = glGetUniformLocation(program, name);
     if (location >= 0)
         glUniform1f(location, value);
 }
-
-void ZEB_BindShader(int slot)
-{
-    if (video_validshader(slot))
-        glUseProgram(ZEB_shader[slot].program);
-}
-
-void ZEB_UnbindShader()
-{
-    if (ZEB_shaders_enabled)
-        glUseProgram(0);
-}
-
-void ZEB_SetFadeValue(float value) { ZEB_fadevalue = value; }
-
-void ZEB_SetScanlineValue(float value) { ZEB_scanlinevalue = value; }
-
-void ZEB_SetPostShader(int slot) { ZEB_postshader_id = slot; }
 
 // ---- public functions: textures, render states, quads ----
 
@@ -531,14 +350,7 @@ void ZEB_DeleteTexture(s_bitmap bitmap)
     glDeleteTextures(1, &texture);
 }
 
-void ZEB_BindTexture(int texture)
-{
-    if (texture == ZEB_lasttextureid)
-        return;
-    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
-    ZEB_lasttextureid = texture;
-    ZEB_stats_numtexturebinds++;
-}
+void video_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
 
 void ZEB_SetBlendMode(int mode)
 {
@@ -548,51 +360,33 @@ void ZEB_SetBlendMode(int mode)
         glBlendFunc(GL_SRC_COLOR, GL_ONE);
 }
 
-void ZEB_SetBlendmode(int mode) { ZEB_SetBlendMode(mode); }
-
-void ZEB_EnableRenderState(int bits)
+void video_capability(int bits, int on)
 {
-    if (ZEB_renderstate & bits)
-        return;
-    video_capability(bits, 1);
-    ZEB_renderstate |= bits;
-    ZEB_stats_numstateswitches++;
+    static const int order[4] = {ZEB_RS_ALPHATEST, ZEB_RS_DEPTHTEST, ZEB_RS_BLEND, ZEB_RS_LIGHTING};
+    static const GLenum caps[4] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING};
+    for (int i = 0; i < 4; i++) {
+        if (!(bits & order[i]))
+            continue;
+        if (on)
+            glEnable(caps[i]);
+        else
+            glDisable(caps[i]);
+    }
 }
 
-void ZEB_DisableRenderState(int bits)
+void video_drawquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2)
 {
-    if (!(ZEB_renderstate & bits))
-        return;
-    video_capability(bits, 0);
-    ZEB_renderstate &= ~bits;
-    ZEB_stats_numstateswitches++;
-}
-
-void ZEB_DrawQuad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2)
-{
-    if (!video_onquadtarget(x, y, w, h))
-        return;
     const float corners[12] = {x, y, 0.0f, x + w, y, 0.0f, x + w, y + h, 0.0f, x, y + h, 0.0f};
-    ZEB_Enable2D();
     video_drawcorners(corners, tx1, ty1, tx2, ty2);
 }
 
-void ZEB_DrawRotatedQuad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
-                         float angle)
+void video_drawrotatedquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
+                           float angle)
 {
-    if (!video_onquadtarget(x, y, w, h))
-        return;
     float hw = w / 2.0f, hh = h / 2.0f;
     const float corners[12] = {-hw, -hh, 0.0f, hw, -hh, 0.0f, hw, hh, 0.0f, -hw, hh, 0.0f};
-    ZEB_Enable2D();
     glLoadIdentity();
     glTranslatef(x + hw, y + hh, 0.0f);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
     video_drawcorners(corners, tx1, ty1, tx2, ty2);
 }
-
-void ZEB_UpdateMatrix() {}
-
-void ZEB_UpdateVertexData() {}
-
-void ZEB_DrawTriangles() {}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Checks the engine's layering: the portable libraries and the null backends hold no SDL, OpenGL or X11
+# symbol, and no source outside the platform backends includes an SDL, OpenGL or X11 header (the video
+# module's OpenGL backend excepted). Usage: check-layering.sh <build directory>
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: check-layering.sh <build directory>}
+status=0
+
+portable=(core/libzeb_core.a corefile/libzeb_corefile.a sound/libzeb_sound.a driver/libzeb_driver.a
+          engine/libzeb_video.a sound/libzeb_sound_null.a driver/libzeb_driver_null.a engine/libzeb_video_null.a)
+for lib in "${portable[@]}"; do
+    # Undefined symbols a platform library would satisfy: SDL_*, gl*/glew*, X*.
+    found=$(nm -u --format=posix "$build/$lib" | awk '{print $1}' | grep -E '^(SDL_|gl[A-Z_]|glew|__glew|X[A-Z])' || true)
+    if [ -n "$found" ]; then
+        echo "$lib: platform symbols: $(echo $found | tr '\n' ' ')"
+        status=1
+    fi
+done
+
+# The files allowed to include platform headers.
+allowed='^(driver/(driver|input|joystick)_sdl\.cpp|sound/audiodriver_sdl\.cpp|engine/video_gl\.cpp)$'
+for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
+    case "$f" in *.cpp|*.h) ;; *) continue ;; esac
+    if grep -qE '^\s*#\s*include\s*[<"](SDL|GL/|X11/)' "$f" && ! [[ "$f" =~ $allowed ]]; then
+        echo "$f: includes a platform header"
+        status=1
+    fi
+done
+
+[ $status -eq 0 ] && echo "layering: portable libraries and sources are free of SDL, OpenGL and X11"
+exit $status
