@@ -19,8 +19,9 @@
 
 // ---- constants ----
 
-static const double video_degrees = 57.29577951308232;
-static const int video_loglength = 512;
+static const double VIDEO_DEGREES = 57.29577951308232;
+static const int VIDEO_LOGLENGTH = 512;
+static const unsigned char video_quadindex[6] = {0, 3, 2, 0, 2, 1};
 
 // ---- module state ----
 
@@ -43,7 +44,6 @@ float ZEB_scanlinevalue = 0.0f;
 
 int ZEB_lasttextureid = -1;
 int ZEB_renderstate = 0;
-static const unsigned char quad_index[6] = {0, 3, 2, 0, 2, 1};
 int ZEB_stats_numtriangles = 0;
 int ZEB_stats_numtexturebinds = 0;
 int ZEB_stats_numstateswitches = 0;
@@ -213,18 +213,18 @@ static char *video_readtext(const char *path)
 
 static void video_reportshader(GLuint shader, const char *label)
 {
-    char log[video_loglength];
+    char log[VIDEO_LOGLENGTH];
     GLsizei length = 0;
-    glGetShaderInfoLog(shader, video_loglength, &length, log);
+    glGetShaderInfoLog(shader, VIDEO_LOGLENGTH, &length, log);
     if (length > 0)
         _dbg_printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
 }
 
 static void video_reportprogram(GLuint program)
 {
-    char log[video_loglength];
+    char log[VIDEO_LOGLENGTH];
     GLsizei length = 0;
-    glGetProgramInfoLog(program, video_loglength, &length, log);
+    glGetProgramInfoLog(program, VIDEO_LOGLENGTH, &length, log);
     if (length > 0)
         _dbg_printf("Program %u,link error: %s\n", program, log);
     GLint valid = 0;
@@ -269,7 +269,7 @@ static void video_drawcorners(const float *corners, float tx1, float ty1, float 
     const float coords[8] = {tx1, ty1, tx2, ty1, tx2, ty2, tx1, ty2};
     glVertexPointer(3, GL_FLOAT, 0, corners);
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, quad_index);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, video_quadindex);
     ZEB_stats_numtriangles += 2;
 }
 
@@ -351,8 +351,8 @@ void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery
     } else {
         double xz = dx != 0.0 ? hypot(dx, dz) : dz;
         double length = dz == 0.0 ? hypot(dx, dy) : (dy != 0.0 ? hypot(dy, xz) : xz);
-        double pitch = asin(dy / length) * video_degrees;
-        double yaw = asin(dx / xz) * video_degrees;
+        double pitch = asin(dy / length) * VIDEO_DEGREES;
+        double yaw = asin(dx / xz) * VIDEO_DEGREES;
         glRotated(pitch, 1.0, 0.0, 0.0);
         glRotated(dz < 0.0 ? yaw + 180.0 : 360.0 - yaw, 0.0, 1.0, 0.0);
     }
