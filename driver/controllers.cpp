@@ -12,7 +12,7 @@
 
 // ---- constants ----
 
-#define CONTROLLERS_NUMBUTTONS 14 // joystick buttons a map knows; sizes the button map tables
+static const int CONTROLLERS_NUMBUTTONS = 14; // joystick buttons a map knows; sizes the button map tables
 static const int CONTROLLERS_DEADZONE = 64;
 static const int CONTROLLERS_KEYAXIS = 127;
 

@@ -13,8 +13,8 @@
 // ---- constants ----
 
 // The far texture edges stop just short of 1.0: 0.99999 and 0.9999.
-static const uint32_t bitmap_tx2bits = 0x3F7FFF58;
-static const uint32_t bitmap_ty2bits = 0x3F7FF972;
+static const uint32_t BITMAP_TX2BITS = 0x3F7FFF58;
+static const uint32_t BITMAP_TY2BITS = 0x3F7FF972;
 
 // ---- module state ----
 
@@ -52,8 +52,8 @@ static void bitmap_fillrecord(int width, int height, s_bitmap *bitmap)
     bitmap->pixels = nullptr;
     bitmap->tx1 = 0.0f;
     bitmap->ty1 = 0.0f;
-    bitmap->tx2 = bitmap_floatbits(bitmap_tx2bits);
-    bitmap->ty2 = bitmap_floatbits(bitmap_ty2bits);
+    bitmap->tx2 = bitmap_floatbits(BITMAP_TX2BITS);
+    bitmap->ty2 = bitmap_floatbits(BITMAP_TY2BITS);
     bitmap->texture = 0;
     bitmap->reserved2 = 0;
 }

@@ -15,7 +15,7 @@
 // ---- constants ----
 
 // The far texture edges of a sprite made by ZEB_CreateSprite: 0.9999.
-static const uint32_t sprite_edgebits = 0x3F7FF972;
+static const uint32_t SPRITE_EDGEBITS = 0x3F7FF972;
 
 // ---- module state ----
 
@@ -115,7 +115,7 @@ void ZEB_CreateSprite(int w, int h, s_sprite *sprite)
         return;
     sprite_fill(w, h, sprite);
     float edge;
-    memcpy(&edge, &sprite_edgebits, sizeof edge);
+    memcpy(&edge, &SPRITE_EDGEBITS, sizeof edge);
     sprite->tx1 = 0.0f;
     sprite->ty1 = 0.0f;
     sprite->tx2 = edge;

@@ -11,13 +11,13 @@
 
 // ---- constants ----
 
-struct title_entry {
+struct s_titleentry {
     const char *text;
     int y;
     const char *underline;
 };
 
-static const title_entry title_entries[4] = {
+static const s_titleentry screens_entries[4] = {
     {"START       NEW       GAME", 530, "---------------------"},
     {"LOAD       GAME", 610, "-------------"},
     {"GAME       SETTINGS", 690, "-------------------"},
@@ -51,7 +51,7 @@ static void screens_loadbitmap(const char *name, s_bitmap *bitmap)
 static void screens_loadfont(const char *name, s_font *font) { ZEB_InitFont(const_cast<char *>(name), font); }
 
 // Entry 2 and 3's guarded downward move: taken only once delay has passed 9.
-static void title_movedown(int entry, int pressed)
+static void screens_movedown(int entry, int pressed)
 {
     if (delay > 9) {
         if (pressed & ZEB_KEY_DOWN) {
@@ -63,7 +63,7 @@ static void title_movedown(int entry, int pressed)
     }
 }
 
-static void title_entries_pass(s_titlemenu *menu, int pressed)
+static void screens_entries_pass(s_titlemenu *menu, int pressed)
 {
     if (pauzeselect == 1) {
         menu->underlines |= 1;
@@ -80,7 +80,7 @@ static void title_entries_pass(s_titlemenu *menu, int pressed)
         menu->underlines |= 2;
         if (pressed & ZEB_KEY_UP)
             pauzeselect = 1;
-        title_movedown(2, pressed);
+        screens_movedown(2, pressed);
         if (pressed & ZEB_KEY_ENTER) {
             menu->action = TITLE_LOADGAME;
             pauzeselect = 1;
@@ -90,7 +90,7 @@ static void title_entries_pass(s_titlemenu *menu, int pressed)
         menu->underlines |= 4;
         if (pressed & ZEB_KEY_UP)
             pauzeselect = 2;
-        title_movedown(3, pressed);
+        screens_movedown(3, pressed);
         if (pressed & ZEB_KEY_ENTER) {
             menu->settings = 1;
             delay = 0;
@@ -107,7 +107,7 @@ static void title_entries_pass(s_titlemenu *menu, int pressed)
 }
 
 // The settings page's ENTER sets the background choice once delay has passed 9.
-static void title_settingsenter(int choice, int pressed)
+static void screens_settingsenter(int choice, int pressed)
 {
     if (delay > 9) {
         if (pressed & ZEB_KEY_ENTER)
@@ -117,7 +117,7 @@ static void title_settingsenter(int choice, int pressed)
     }
 }
 
-static void title_settings_pass(s_titlemenu *menu, int pressed)
+static void screens_settings_pass(s_titlemenu *menu, int pressed)
 {
     if (menu->cursor == 1) {
         menu->underlines |= TITLE_UNDERLINE_HD;
@@ -125,13 +125,13 @@ static void title_settings_pass(s_titlemenu *menu, int pressed)
             menu->cursor = 2;
             delay = 0;
         }
-        title_settingsenter(2, pressed);
+        screens_settingsenter(2, pressed);
     }
     if (menu->cursor == 2) {
         menu->underlines |= TITLE_UNDERLINE_SD;
         if (pressed & ZEB_KEY_LEFT)
             menu->cursor = 1;
-        title_settingsenter(1, pressed);
+        screens_settingsenter(1, pressed);
     }
     if (pressed & ZEB_KEY_ESC) {
         pauzeselect = 3;
@@ -139,7 +139,7 @@ static void title_settings_pass(s_titlemenu *menu, int pressed)
     }
 }
 
-static void title_intro()
+static void screens_intro()
 {
     int counter = 0;
     for (;;) {
@@ -155,7 +155,7 @@ static void title_intro()
     }
 }
 
-static void title_drawcontrols()
+static void screens_drawcontrols()
 {
     ZEB_DrawScaledBitmap(1400, 350, 200, 150, screens_black);
     ZEB_DrawText(1450, 370, screens_smallfont, "INGAME CONTROLS");
@@ -165,17 +165,17 @@ static void title_drawcontrols()
     ZEB_DrawText(1420, 470, screens_smallfont, "Right,Left,Up,Down = Driving");
 }
 
-static void title_drawentries(int underlines)
+static void screens_drawentries(int underlines)
 {
     for (int i = 0; i < 4; i++) {
-        ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y, screens_largefont, "%s", title_entries[i].text);
+        ZEB_DrawText(TITLE_ENTRYX, screens_entries[i].y, screens_largefont, "%s", screens_entries[i].text);
         if (underlines & (1 << i))
-            ZEB_DrawText(TITLE_ENTRYX, title_entries[i].y + 30, screens_largefont, "%s",
-                         title_entries[i].underline);
+            ZEB_DrawText(TITLE_ENTRYX, screens_entries[i].y + 30, screens_largefont, "%s",
+                         screens_entries[i].underline);
     }
 }
 
-static void title_drawsettings(int underlines)
+static void screens_drawsettings(int underlines)
 {
     ZEB_DrawBitmap(0, 0, screens_black);
     ZEB_DrawCenteredText(290, screens_menufont, "SETTINGS");
@@ -189,21 +189,21 @@ static void title_drawsettings(int underlines)
 }
 
 // The menu's passes until a game is started or loaded; EXIT GAME ends the process here.
-static void title_menu()
+static void screens_menu()
 {
     s_titlemenu menu = {0, 1, 0, TITLE_STAY};
     while (menu.action == TITLE_STAY) {
         int pressed = 0;
         ZEB_WaitRefresh();
         ZEB_DrawBitmap(0, 0, screens_title);
-        title_drawcontrols();
+        screens_drawcontrols();
         ZEB_GetKeys(nullptr, &pressed);
         TitleMenuPass(&menu, pressed);
         if (menu.action == TITLE_EXIT)
             screens_exit();
-        title_drawentries(menu.underlines);
+        screens_drawentries(menu.underlines);
         if (menu.settings)
-            title_drawsettings(menu.underlines);
+            screens_drawsettings(menu.underlines);
         ZEB_SwapBuffers();
     }
     if (menu.action == TITLE_NEWGAME)
@@ -218,11 +218,11 @@ void TitleMenuPass(s_titlemenu *menu, int pressed)
 {
     menu->underlines = 0;
     menu->action = TITLE_STAY;
-    title_entries_pass(menu, pressed);
+    screens_entries_pass(menu, pressed);
     if (menu->action == TITLE_EXIT)
         return;
     if (menu->settings)
-        title_settings_pass(menu, pressed);
+        screens_settings_pass(menu, pressed);
 }
 
 void SplashScreen() {}
@@ -236,8 +236,8 @@ void TitleScreen()
     screens_loadfont("font_kaz.tga", &screens_largefont);
     screens_loadbitmap("black.tga", &screens_black);
     bgsettings = 1;
-    title_intro();
-    title_menu();
+    screens_intro();
+    screens_menu();
     ZEB_FlushGraphics();
 }
 

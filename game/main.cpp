@@ -44,6 +44,14 @@ static void main_crashpass(s_bitmap picture, const char *title)
     ZEB_GetKeys(&key, &keytrig);
 }
 
+// Puts the car at the hospital, standing still.
+static void main_tohospital()
+{
+    player.x = GAME_HOSPITALX;
+    player.y = GAME_HOSPITALY;
+    player.speed = 0.0f;
+}
+
 // ---- public functions ----
 
 void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
@@ -65,9 +73,7 @@ void WreckStep(int pressed)
 {
     if (pressed & ZEB_KEY_ENTER)
         wallcrash = 0;
-    player.x = GAME_HOSPITALX;
-    player.y = GAME_HOSPITALY;
-    player.speed = 0.0f;
+    main_tohospital();
     player.lives = 100;
 }
 
@@ -75,9 +81,7 @@ void WaterStep(int pressed)
 {
     if (pressed & ZEB_KEY_ENTER)
         watercrash = 0;
-    player.x = GAME_HOSPITALX;
-    player.y = GAME_HOSPITALY;
-    player.speed = 0.0f;
+    main_tohospital();
 }
 
 void coremain()

@@ -6,13 +6,13 @@
 
 // ---- constants ----
 
-struct pause_entry {
+struct s_pauseentry {
     int x; // left edge of the entry and of its underline
     const char *text;
     const char *underline;
 };
 
-static const pause_entry pause_row[PAUSE_ROWENTRIES] = {
+static const s_pauseentry pause_row[PAUSE_ROWENTRIES] = {
     {200, "MAP", "-----"},
     {400, "MISSION INFORMATION", "--------------------------"},
     {1100, "SAVE GAME", "------------"},

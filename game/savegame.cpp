@@ -20,26 +20,26 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 // ---- types ----
 
 // Cursors over the 392 bytes; every item is 4 bytes, and the fixed item count bounds every access.
-struct savegame_writer {
+struct s_savewriter {
     unsigned char *bytes;
     int pos;
 };
 
-struct savegame_reader {
+struct s_savereader {
     const unsigned char *bytes;
     int pos;
 };
 
 // ---- internal functions ----
 
-static void savegame_putu32(savegame_writer *c, uint32_t v)
+static void savegame_putu32(s_savewriter *c, uint32_t v)
 {
     for (int i = 0; i < 4; i++)
         c->bytes[c->pos + i] = (unsigned char)(v >> (8 * i));
     c->pos += 4;
 }
 
-static uint32_t savegame_getu32(savegame_reader *c)
+static uint32_t savegame_getu32(s_savereader *c)
 {
     uint32_t v = 0;
     for (int i = 0; i < 4; i++)
@@ -48,20 +48,20 @@ static uint32_t savegame_getu32(savegame_reader *c)
     return v;
 }
 
-static void savegame_putfloat(savegame_writer *c, float f)
+static void savegame_putfloat(s_savewriter *c, float f)
 {
     uint32_t v;
     memcpy(&v, &f, 4);
     savegame_putu32(c, v);
 }
 
-static void savegame_putint(savegame_writer *c, int i)
+static void savegame_putint(s_savewriter *c, int i)
 {
     savegame_putu32(c, (uint32_t)i);
 }
 
 // Reads a float and clears *finite when it is an infinity or NaN.
-static float savegame_getfloat(savegame_reader *c, int *finite)
+static float savegame_getfloat(s_savereader *c, int *finite)
 {
     uint32_t v = savegame_getu32(c);
     float f;
@@ -71,7 +71,7 @@ static float savegame_getfloat(savegame_reader *c, int *finite)
     return f;
 }
 
-static int savegame_getint(savegame_reader *c)
+static int savegame_getint(s_savereader *c)
 {
     uint32_t v = savegame_getu32(c);
     int i;
@@ -79,7 +79,7 @@ static int savegame_getint(savegame_reader *c)
     return i;
 }
 
-static void savegame_putenemy(savegame_writer *c, const c_enemy *e)
+static void savegame_putenemy(s_savewriter *c, const c_enemy *e)
 {
     savegame_putfloat(c, e->x);
     savegame_putfloat(c, e->y);
@@ -92,7 +92,7 @@ static void savegame_putenemy(savegame_writer *c, const c_enemy *e)
     savegame_putint(c, e->turncount);
 }
 
-static void savegame_getenemy(savegame_reader *c, c_enemy *e, int *finite)
+static void savegame_getenemy(s_savereader *c, c_enemy *e, int *finite)
 {
     e->x = savegame_getfloat(c, finite);
     e->y = savegame_getfloat(c, finite);
@@ -140,7 +140,7 @@ void NewGame()
 
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE])
 {
-    savegame_writer c = {out, 0};
+    s_savewriter c = {out, 0};
     savegame_putfloat(&c, player.x);
     savegame_putfloat(&c, player.y);
     savegame_putfloat(&c, player.vx);
@@ -160,7 +160,7 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
         NewGame();
         return 0;
     }
-    savegame_reader c = {bytes, 0};
+    s_savereader c = {bytes, 0};
     int finite = 1;
     c_player car = player;
     car.x = savegame_getfloat(&c, &finite);

@@ -1,6 +1,7 @@
-// mapcheck: checks the compiled city map against its fixed facts (tile counts, the two excerpts, the rims,
-// the target building, the mission places, the turn markers), that everything the car must reach can be
-// reached from the start without water, and that every enemy car settles on a circuit of road-like tiles.
+// mapcheck: checks the compiled city map against its fixed facts (tile counts, the hospital and
+// target-building blocks, the rims, the target building, the mission places, the turn markers), that
+// everything the car must reach can be reached from the start without water, and that every enemy car
+// settles on a circuit of road-like tiles.
 // Usage: mapcheck [--png file]. Exit status 0 when every check holds, 1 otherwise.
 #include <cstdarg>
 #include <cstdio>
