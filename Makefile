@@ -51,7 +51,7 @@ fuzz: deps
 
 # Benchmarks that open a window get an X server of their own.
 bench: build
-	@for b in build/bench/bench_*; do echo "== $$b"; tests/video/own-xserver.sh ./$$b; done
+	@for b in build/bench/bench_*; do echo "== $$b"; tests/own-xserver.sh ./$$b; done
 
 # The tree's C++ sources in the layout of .clang-format: format rewrites them, format-check fails on any that
 # differs.
