@@ -9,26 +9,9 @@
 
 // ---- resource image ----
 
-struct s_coreimage {
-    void *image;        // directory tree: heap copy of the root path; packed image: the image stream
-    int32_t romsize;    // end of the last entry's data (packed image only)
-    uint32_t numfiles;  // number of entries
-    int32_t *offsets;   // start of each entry's data (packed image only)
-    char **names;       // entry names, relative to the root, "/" between components
-    int32_t *hashes;    // name hashes (packed image only)
-};
-
-extern int corefile_mounttype;  // 0 packed image, 2 directory tree
-extern FILE *g_fp;              // the packed image's stream
-extern char corefile_pathname[1024];
-extern s_coreimage corefile_image;
-
 // type 0: "CORE" file, 1: image appended to a host file, 2: directory tree. 1 when mounted, else 0.
 int corefile_mountimage(const char *name, int type);
 void corefile_closeimage();         // releases everything the mount built
-int corefile_gethash(const char *name);  // sum of the name's bytes as signed 8-bit values
-void file_downcase(char *dst, const char *src, int length);  // copies length bytes, A-Z lowered
-int corefile_entrysize(uint32_t index);  // an entry's data size in a packed image, 0 outside the table
 
 // ---- file access ----
 

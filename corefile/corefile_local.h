@@ -1,10 +1,32 @@
-// corefile_local: the mount's directory scan and its state, shared by corefile-std.cpp and corefile-dir.cpp
-// and read by tests.
+// corefile_local: the mount's tables and stream, the directory scan and its state, and the loaders' file
+// reader, shared by corefile-std.cpp and corefile-dir.cpp and read by the engine's loaders and tests.
 #pragma once
 
 #include <cstdint>
 
 #include "corefile.h"
+
+// ---- the mount ----
+
+struct s_coreimage {
+    void *image;        // directory tree: heap copy of the root path; packed image: the image stream
+    int32_t romsize;    // end of the last entry's data (packed image only)
+    uint32_t numfiles;  // number of entries
+    int32_t *offsets;   // start of each entry's data (packed image only)
+    char **names;       // entry names, relative to the root, "/" between components
+    int32_t *hashes;    // name hashes (packed image only)
+};
+
+extern int corefile_mounttype;  // 0 packed image, 2 directory tree
+extern FILE *g_fp;              // the packed image's stream
+extern char corefile_pathname[1024];
+extern s_coreimage corefile_image;
+
+int corefile_gethash(const char *name);  // sum of the name's bytes as signed 8-bit values
+void file_downcase(char *dst, const char *src, int length);  // copies length bytes, A-Z lowered
+int corefile_entrysize(uint32_t index);  // an entry's data size in a packed image, 0 outside the table
+
+// ---- the directory scan ----
 
 // Scan state of corefile_opendir: the relative prefix being scanned ("a/b/"), its length, the name recorded.
 extern char curDir[256];

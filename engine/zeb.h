@@ -21,5 +21,4 @@
 #include "zeb_frame.h"
 
 #include "coresound.h"
-#include "audiodriver.h"
 #include "loadwav.h"

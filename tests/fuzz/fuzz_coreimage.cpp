@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "corefile.h"
+#include "corefile_local.h"
 #include "coremem.h"
 
 static char fuzz_path[64];
