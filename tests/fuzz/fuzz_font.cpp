@@ -8,7 +8,7 @@
 
 #include "bitmap_tga_local.h"
 #include "font_local.h"
-#include "sprite.h"
+#include "sprite_local.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
