@@ -176,6 +176,13 @@ class EndToEnd : public ::testing::Test
         }
         return -1;
     }
+    // The saved game's size once it is 392 bytes, or what it is after seconds: a slow pass may save late.
+    off_t waitForSave(int seconds)
+    {
+        for (int tries = 0; tries < seconds * 20 && savedSize() != 392; tries++)
+            pause(50);
+        return savedSize();
+    }
     off_t savedSize()
     {
         struct stat info;
@@ -210,7 +217,7 @@ TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
     press(XK_Return, 600);
     EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
     press(XK_Return, 600);
-    EXPECT_EQ(savedSize(), 392);
+    EXPECT_EQ(waitForSave(5), 392);
 
     // Back to the row, on to EXIT, and leave: the end screen's picture.
     press(XK_Escape);
