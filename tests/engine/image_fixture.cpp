@@ -1,7 +1,7 @@
-// image_gl: the window, video, render target and resource root shared by the tests of the program.
+// image_fixture: the video, render target and resource root shared by the tests of the program, on either
+// video backend.
 #include "image_fixture.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -80,26 +80,14 @@ std::vector<uint8_t> tga32(int width, int height, const std::vector<uint32_t> &c
     return f;
 }
 
-Picture readTarget()
+s_sprite FourColours()
 {
-    Picture picture;
-    picture.width = ZEB_FrameBuffer->width;
-    picture.height = ZEB_FrameBuffer->height;
-    std::vector<uint32_t> bottomup((size_t)picture.width * picture.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, picture.width, picture.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomup.data());
-    picture.pixels.resize(bottomup.size());
-    for (int y = 0; y < picture.height; y++) {
-        std::copy_n(&bottomup[(size_t)(picture.height - 1 - y) * picture.width], picture.width,
-                    &picture.pixels[(size_t)y * picture.width]);
-    }
-    return picture;
-}
-
-void clearTarget()
-{
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF, M = 0xFFFF00FF;
+    writeFile("four.tga", tga32(4, 2, {R, G, B, M, R, G, B, M}));
+    static s_sprite s;
+    char name[] = "four.tga";
+    printed([&] { ZEB_LoadSprite(name, &s); });
+    return s;
 }
 
 void captureBegin()

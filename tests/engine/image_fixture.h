@@ -1,5 +1,6 @@
-// image_gl: one window with the video started, the game's 1920 x 1200 render target current and a
-// directory-tree resource root in a fresh temporary directory, for every test of the program.
+// image_fixture: the video started on the linked backend, the game's 1920 x 1200 render target current and
+// a directory-tree resource root in a fresh temporary directory, for every test of the program. The
+// read-back helpers (image_fixture_gl.cpp) exist only in programs linked with the OpenGL backend.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,10 @@ std::string root(); // the mounted directory, ending in "/"
 void writeFile(const std::string &name, const std::vector<uint8_t> &bytes); // into the root
 // A 32-bit top-left uncompressed TGA of colours 0xAARRGGBB, rows from the top.
 std::vector<uint8_t> tga32(int width, int height, const std::vector<uint32_t> &colours);
-Picture readTarget(); // the current render target
-void clearTarget();   // opaque black
+// A 4 x 2 sprite loaded from four.tga: red, green, blue, magenta (keyed out on loading) over both rows.
+s_sprite FourColours();
+Picture readTarget(); // the current render target (OpenGL only)
+void clearTarget();   // opaque black (OpenGL only)
 
 void captureBegin();
 std::string captureEnd();

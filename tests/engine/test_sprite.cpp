@@ -1,18 +1,18 @@
-// Sprites: creators, texture coordinates and pixel copies, collision and transparency tests, drawing read
-// back from the render target, the list limit and the flush.
+// Sprites: creators, texture coordinates and pixel copies, collision and transparency tests, the quads of
+// the drawing calls on the null backend, the list limit and the flush.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "image_fixture.h"
+#include "video_null.h"
 
 using namespace imagetest;
 
 namespace
 {
 
-const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
-const uint32_t MAGENTA = 0xFFFF00FF;
+const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, WHITE = 0xFFFFFFFF;
 
 float FloatBits(uint32_t bits)
 {
@@ -152,67 +152,6 @@ TEST_F(SpriteTest, TransparencyIsTheMagentaKey)
         EXPECT_EQ(ZEB_CheckSpriteTransparency((int)c.colour), c.keyed) << std::hex << c.colour;
 }
 
-// A 4 x 2 sprite: red, green, blue, magenta (keyed out on loading) over both rows.
-s_sprite FourColours()
-{
-    writeFile("four.tga", tga32(4, 2, {RED, GREEN, BLUE, MAGENTA, RED, GREEN, BLUE, MAGENTA}));
-    static s_sprite s;
-    char name[] = "four.tga";
-    printed([&] { ZEB_LoadSprite(name, &s); });
-    return s;
-}
-
-std::vector<uint32_t> Row(const Picture &p, int x, int y, int n)
-{
-    std::vector<uint32_t> row;
-    for (int i = 0; i < n; i++)
-        row.push_back(p.at(x + i, y));
-    return row;
-}
-
-TEST_F(SpriteTest, DrawingCutsOutKeyedPixelsAndMirrors)
-{
-    s = FourColours();
-    ZEB_CreateBitmap(16, 16, &grey);
-    ZEB_ClearColorBitmap(grey, (int)0xFF808080); // grey either way round
-    clearTarget();
-    ZEB_DrawBitmap(100, 100, grey);
-    ZEB_DrawBitmap(200, 100, grey);
-    ZEB_DrawBitmap(300, 100, grey);
-    ZEB_DrawSprite(100, 100, s);
-    ZEB_DrawMirroredSprite(200, 100, s);
-    ZEB_DrawRotatedSprite(300, 100, s, 0);
-    Picture p = readTarget();
-    const uint32_t G = 0x808080;
-    for (int y : {100, 101}) {
-        // The keyed column shows the grey below; mirrored, that right column lands at x.
-        EXPECT_EQ(Row(p, 100, y, 5), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0x0000FF, G, G}));
-        EXPECT_EQ(Row(p, 200, y, 5), (std::vector<uint32_t>{G, 0x0000FF, 0x00FF00, 0xFF0000, G}));
-        EXPECT_EQ(Row(p, 300, y, 5), Row(p, 100, y, 5)); // turned by 0: the same pixels
-    }
-    EXPECT_EQ(Row(p, 100, 102, 4), (std::vector<uint32_t>{G, G, G, G}));
-}
-
-TEST_F(SpriteTest, ScaledAndBlendedDrawing)
-{
-    s = FourColours();
-    clearTarget();
-    ZEB_DrawScaledSprite(400, 100, 8, 4, s);
-    Picture p = readTarget();
-    EXPECT_EQ(Row(p, 400, 103, 8),
-              (std::vector<uint32_t>{0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x0000FF, 0x0000FF, 0, 0}));
-    // Mode 2 (SRC_COLOR, ONE) over grey 0x40: red 0xFF * 0xFF / 0xFF + 0x40 saturates, green and blue stay.
-    ZEB_CreateBitmap(4, 2, &grey);
-    ZEB_ClearColorBitmap(grey, (int)0xFF404040);
-    ZEB_DrawBitmap(500, 100, grey);
-    ZEB_DrawBlendSprite(500, 100, s, 2);
-    EXPECT_EQ(ZEB_renderstate & ZEB_RS_BLEND, 0);
-    p = readTarget();
-    EXPECT_EQ(p.at(500, 100), 0xFF4040u);
-    EXPECT_EQ(p.at(501, 100), 0x40FF40u);
-    EXPECT_EQ(p.at(503, 100), 0x404040u);
-}
-
 TEST_F(SpriteTest, SpritesSwitchTheAlphaTestOnAndBitmapsOff)
 {
     s = FourColours();
@@ -223,6 +162,45 @@ TEST_F(SpriteTest, SpritesSwitchTheAlphaTestOnAndBitmapsOff)
     EXPECT_EQ(ZEB_renderstate & ZEB_RS_ALPHATEST, 0);
     ZEB_DrawRotatedSprite(0, 0, s, 45);
     EXPECT_NE(ZEB_renderstate & ZEB_RS_ALPHATEST, 0);
+}
+
+TEST_F(SpriteTest, EachDrawingCallDrawsOneQuadOfTheSprite)
+{
+    ZEB_CreateBitmap(8, 4, &sheet);
+    ZEB_GetSprite(2, 1, 4, 2, sheet, &s); // texture edges 0.25 and 0.75 both ways
+    typedef void (*Draw)(const s_sprite &);
+    const Draw plain = [](const s_sprite &t) { ZEB_DrawSprite(10, 20, t); };
+    const Draw mirrored = [](const s_sprite &t) { ZEB_DrawMirroredSprite(10, 20, t); };
+    const Draw scaled = [](const s_sprite &t) { ZEB_DrawScaledSprite(10, 20, 8, 6, t); };
+    const Draw rotated = [](const s_sprite &t) { ZEB_DrawRotatedSprite(10, 20, t, 45); };
+    const Draw blended = [](const s_sprite &t) { ZEB_DrawBlendSprite(10, 20, t, 2); };
+    struct Case {
+        const char *call;
+        Draw draw;
+        std::vector<float> quad; // x, y, w, h, tx1, ty1, tx2, ty2, angle
+        int rotated, renderstate;
+    };
+    const int A = ZEB_RS_ALPHATEST;
+    const Case cases[] = {
+        {"plain", plain, {10, 20, 4, 2, 0.25f, 0.25f, 0.75f, 0.75f, 0}, 0, A},
+        {"mirrored", mirrored, {10, 20, 4, 2, 0.75f, 0.25f, 0.25f, 0.75f, 0}, 0, A},
+        {"scaled", scaled, {10, 20, 8, 6, 0.25f, 0.25f, 0.75f, 0.75f, 0}, 0, A},
+        {"rotated", rotated, {10, 20, 4, 2, 0.25f, 0.25f, 0.75f, 0.75f, 45}, 1, A},
+        {"blended", blended, {10, 20, 4, 2, 0.25f, 0.25f, 0.75f, 0.75f, 0}, 0, A | ZEB_RS_BLEND},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        ZEB_DisableRenderState(ZEB_RS_ALPHATEST);
+        video_null_reset();
+        c.draw(s);
+        ASSERT_EQ(zeb_numnullquads, 1);
+        const s_nullquad &q = zeb_nullquads[0];
+        EXPECT_EQ(q.texture, sheet.texture);
+        EXPECT_EQ((std::vector<float>{q.x, q.y, q.w, q.h, q.tx1, q.ty1, q.tx2, q.ty2, q.angle}), c.quad);
+        EXPECT_EQ(q.rotated, c.rotated);
+        EXPECT_EQ(q.renderstate & (ZEB_RS_ALPHATEST | ZEB_RS_BLEND), c.renderstate);
+        EXPECT_EQ(q.target, ZEB_FrameBuffer->slot);
+    }
 }
 
 TEST_F(SpriteTest, MissingFileGivesAnEmptySprite)

@@ -1,0 +1,157 @@
+// Fonts: the three text calls drawn into the render target and read back. Every test builds its own font
+// picture (font_fixture.h).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "font_fixture.h"
+
+using namespace imagetest;
+
+namespace
+{
+
+// The runs of letter colours along row y of the target.
+std::vector<Segment> Segments(const Picture &p, int y)
+{
+    std::vector<Segment> out;
+    for (int x = 0; x < p.width; x++) {
+        uint32_t c = p.at(x, y);
+        if (c == 0)
+            continue;
+        int letter = (int)(c & 0xFF) - 10;
+        if (!out.empty() && out.back().letter == letter && out.back().x + out.back().width == x) {
+            out.back().width++;
+        } else {
+            out.push_back({letter, x, 1});
+        }
+    }
+    return out;
+}
+
+class FontTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+        clearTarget();
+    }
+    void TearDown() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    std::string load(const std::string &name, const std::vector<uint8_t> &file, s_font *font)
+    {
+        writeFile(name, file);
+        std::string n = name;
+        return printed([&] { ZEB_InitFont(&n[0], font); });
+    }
+    s_font font = {}, other = {};
+};
+
+TEST_F(FontTest, DrawTextAdvancesByWidthAndSpacing)
+{
+    load("full.tga", FontTga(FullWidths(), 6), &font);
+    ASSERT_EQ(font.numletters, 96);
+    ZEB_SetFontSpacing(2, &font);
+    ZEB_DrawText(100, 50, font, "%d", 42);
+    Picture p = readTarget();
+    int w4 = font.widths['4' - 31];
+    EXPECT_EQ(Segments(p, 52),
+              (std::vector<Segment>{{'4' - 31, 100, w4}, {'2' - 31, 100 + w4 + 2, font.widths['2' - 31]}}));
+    EXPECT_EQ(p.at(100, 49), 0u); // top edge at y
+    EXPECT_NE(p.at(100, 55), 0u);
+    EXPECT_EQ(p.at(100, 56), 0u);
+}
+
+TEST_F(FontTest, SpaceSpacingDiffersBetweenTheCalls)
+{
+    load("full.tga", FontTga(FullWidths(), 6), &font);
+    ZEB_SetFontSpacing(3, &font);
+    const std::string text = "A B";
+    int measure = font_textwidth(&font, text.c_str());
+    int wa = font.widths['A' - 31], wsp = font.widths[1], wb = font.widths['B' - 31];
+    EXPECT_EQ(measure, wa + wsp + wb + 9);
+
+    ZEB_DrawCenteredText(50, font, "%s", text.c_str());
+    int start = 960 - (measure >> 1);
+    std::vector<Segment> centred = Segments(readTarget(), 52);
+    EXPECT_EQ(centred, Layout(font, text, start, false));
+    // The pen after B (its spacing included) ends 3 pixels short of the measure: the space got none.
+    EXPECT_EQ(centred.back().x + wb + 3 - start, measure - 3);
+
+    clearTarget();
+    ZEB_DrawCenteredTextXW(100, 50, 400, font, "%s", text.c_str());
+    start = 100 + (200 - (measure >> 1));
+    std::vector<Segment> span = Segments(readTarget(), 52);
+    EXPECT_EQ(span, Layout(font, text, start, true));
+    EXPECT_EQ(span.back().x + wb + 3 - start, measure); // as wide as measured
+}
+
+TEST_F(FontTest, CentringOnTheTargetStartsAt910For101Pixels)
+{
+    load("marker.tga", FontTga({9, 10, 10, 70}, 4), &font);
+    ZEB_SetFontSpacing(31, &font);
+    ASSERT_EQ(font_textwidth(&font, "#"), 101);
+    ZEB_DrawCenteredText(300, font, "#");
+    EXPECT_EQ(Segments(readTarget(), 301), (std::vector<Segment>{{4, 910, 70}}));
+}
+
+TEST_F(FontTest, SkippedCodesAreNeitherDrawnNorMeasured)
+{
+    load("full.tga", FontTga(FullWidths(), 6), &font);
+    ZEB_SetFontSpacing(1, &font);
+    struct Case {
+        const char *text, *same;
+    };
+    const Case cases[] = {{"YOU\nWRECKED", "YOUWRECKED"}, {"A}~B", "AB"}, {"A\x7f\xe9\tB", "AB"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.same);
+        EXPECT_EQ(font_textwidth(&font, c.text), font_textwidth(&font, c.same));
+        clearTarget();
+        ZEB_DrawText(10, 10, font, "%s", c.text);
+        std::vector<Segment> got = Segments(readTarget(), 12);
+        EXPECT_EQ(got, Layout(font, c.same, 10, false));
+        EXPECT_EQ(got.size(), strlen(c.same));
+    }
+}
+
+TEST_F(FontTest, LongTextDrawsItsFirst255Characters)
+{
+    load("full.tga", FontTga(FullWidths(), 6), &font);
+    std::string text;
+    for (int k = 0; k < 300; k++)
+        text += (char)('!' + k % 3);
+    ZEB_DrawText(0, 10, font, "%s", text.c_str());
+    std::vector<Segment> got = Segments(readTarget(), 12);
+    EXPECT_EQ(got, Layout(font, text.substr(0, 255), 0, false));
+    EXPECT_EQ(got.size(), 255u);
+}
+
+TEST_F(FontTest, LettersBeyondTheFontDrawAndAdvanceNothing)
+{
+    load("marker.tga", FontTga({9, 10, 10, 70}, 4), &font);
+    EXPECT_EQ(font_textwidth(&font, "#$%!"), 70 + 10);
+    ZEB_DrawText(0, 10, font, "#$%%!");
+    EXPECT_EQ(Segments(readTarget(), 11), (std::vector<Segment>{{4, 0, 70}, {2, 70, 10}}));
+}
+
+TEST_F(FontTest, FailedPictureGivesAFontThatDrawsNothing)
+{
+    std::string n = "nofont.tga";
+    std::string out = printed([&] { ZEB_InitFont(&n[0], &font); });
+    EXPECT_NE(out.find("- ERROR: Image nofont.tga not loaded.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("numletters: 0\nadd fontbmp, num.fonts: 1\n"), std::string::npos) << out;
+    EXPECT_EQ(font.numletters, 0);
+    ZEB_DrawText(10, 10, font, "HELLO");
+    ZEB_DrawCenteredText(10, font, "HELLO");
+    EXPECT_EQ(font_textwidth(&font, "HELLO"), 0);
+    Picture p = readTarget();
+    for (uint32_t c : p.pixels)
+        ASSERT_EQ(c & 0xFFFFFF, 0u);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// ZEB_LoadBitmap through the resource root, drawn and read back: the decoded pixels reach the texture.
+#include <gtest/gtest.h>
+
+#include "image_fixture.h"
+
+using namespace imagetest;
+
+namespace
+{
+
+const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00;
+
+TEST(LoadBitmap, RunLengthFileIsReportedAndDrawn)
+{
+    // 4 x 2, bottom-left origin: a run of 5 red crosses the end of the bottom row, then three raw pixels.
+    std::vector<uint8_t> f = {0,  0,    10,   0, 0, 0,   0,    0, 0,   0, 0,   0, 4,   0, 2, 0,
+                              24, 0x00, 0x84, 0, 0, 255, 0x02, 0, 255, 0, 255, 0, 255, 0, 0, 255};
+    writeFile("rle.tga", f);
+    s_bitmap b = {};
+    char name[] = "rle.tga";
+    std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+    EXPECT_EQ(out, "Loading TGA image.width: 4, height: 2, bpp: 24\nTGA is RLE packed.");
+    const uint32_t expect[2][4] = {{RED, GREEN, 0, RED}, {RED, RED, RED, RED}};
+    for (int y = 0; y < 2; y++) {
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(ZEB_GetPixel(x, y, b), expect[y][x]) << x << "," << y;
+    }
+    // The upload happened: drawn opaque at (10, 20), the keyed pixel shows black.
+    clearTarget();
+    ZEB_DrawBitmap(10, 20, b);
+    Picture p = readTarget();
+    for (int y = 0; y < 2; y++) {
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(p.at(10 + x, 20 + y), expect[y][x] & 0xFFFFFF) << x << "," << y;
+    }
+    printed([] { ZEB_FlushGraphics(); });
+}
+
+} // namespace
