@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "sound_local.h"
 #include "loadwav.h"
+#include "sound_local.h"
 
 static const double BENCH_BUFFERSECONDS = 2048.0 / 44100.0;
 

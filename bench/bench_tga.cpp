@@ -46,12 +46,9 @@ uint32_t Colour(int x, int y)
     uint32_t tile = Hash((uint32_t)(x / TILE) * 40503u + (uint32_t)(y / TILE));
     switch (tile & 3) {
     case 0:
-    case 1:
-        return 0xFF000000u | (tile >> 8 & 0x3F3F3Fu) | 0x404040u;
-    case 2:
-        return 0xFF000000u | (Hash((uint32_t)y * SIDE + x) & 0xFFFFFFu);
-    default:
-        return ((x / 6) & 1) ? 0xFFE0E0E0u : 0xFF303030u;
+    case 1: return 0xFF000000u | (tile >> 8 & 0x3F3F3Fu) | 0x404040u;
+    case 2: return 0xFF000000u | (Hash((uint32_t)y * SIDE + x) & 0xFFFFFFu);
+    default: return ((x / 6) & 1) ? 0xFFE0E0E0u : 0xFF303030u;
     }
 }
 

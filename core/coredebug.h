@@ -1,8 +1,8 @@
 // coredebug: diagnostics to standard output, and the fatal-error and failed-assertion exits.
 #pragma once
 
-void _dbg_init();      // does nothing on this platform
-void _dbg_shutdown();  // does nothing on this platform
+void _dbg_init();     // does nothing on this platform
+void _dbg_shutdown(); // does nothing on this platform
 void _dbg_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Prints "<file>(<line>): assertion failed: <expression>" and exits with status 1.
 [[noreturn]] void _dbg_assert(const char *file, int line, const char *expression);

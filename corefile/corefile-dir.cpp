@@ -148,8 +148,8 @@ static int corefile_listsize(uint32_t index)
         return corefile_entrysize(index);
     char path[4096];
     struct stat st;
-    int n = snprintf(path, sizeof path, "%s/%s", (const char *)corefile_image.image,
-                     corefile_image.names[index]);
+    int n =
+        snprintf(path, sizeof path, "%s/%s", (const char *)corefile_image.image, corefile_image.names[index]);
     if (n < 0 || n >= (int)sizeof path || stat(path, &st) != 0)
         return 0;
     return (int)st.st_size;

@@ -14,8 +14,8 @@
 
 // ---- constants ----
 
-static const int CF_HEADER_SIZE = 12;     // magic, numfiles, romsize
-static const int CF_MIN_ENTRY_SIZE = 12;  // namelen, hash, offset around an empty name
+static const int CF_HEADER_SIZE = 12;    // magic, numfiles, romsize
+static const int CF_MIN_ENTRY_SIZE = 12; // namelen, hash, offset around an empty name
 
 // ---- module state ----
 
@@ -276,8 +276,7 @@ int corefile_mountimage(const char *name, int type)
         corefile_image.image = root;
         break;
     }
-    default:
-        return 0;
+    default: return 0;
     }
     if (!corefile_readheader(path)) {
         corefile_closeimage();
@@ -328,8 +327,8 @@ int corefile_entrysize(uint32_t index)
 {
     if (index >= corefile_image.numfiles || !corefile_image.offsets)
         return 0;
-    int32_t end = index + 1 < corefile_image.numfiles ? corefile_image.offsets[index + 1]
-                                                      : corefile_image.romsize;
+    int32_t end =
+        index + 1 < corefile_image.numfiles ? corefile_image.offsets[index + 1] : corefile_image.romsize;
     return end - corefile_image.offsets[index];
 }
 

@@ -348,18 +348,10 @@ void ZEB_PollControllers()
         if (!c->active)
             continue;
         switch (c->type) {
-        case ZEB_CONTROLLER_KEYS:
-            controllers_pollkeys(i);
-            break;
-        case ZEB_CONTROLLER_JOYSTICK:
-            controllers_polljoystick(c);
-            break;
-        case ZEB_CONTROLLER_KEYCODE:
-            controllers_pollkeycode(c);
-            break;
-        case ZEB_CONTROLLER_MOUSE:
-            controllers_pollmouse(c);
-            break;
+        case ZEB_CONTROLLER_KEYS: controllers_pollkeys(i); break;
+        case ZEB_CONTROLLER_JOYSTICK: controllers_polljoystick(c); break;
+        case ZEB_CONTROLLER_KEYCODE: controllers_pollkeycode(c); break;
+        case ZEB_CONTROLLER_MOUSE: controllers_pollmouse(c); break;
         }
     }
 }

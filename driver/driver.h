@@ -46,7 +46,7 @@ void driver_setcursor(int x, int y);   // window client pixels
 
 // ---- joysticks: raw device state, mapped by controllers.cpp ----
 
-int driver_numjoysticks();               // joysticks the platform knows
-int driver_joystickpresent(int joy);     // nonzero when joystick joy (0 ... 3) is present
-int driver_joystickbuttons(int joy);     // button count, -1 when the capability query fails
+int driver_numjoysticks();                            // joysticks the platform knows
+int driver_joystickpresent(int joy);                  // nonzero when joystick joy (0 ... 3) is present
+int driver_joystickbuttons(int joy);                  // button count, -1 when the capability query fails
 int driver_joystickstate(int joy, s_joystate *state); // 1 with the raw state, 0 when the query fails

@@ -3,7 +3,7 @@
 // number of reads and never waits on real time.
 #pragma once
 
-void driver_null_setmillis(unsigned int ms);   // the next ZEB_GetMillis answers ms
+void driver_null_setmillis(unsigned int ms);    // the next ZEB_GetMillis answers ms
 void driver_null_setmillistep(unsigned int ms); // added after each read; 1 at start, 0 stops the clock
 // The window mode the engine last asked for, and whether it was shown; 0 before any request.
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown);

@@ -112,17 +112,11 @@ static void shell_request(const SDL_UserEvent &user)
 static int shell_handle(const SDL_Event &event)
 {
     switch (event.type) {
-    case SDL_QUIT:
-        return 1;
-    case SDL_WINDOWEVENT:
-        return event.window.event == SDL_WINDOWEVENT_CLOSE;
+    case SDL_QUIT: return 1;
+    case SDL_WINDOWEVENT: return event.window.event == SDL_WINDOWEVENT_CLOSE;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        shell_mousebutton(event.button);
-        return 0;
-    case SDL_MOUSEWHEEL:
-        shell_mousewheel(event.wheel);
-        return 0;
+    case SDL_MOUSEBUTTONUP: shell_mousebutton(event.button); return 0;
+    case SDL_MOUSEWHEEL: shell_mousewheel(event.wheel); return 0;
     default:
         if (event.type == shell_requestevent)
             shell_request(event.user);

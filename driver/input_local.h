@@ -5,11 +5,11 @@
 
 #include "input.h"
 
-extern int zeb_input_prevkey; // held mask the previous ZEB_GetKeys handed out
+extern int zeb_input_prevkey;        // held mask the previous ZEB_GetKeys handed out
 extern int zeb_mouse_x, zeb_mouse_y; // cursor position last read by ZEB_GetMouse
-extern int zeb_mouse_z;       // wheel counter: +1 per notch away from the user, -1 towards
-extern int zeb_mouse_zdir;    // direction of the last notch, cleared when read
-extern int zeb_mouse_buttons; // 0x1 left, 0x2 right, 0x4 middle
+extern int zeb_mouse_z;              // wheel counter: +1 per notch away from the user, -1 towards
+extern int zeb_mouse_zdir;           // direction of the last notch, cleared when read
+extern int zeb_mouse_buttons;        // 0x1 left, 0x2 right, 0x4 middle
 
 // Samples all 256 codes into ZEB_keys, from the key-state source when one is set, else from the backend.
 void sdl_checkkeys();

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coredebug.h"
 #include "bitmap_local.h"
+#include "coredebug.h"
 #include "video.h"
 
 // ---- constants ----
@@ -64,8 +64,8 @@ void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
 {
     bitmap_fillrecord(width, height, bitmap);
     if (zeb_numbitmaps >= ZEB_MAXBITMAPS) {
-        _dbg_printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS, width,
-               height);
+        _dbg_printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS,
+                    width, height);
         return;
     }
     if (width > 0 && height > 0 && (size_t)width * (size_t)height <= (size_t)0x7FFFFFFF / 4)

@@ -82,14 +82,10 @@ static inline uint32_t tga_pixel32(const uint8_t *p)
 static uint32_t tga_pixel(const uint8_t *p, int bytes, const uint32_t *table)
 {
     switch (bytes) {
-    case 1:
-        return table[p[0]];
-    case 2:
-        return tga_pixel16(p);
-    case 3:
-        return tga_pixel24(p);
-    default:
-        return tga_pixel32(p);
+    case 1: return table[p[0]];
+    case 2: return tga_pixel16(p);
+    case 3: return tga_pixel24(p);
+    default: return tga_pixel32(p);
     }
 }
 

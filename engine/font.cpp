@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "coredebug.h"
 #include "bitmap_tga.h"
+#include "coredebug.h"
 #include "video.h"
 
 // ---- constants ----

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coredebug.h"
 #include "bitmap_tga.h"
 #include "colourkey.h"
+#include "coredebug.h"
 #include "video.h"
 
 // ---- constants ----

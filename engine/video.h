@@ -58,9 +58,9 @@ extern int ZEB_shaders_enabled;     // 1 when GLSL programs can be used
 // current on this thread, sets the engine's fixed-function state, render target 0 of the window's size and
 // refresh rate 60. Call once, after the shell has made the window.
 void ZEB_InitVideo(int width, int height, int flags);
-void ZEB_CloseVideo();             // releases the context
-void ZEB_Enable2D();               // one unit per target pixel, origin top-left, y down; model-view identity
-void ZEB_Disable2D();              // back to the 45 degree perspective
+void ZEB_CloseVideo(); // releases the context
+void ZEB_Enable2D();   // one unit per target pixel, origin top-left, y down; model-view identity
+void ZEB_Disable2D();  // back to the 45 degree perspective
 void ZEB_Perspective(float fovy, float aspect, float znear, float zfar);
 void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery, float centerz);
 

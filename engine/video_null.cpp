@@ -91,8 +91,8 @@ void video_capability(int bits, int on) {}
 
 void video_drawquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2)
 {
-    null_record({null_boundtexture, x, y, w, h, tx1, ty1, tx2, ty2, 0.0f, 0, ZEB_renderstate,
-                 ZEB_FrameBuffer->slot});
+    null_record(
+        {null_boundtexture, x, y, w, h, tx1, ty1, tx2, ty2, 0.0f, 0, ZEB_renderstate, ZEB_FrameBuffer->slot});
 }
 
 void video_drawrotatedquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,

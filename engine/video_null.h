@@ -7,19 +7,19 @@
 
 // One drawn quad as the backend saw it.
 struct s_nullquad {
-    int texture;                // bound through ZEB_BindTexture or a present; 0 for none
-    float x, y, w, h;           // pixels of the render target
-    float tx1, ty1, tx2, ty2;   // texture coordinates
-    float angle;                // degrees clockwise; 0 for an upright quad
-    int rotated;                // 1 for ZEB_DrawRotatedQuad
-    int renderstate;            // ZEB_RS_ bits at the time
-    int target;                 // index of the current render target; -1 for the window (a present)
+    int texture;              // bound through ZEB_BindTexture or a present; 0 for none
+    float x, y, w, h;         // pixels of the render target
+    float tx1, ty1, tx2, ty2; // texture coordinates
+    float angle;              // degrees clockwise; 0 for an upright quad
+    int rotated;              // 1 for ZEB_DrawRotatedQuad
+    int renderstate;          // ZEB_RS_ bits at the time
+    int target;               // index of the current render target; -1 for the window (a present)
 };
 
 extern s_nullquad zeb_nullquads[ZEB_NULLMAXQUADS];
-extern int zeb_numnullquads;  // quads drawn since the last reset, kept or not
-extern int zeb_nulltextures;  // textures created since the start
-extern int zeb_nulluploads;   // pixel uploads (creation with pixels, updates)
-extern int zeb_nullpresents;  // ZEB_SwapBuffers calls
+extern int zeb_numnullquads; // quads drawn since the last reset, kept or not
+extern int zeb_nulltextures; // textures created since the start
+extern int zeb_nulluploads;  // pixel uploads (creation with pixels, updates)
+extern int zeb_nullpresents; // ZEB_SwapBuffers calls
 
 void video_null_reset(); // empties the quad list and zeroes the upload and present counters

@@ -1,5 +1,6 @@
-// zeb: the engine's frame functions (zeb_frame.h): frame pacing on the millisecond clock, the frame-rate counter, the render statistics, the graphics
-// memory report and the bulk release of a screen's graphics. Game thread only.
+// zeb: the engine's frame functions (zeb_frame.h): frame pacing on the millisecond clock, the frame-rate
+// counter, the render statistics, the graphics memory report and the bulk release of a screen's graphics.
+// Game thread only.
 #include "zeb_frame.h"
 
 #include "bitmap_local.h"

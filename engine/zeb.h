@@ -9,15 +9,15 @@
 
 #include "corefile.h"
 
+#include "controllers.h"
 #include "driver.h"
 #include "input.h"
-#include "controllers.h"
 
-#include "video.h"
 #include "bitmap.h"
 #include "bitmap_tga.h"
-#include "sprite.h"
 #include "font.h"
+#include "sprite.h"
+#include "video.h"
 #include "zeb_frame.h"
 
 #include "coresound.h"

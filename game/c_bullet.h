@@ -3,13 +3,13 @@
 #pragma once
 
 class c_bullet {
-public:
-    float x;       // world position, pixels
+  public:
+    float x; // world position, pixels
     float y;
-    float speed;   // pixels per frame, 12 once fired
-    float vx;      // displacement per frame, pixels
+    float speed; // pixels per frame, 12 once fired
+    float vx;    // displacement per frame, pixels
     float vy;
-    int active;    // 1 while flying, 0 when spent or never fired
+    int active; // 1 while flying, 0 when spent or never fired
 
     // Fires from (x, y) along heading angle (degrees, 0 up, clockwise); the middle two are not used.
     void Init(float x, float y, float, float, float angle);

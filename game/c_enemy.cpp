@@ -10,7 +10,7 @@
 // ---- constants ----
 
 static const double ENEMY_RING_RADIUS = 10.0;
-static const int ENEMY_HALFSIZE = 16;  // the car's picture is placed 16 pixels left of and above it
+static const int ENEMY_HALFSIZE = 16; // the car's picture is placed 16 pixels left of and above it
 
 // Direction (dx, dy) a car takes at marker k = tile - 19, for k = 1..8.
 static const float enemy_turn[9][2] = {
@@ -29,7 +29,7 @@ struct s_ring {
 c_enemy enemy[ENEMY_COUNT];
 
 const int enemyplacement[ENEMY_COUNT][4] = {
-    {250, 165, 1, 0},   {300, 165, 1, 0},   {1750, 6120, 1, 0}, {3100, 6120, 1, 0}, {3400, 6120, 1, 0},
+    {250, 165, 1, 0},   {300, 165, 1, 0},   {1750, 6120, 1, 0}, {3100, 6120, 1, 0},  {3400, 6120, 1, 0},
     {4300, 6120, 1, 0}, {1750, 5205, 1, 0}, {5595, 2705, 0, 1}, {8200, 4925, -1, 0}, {8800, 4925, -1, 0},
 };
 
@@ -53,7 +53,8 @@ static const s_ring &enemy_ring()
 // Whether the car's box at its position overlaps the box of sprite at (x, y).
 static int enemy_touches(const c_enemy *car, float x, float y, s_sprite sprite)
 {
-    return ZEB_CheckSpriteCollision(ToPixel(car->x), ToPixel(car->y), spr_enemy, ToPixel(x), ToPixel(y), sprite);
+    return ZEB_CheckSpriteCollision(ToPixel(car->x), ToPixel(car->y), spr_enemy, ToPixel(x), ToPixel(y),
+                                    sprite);
 }
 
 // A hit wrecks the car and spends the bullet.

@@ -10,14 +10,14 @@ enum { ENEMY_COUNT = 10, ENEMY_TURNSTEPS = 40 };
 
 // One enemy car; nine 4-byte fields, in the order the saved game stores them.
 class c_enemy {
-public:
-    float x, y;       // world position of the car's reference point, pixels
-    float dx, dy;     // step per frame: exactly one of them is ±1 while the car drives
-    float spare1;     // 1.0 once placed, otherwise unused
-    int alive;        // 1 while driving, 0 once wrecked
-    int spare2;       // 0 once placed, otherwise unused
-    int angle;        // drawing rotation in degrees: 0 up, 90 right, 180 down, 270 left
-    int turncount;    // consecutive marker steps towards the next turn
+  public:
+    float x, y;    // world position of the car's reference point, pixels
+    float dx, dy;  // step per frame: exactly one of them is ±1 while the car drives
+    float spare1;  // 1.0 once placed, otherwise unused
+    int alive;     // 1 while driving, 0 once wrecked
+    int spare2;    // 0 once placed, otherwise unused
+    int angle;     // drawing rotation in degrees: 0 up, 90 right, 180 down, 270 left
+    int turncount; // consecutive marker steps towards the next turn
 
     void Init(int x, int y, int dx, int dy);
     // Sets angle from the step, then draws the car (or its wreck) at its place in the frame.

@@ -4,24 +4,24 @@
 
 #include "c_bullet.h"
 
-enum { PLAYER_BULLETS = 20 };  // the ring of shots
+enum { PLAYER_BULLETS = 20 }; // the ring of shots
 
 class c_player {
-public:
-    c_bullet bullets[PLAYER_BULLETS];  // the player's shots, used in turn
-    int bulletnr;          // slot of the next shot, 0..19
-    int shotdelay;         // frames until a shot is allowed; 0 = may fire
-    float x;               // world position of the centre, pixels
+  public:
+    c_bullet bullets[PLAYER_BULLETS]; // the player's shots, used in turn
+    int bulletnr;                     // slot of the next shot, 0..19
+    int shotdelay;                    // frames until a shot is allowed; 0 = may fire
+    float x;                          // world position of the centre, pixels
     float y;
-    float vx;              // displacement attempted in this frame, pixels
+    float vx; // displacement attempted in this frame, pixels
     float vy;
-    float speed;           // pixels per frame along the heading; negative when reversing
-    float angle;           // heading in degrees, 0 up, clockwise; not wrapped
-    int lives;             // health, 100 when new
-    int playtime;          // game frames played
-    int tile;              // map value under the centre, sampled before the car moves
-    int arrowangle;        // direction to the mission target, whole degrees, -179..180
-    int needleangle;       // speedometer needle, whole degrees: |speed| * 15
+    float speed;     // pixels per frame along the heading; negative when reversing
+    float angle;     // heading in degrees, 0 up, clockwise; not wrapped
+    int lives;       // health, 100 when new
+    int playtime;    // game frames played
+    int tile;        // map value under the centre, sampled before the car moves
+    int arrowangle;  // direction to the mission target, whole degrees, -179..180
+    int needleangle; // speedometer needle, whole degrees: |speed| * 15
 
     // Moves and draws the bullets, draws the car, then the gauges.
     void Draw();

@@ -7,11 +7,11 @@
 
 // ---- constants ----
 
-static const int CITY_FRAME_X = 980;    // the car's place in an unclamped frame
+static const int CITY_FRAME_X = 980; // the car's place in an unclamped frame
 static const int CITY_FRAME_Y = 600;
-static const int CITY_SCROLLX_MAX = 12480;  // 14400 - 1920: the right edge of the world
-static const int CITY_SCROLLY_MAX = 6600;   // lets the frame run 600 pixels below the world
-static const int CITY_HALF_WIDTH = 7200;    // where the right city picture starts
+static const int CITY_SCROLLX_MAX = 12480; // 14400 - 1920: the right edge of the world
+static const int CITY_SCROLLY_MAX = 6600;  // lets the frame run 600 pixels below the world
+static const int CITY_HALF_WIDTH = 7200;   // where the right city picture starts
 static const int CITY_PORTRAIT_W = 266;
 static const int CITY_PORTRAIT_H = 618;
 
@@ -54,10 +54,7 @@ static void city_loadsprite(const char *name, s_sprite *sprite)
     ZEB_LoadSprite(const_cast<char *>(name), sprite);
 }
 
-static void city_loadfont(const char *name, s_font *font)
-{
-    ZEB_InitFont(const_cast<char *>(name), font);
-}
+static void city_loadfont(const char *name, s_font *font) { ZEB_InitFont(const_cast<char *>(name), font); }
 
 // ---- public functions ----
 

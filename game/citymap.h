@@ -8,30 +8,30 @@
 enum {
     LEVEL_COLUMNS = 300,
     LEVEL_ROWS = 150,
-    LEVEL_TILESIZE = 48,                           // pixels per tile side
-    WORLD_WIDTH = LEVEL_COLUMNS * LEVEL_TILESIZE,  // 14400 pixels
-    WORLD_HEIGHT = LEVEL_ROWS * LEVEL_TILESIZE,    // 7200 pixels
+    LEVEL_TILESIZE = 48,                          // pixels per tile side
+    WORLD_WIDTH = LEVEL_COLUMNS * LEVEL_TILESIZE, // 14400 pixels
+    WORLD_HEIGHT = LEVEL_ROWS * LEVEL_TILESIZE,   // 7200 pixels
 };
 
 // Tile values the game tests; every other value has no effect.
 enum {
-    TILE_SLOW = 1,           // slow ground: the car slows down
-    TILE_WATER = 2,          // water: the car is sent back to the hospital
+    TILE_SLOW = 1,  // slow ground: the car slows down
+    TILE_WATER = 2, // water: the car is sent back to the hospital
     TILE_ROAD = 3,
     TILE_WALL = 4,
     TILE_SQUARE = 5,
-    TILE_MISSION1 = 10,      // destination of the first mission
-    TILE_MISSION2 = 11,      // destination of the second mission
-    TILE_TARGET = 12,        // the target building
-    TILE_MARKER_FIRST = 20,  // enemy turn markers 20..27
+    TILE_MISSION1 = 10,     // destination of the first mission
+    TILE_MISSION2 = 11,     // destination of the second mission
+    TILE_TARGET = 12,       // the target building
+    TILE_MARKER_FIRST = 20, // enemy turn markers 20..27
     TILE_MARKER_LAST = 27,
 };
 
 // The city grid, row by row from the top: tile (c, r) is levelmap[c + r * LEVEL_COLUMNS].
 extern const int levelmap[LEVEL_COLUMNS * LEVEL_ROWS];
 
-extern int scrollx, scrolly;  // world pixel drawn at the frame's top-left corner
-extern int bgsettings;        // city pictures: 1 normal, 2 "_HD"
+extern int scrollx, scrolly; // world pixel drawn at the frame's top-left corner
+extern int bgsettings;       // city pictures: 1 normal, 2 "_HD"
 
 // Tile value under world pixel (x, y), each coordinate divided by 48 truncating towards zero (so −47..−1
 // fall into column or row 0). 2 (water) for every point whose column or row lies outside the grid.

@@ -5,10 +5,7 @@
 
 // ---- internal functions ----
 
-static void draw_sprite(int x, int y, const s_sprite *sprite)
-{
-    ZEB_DrawSprite(x, y, *sprite);
-}
+static void draw_sprite(int x, int y, const s_sprite *sprite) { ZEB_DrawSprite(x, y, *sprite); }
 
 static void draw_scaledsprite(int x, int y, int w, int h, const s_sprite *sprite)
 {

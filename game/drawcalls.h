@@ -12,6 +12,6 @@ struct s_drawcalls {
     void (*scaledsprite)(int x, int y, int w, int h, const s_sprite *sprite);
     void (*rotatedsprite)(int x, int y, const s_sprite *sprite, int angle);
     void (*scaledbitmap)(int x, int y, int w, int h, const s_bitmap *bitmap);
-    void (*text)(int x, int y, const s_font *font, const char *text);  // text drawn as it stands
+    void (*text)(int x, int y, const s_font *font, const char *text); // text drawn as it stands
 };
 extern s_drawcalls drawcalls;

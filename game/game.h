@@ -12,14 +12,14 @@
 #include "savegame.h"
 #include "storyline.h"
 
-void coremain();  // the game thread: start-up, title screen, frame loop; does not return
+void coremain(); // the game thread: start-up, title screen, frame loop; does not return
 
-extern int horizontal, vertical;  // desktop size in pixels
+extern int horizontal, vertical; // desktop size in pixels
 void GetDesktopResolution(int &horizontal, int &vertical);
-extern s_sound kaztheme;  // the title music, looping from start-up to the end
-extern int gameactive;  // 1 while a game is played; the pause menu's exit page clears it
-extern int gamesaved;   // 1 after a save that worked since the last game frame
-extern int key, keytrig;  // keys held and newly pressed, as last read by the pause, wreck and water screens
+extern s_sound kaztheme; // the title music, looping from start-up to the end
+extern int gameactive;   // 1 while a game is played; the pause menu's exit page clears it
+extern int gamesaved;    // 1 after a save that worked since the last game frame
+extern int key, keytrig; // keys held and newly pressed, as last read by the pause, wreck and water screens
 // One game frame without the tick wait: background, enemies, story, car, time display, present.
 void GameFrame();
 // One step of the wreck / water screen after its keys are read: ENTER clears the screen's flag; the car

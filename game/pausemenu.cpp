@@ -60,16 +60,12 @@ static void pause_drawmap()
 static void pause_drawpage()
 {
     switch (pauzestate) {
-    case 1:
-        pause_drawmap();
-        break;
+    case 1: pause_drawmap(); break;
     case 2:
         ZEB_DrawCenteredText(290, gamefont, "HERE YOU CAN READ THE MISSION INFORMATION!");
         ZEB_DrawCenteredText(500, gamefont, "%s", mission_text[currentmission]);
         break;
-    case 3:
-        ZEB_DrawCenteredText(290, gamefont, "PRES ENTER TO SAVE YOUR GAME");
-        break;
+    case 3: ZEB_DrawCenteredText(290, gamefont, "PRES ENTER TO SAVE YOUR GAME"); break;
     case 4:
         ZEB_DrawCenteredText(290, gamefont, gamesaved ? "YOUR GAME IS SAVED!" : "YOUR GAME IS NOT SAVED!");
         ZEB_DrawCenteredText(340, gamefont, "ARE YOU SURE YOU WANT TO EXIT?");

@@ -55,10 +55,7 @@ static void savegame_putfloat(s_savewriter *c, float f)
     savegame_putu32(c, v);
 }
 
-static void savegame_putint(s_savewriter *c, int i)
-{
-    savegame_putu32(c, (uint32_t)i);
-}
+static void savegame_putint(s_savewriter *c, int i) { savegame_putu32(c, (uint32_t)i); }
 
 // Reads a float and clears *finite when it is an infinity or NaN.
 static float savegame_getfloat(s_savereader *c, int *finite)
@@ -224,12 +221,6 @@ void LoadSettingsFile(const char *path)
     LoadSettingsFromMemory(path, bytes, got);
 }
 
-int SetSettings()
-{
-    return SetSettingsFile(SAVEGAME_NAME);
-}
+int SetSettings() { return SetSettingsFile(SAVEGAME_NAME); }
 
-void LoadSettings()
-{
-    LoadSettingsFile(SAVEGAME_NAME);
-}
+void LoadSettings() { LoadSettingsFile(SAVEGAME_NAME); }

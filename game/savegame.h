@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-static const int SAVEGAME_SIZE = 392;  // 8 items of the car, then 10 enemy records of 9 items, 4 bytes each
+static const int SAVEGAME_SIZE = 392; // 8 items of the car, then 10 enemy records of 9 items, 4 bytes each
 
 // Sets the car and the enemy cars to the start of a new game; bullets, shot delay and story are left alone.
 void NewGame();

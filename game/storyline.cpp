@@ -26,7 +26,6 @@ static const int STORY_BUILDING_DY = 100;
 
 // ---- module state ----
 
-
 int level = 1;
 int currentmission;
 int missionstate;

@@ -54,8 +54,7 @@ static uint32_t audiodriver_mixrun(const uint8_t *data, int32_t *acc, int frames
 
 // Mixes up to frames frames of s into acc; 1 when s ended and left the active list. Runs of frames that
 // stay before the end go unchecked when the end lies inside the data; every other frame reads checked.
-template <bool EIGHT, bool STEREO>
-static int audiodriver_mixsound(s_sound *s, int32_t *acc, int frames)
+template <bool EIGHT, bool STEREO> static int audiodriver_mixsound(s_sound *s, int32_t *acc, int frames)
 {
     const uint64_t end = (uint32_t)((uint32_t)s->length << 8);
     const int32_t group = s->music == 1 ? soundsystem.musicvolume : soundsystem.effectvolume;
@@ -114,7 +113,9 @@ static void audiodriver_mixone(s_sound *s, int32_t *acc, int frames, bool stereo
 static inline int32_t audiodriver_clip(int32_t sum)
 {
     int32_t a = sum >> 8;
-    return a < -AUDIODRIVER_MAXLEVEL ? -AUDIODRIVER_MAXLEVEL : a > AUDIODRIVER_MAXLEVEL ? AUDIODRIVER_MAXLEVEL : a;
+    return a < -AUDIODRIVER_MAXLEVEL  ? -AUDIODRIVER_MAXLEVEL
+           : a > AUDIODRIVER_MAXLEVEL ? AUDIODRIVER_MAXLEVEL
+                                      : a;
 }
 
 static void audiodriver_convert(uint8_t *out, const int32_t *acc, int n, bool sixteen)

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "sound_local.h"
 #include "coredebug.h"
 #include "corestring.h"
 #include "loadwav.h"
+#include "sound_local.h"
 
 // ---- constants ----
 
@@ -24,10 +24,7 @@ static std::mutex soundsystem_mutex;
 
 // ---- internal functions ----
 
-static int soundsystem_clamp(int level)
-{
-    return level < 0 ? 0 : level > 255 ? 255 : level;
-}
+static int soundsystem_clamp(int level) { return level < 0 ? 0 : level > 255 ? 255 : level; }
 
 static void soundsystem_pan(s_sound *s)
 {

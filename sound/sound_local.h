@@ -34,19 +34,19 @@ const int AUDIODRIVER_PREPARED = 1;
 const int AUDIODRIVER_QUEUED = 2;
 
 struct s_audioheader {
-    uint8_t *data;  // the slot inside g_audio_buffer
-    int length;     // bytes
-    int flags;      // AUDIODRIVER_PREPARED, AUDIODRIVER_QUEUED
+    uint8_t *data; // the slot inside g_audio_buffer
+    int length;    // bytes
+    int flags;     // AUDIODRIVER_PREPARED, AUDIODRIVER_QUEUED
 };
 
 extern int g_sample_size;       // bytes per frame
 extern int g_buffer_size;       // bytes per ring slot
 extern uint8_t *g_audio_buffer; // the four slots back to back; null while closed
 extern s_audioheader g_hdr[AUDIODRIVER_NUMBUFFERS];
-extern int g_cur_buf;           // the slot refilled or handed out next, 0-3
-extern int g_num_prep_buffers;  // headers prepared with the device
-extern int g_waveout_opened;    // set once the device open has been tried
-extern int g_buffer_waiting;    // 1 between audiodriver_getbuffer and audiodriver_submitbuffer
+extern int g_cur_buf;          // the slot refilled or handed out next, 0-3
+extern int g_num_prep_buffers; // headers prepared with the device
+extern int g_waveout_opened;   // set once the device open has been tried
+extern int g_buffer_waiting;   // 1 between audiodriver_getbuffer and audiodriver_submitbuffer
 
 void fillnextbuffer(); // requeues and mixes the current slot; nothing while closed
 // The device's pull: copies the oldest queued slot into stream (len bytes, the rest silence) and refills it.
@@ -57,7 +57,7 @@ void audiodriver_pull(uint8_t *stream, int len);
 // Opens the default output device for rate (Hz), bits (8 or 16) and channels, pulling frames frames per
 // call, paused. 1 when it opened; 0 with the device closed.
 int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames);
-void audiodevice_start();  // starts the pulls
-void audiodevice_close();  // waits for a running pull and stops all later ones
-void audiodevice_lock();   // keeps the device from pulling until unlocked
+void audiodevice_start(); // starts the pulls
+void audiodevice_close(); // waits for a running pull and stops all later ones
+void audiodevice_lock();  // keeps the device from pulling until unlocked
 void audiodevice_unlock();

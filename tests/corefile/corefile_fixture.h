@@ -12,7 +12,7 @@
 std::string fixture_tempdir();
 void fixture_write(const std::string &path, const std::string &bytes);
 std::string fixture_read(const std::string &path);
-std::string fixture_bytes(size_t count, int seed);  // count bytes of a repeatable pattern
+std::string fixture_bytes(size_t count, int seed); // count bytes of a repeatable pattern
 // Packs dir into image with the corepack tool; with append, appends to the existing host file image.
 void fixture_pack(const std::string &dir, const std::string &image, bool append = false);
 void fixture_put32(std::string &out, uint32_t value);

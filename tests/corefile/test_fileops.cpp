@@ -28,8 +28,9 @@ class FileOpsTest : public CorefileTest, public testing::WithParamInterface<int>
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Roots, FileOpsTest, testing::Values(0, 2),
-                         [](const testing::TestParamInfo<int> &p) { return p.param == 0 ? "Packed" : "Tree"; });
+INSTANTIATE_TEST_SUITE_P(Roots, FileOpsTest, testing::Values(0, 2), [](const testing::TestParamInfo<int> &p) {
+    return p.param == 0 ? "Packed" : "Tree";
+});
 
 TEST_P(FileOpsTest, OpensByLowerCasedNameAndReadsWhole)
 {
@@ -157,7 +158,8 @@ TEST_F(CorefileTest, PackedLookupReportsOffsetAndMisses)
     testing::internal::CaptureStdout();
     EXPECT_EQ(corefile_open("A.TGA", &f, 1), 1);
     EXPECT_EQ(corefile_open("B.TGA", &f, 0), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "found file at offset: 29\ncouldn't find file: b.tga\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "found file at offset: 29\ncouldn't find file: b.tga\n");
     EXPECT_EQ(f.hash, corefile_gethash("b.tga"));
 }
 

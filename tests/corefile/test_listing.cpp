@@ -97,7 +97,7 @@ TEST_F(ListingTest, ChdirCases)
         const char *path;
     };
     const Step steps[] = {
-        {"sfx", "/sfx/"}, {"loop", "/sfx/loop/"}, {"..", "/sfx/"}, {"..", "/"}, {"..", "/"},
+        {"sfx", "/sfx/"}, {"loop", "/sfx/loop/"}, {"..", "/sfx/"}, {"..", "/"},      {"..", "/"},
         {"/x", "/x/"},    {"y", "/x/y/"},         {".", "/x/y/"},  {"\\z/", "\\z/"},
     };
     for (const Step &s : steps) {

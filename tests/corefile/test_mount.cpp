@@ -64,8 +64,8 @@ TEST_F(CorefileTest, AnyWrongMagicByteFailsSilently)
 TEST_F(CorefileTest, MissingImageAndUnknownTypeFail)
 {
     EXPECT_EQ(mount(root + "/none.img", 0), 0);
-    EXPECT_EQ(output, "Loading resource image: " + root + "/none.img\ncould not open image: " + root +
-                          "/none.img\n");
+    EXPECT_EQ(output,
+              "Loading resource image: " + root + "/none.img\ncould not open image: " + root + "/none.img\n");
     EXPECT_EQ(mount(root + "/none.img", 5), 0);
     EXPECT_EQ(output, "Loading resource image: " + root + "/none.img\n");
 }
@@ -152,8 +152,8 @@ TEST_F(CorefileTest, MountAndCloseGiveBackEveryCountedByte)
 // A valid two-entry image, then one damage per case: each must fail the mount without a leak.
 struct Damage {
     const char *what;
-    size_t at;       // byte to overwrite (or cut position)
-    uint32_t value;  // 32-bit value written there; cut when ~0u
+    size_t at;      // byte to overwrite (or cut position)
+    uint32_t value; // 32-bit value written there; cut when ~0u
 };
 
 TEST_F(CorefileTest, DamagedImagesFailCleanly)
@@ -164,10 +164,10 @@ TEST_F(CorefileTest, DamagedImagesFailCleanly)
     const std::string good = fixture_read(root + "/g.img");
     // Layout: header 12, entry aa at 12 (namelen, hash, name 6, offset at 26), entry bb at 30 (offset at 44).
     const Damage cases[] = {
-        {"cut inside the header", 9, ~0u},       {"cut inside the directory", 33, ~0u},
-        {"huge entry count", 4, 0x7FFFFFFF},     {"count beyond the file", 4, 5},
-        {"huge name length", 12, 0xFFFFFFF0},    {"name length past the end", 30, 40},
-        {"romsize past the end", 8, 100000},     {"offset past romsize", 26, 90000},
+        {"cut inside the header", 9, ~0u},    {"cut inside the directory", 33, ~0u},
+        {"huge entry count", 4, 0x7FFFFFFF},  {"count beyond the file", 4, 5},
+        {"huge name length", 12, 0xFFFFFFF0}, {"name length past the end", 30, 40},
+        {"romsize past the end", 8, 100000},  {"offset past romsize", 26, 90000},
         {"offsets going backwards", 44, 20},
     };
     uint32_t before = g_mem_in_use;

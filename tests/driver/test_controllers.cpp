@@ -53,8 +53,7 @@ const s_joysticksource fakeSource = {joyConnected, joyButtons, joyState};
 // Plugs in joystick joy, readable, centred, with no button down.
 void plug(int joy, int numbuttons) { joys[joy] = FakeJoystick{1, numbuttons, 1, centred, 0}; }
 
-class Controllers : public ::testing::Test
-{
+class Controllers : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -211,9 +210,7 @@ struct KeyCase {
     int x, y;
 };
 
-class KeyTables : public Controllers, public ::testing::WithParamInterface<KeyCase>
-{
-};
+class KeyTables : public Controllers, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTables, HeldKeysGiveTheirSlotBitsAndAxes)
 {

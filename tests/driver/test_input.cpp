@@ -12,8 +12,7 @@ std::set<int> held;
 
 int heldKey(int vkey) { return held.count(vkey) != 0; }
 
-class KeyMask : public ::testing::Test
-{
+class KeyMask : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -30,9 +29,7 @@ struct KeyCase {
     int mask;
 };
 
-class KeyFolding : public KeyMask, public ::testing::WithParamInterface<KeyCase>
-{
-};
+class KeyFolding : public KeyMask, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyFolding, HeldKeysFoldIntoTheMask)
 {

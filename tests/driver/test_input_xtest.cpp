@@ -2,8 +2,8 @@
 // mask sees them. Runs on an X server of its own.
 #include <gtest/gtest.h>
 
-#include "zeb.h"
 #include "input_local.h"
+#include "zeb.h"
 // X11 after GoogleTest: its macros would clash with GoogleTest's names.
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -15,8 +15,7 @@
 namespace
 {
 
-class RealKeys : public ::testing::Test
-{
+class RealKeys : public ::testing::Test {
   protected:
     static void SetUpTestSuite()
     {

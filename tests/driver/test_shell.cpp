@@ -40,8 +40,7 @@ int runWithoutDisplay(std::string *output)
 // A window may go away while the tree is walked; the error that gives is not the test's.
 int ignoreXError(Display *, XErrorEvent *) { return 0; }
 
-class Demo : public ::testing::Test
-{
+class Demo : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -17,8 +17,7 @@ int gameTarget = -1;
 namespace
 {
 
-class VideoEnvironment : public ::testing::Environment
-{
+class VideoEnvironment : public ::testing::Environment {
   public:
     void SetUp() override
     {

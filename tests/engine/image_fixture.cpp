@@ -16,8 +16,7 @@ namespace
 
 std::string rootdir;
 
-class VideoEnvironment : public ::testing::Environment
-{
+class VideoEnvironment : public ::testing::Environment {
   public:
     void SetUp() override
     {

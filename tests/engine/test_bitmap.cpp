@@ -13,8 +13,7 @@
 namespace
 {
 
-class Bitmaps : public ::testing::Test
-{
+class Bitmaps : public ::testing::Test {
   protected:
     void SetUp() override { flushQuietly(); }
     void TearDown() override { flushQuietly(); }

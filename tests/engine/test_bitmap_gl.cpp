@@ -10,8 +10,7 @@ using namespace zebtest;
 namespace
 {
 
-class Bitmaps : public ::testing::Test
-{
+class Bitmaps : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -150,9 +150,7 @@ bool HaveImageMagick() { return std::system("convert -version >/dev/null 2>&1") 
 
 uint32_t FiveBit(uint32_t v8) { return (v8 * 31 + 127) / 255 * 8; }
 
-class ImageMagickTga : public ::testing::TestWithParam<std::tuple<ImType, ImOrientation>>
-{
-};
+class ImageMagickTga : public ::testing::TestWithParam<std::tuple<ImType, ImOrientation>> {};
 
 TEST_P(ImageMagickTga, DecodesLikeImageMagickReadsBack)
 {

@@ -35,8 +35,7 @@ std::vector<Segment> Drawn(const s_font &f, int y)
     return out;
 }
 
-class FontTest : public ::testing::Test
-{
+class FontTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -31,8 +31,7 @@ std::vector<Segment> Segments(const Picture &p, int y)
     return out;
 }
 
-class FontTest : public ::testing::Test
-{
+class FontTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -12,8 +12,7 @@ using namespace zebtest;
 namespace
 {
 
-class Present : public ::testing::Test
-{
+class Present : public ::testing::Test {
   protected:
     void SetUp() override
     {

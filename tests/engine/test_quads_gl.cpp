@@ -11,8 +11,7 @@ using namespace zebtest;
 namespace
 {
 
-class Quads : public ::testing::Test
-{
+class Quads : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -42,9 +41,7 @@ struct QuadCase {
     bool drawn;
 };
 
-class QuadRejection : public Quads, public ::testing::WithParamInterface<QuadCase>
-{
-};
+class QuadRejection : public Quads, public ::testing::WithParamInterface<QuadCase> {};
 
 TEST_P(QuadRejection, DrawsOnlyQuadsOverlappingTheTarget)
 {

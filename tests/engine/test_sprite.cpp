@@ -22,8 +22,7 @@ float FloatBits(uint32_t bits)
 }
 
 // The records live in the fixture: the lists hold their addresses until the flush of TearDown.
-class SpriteTest : public ::testing::Test
-{
+class SpriteTest : public ::testing::Test {
   protected:
     void TearDown() override
     {

@@ -11,7 +11,7 @@
 // The keys a frame's byte holds, bit i for the virtual-key code fuzz_vkeys[i]: up, down, left, right,
 // control, escape, return, space.
 static const int fuzz_vkeys[8] = {38, 40, 37, 39, 17, 27, 13, 32};
-static int fuzz_keybit[256];  // the bit of each virtual-key code, 0 for the others
+static int fuzz_keybit[256]; // the bit of each virtual-key code, 0 for the others
 
 static const uint8_t *fuzz_keys;
 static size_t fuzz_numkeys;

@@ -68,11 +68,21 @@ static std::string play_nameof(const void *p)
         const void *p;
         const char *name;
     } names[] = {
-        {&spr_Hgreen, "halo"},          {&spr_barla, "barlo"},          {&spr_mordo, "mordo"},
-        {&spr_Bred, "overlay"},         {&spr_50Bdes, "half destroyed"}, {&spr_100Bdes, "destroyed"},
-        {&spr_livesred, "bar red"},     {&spr_livesgreen, "bar green"}, {&bmp_reset, "dialog bar"},
-        {&gamefont, "gamefont"},        {&spr_player, "car"},           {&spr_bullet, "bullet"},
-        {&spr_KmTeller, "dial"},        {&spr_Arrow, "arrow"},          {&spr_Teller, "needle"},
+        {&spr_Hgreen, "halo"},
+        {&spr_barla, "barlo"},
+        {&spr_mordo, "mordo"},
+        {&spr_Bred, "overlay"},
+        {&spr_50Bdes, "half destroyed"},
+        {&spr_100Bdes, "destroyed"},
+        {&spr_livesred, "bar red"},
+        {&spr_livesgreen, "bar green"},
+        {&bmp_reset, "dialog bar"},
+        {&gamefont, "gamefont"},
+        {&spr_player, "car"},
+        {&spr_bullet, "bullet"},
+        {&spr_KmTeller, "dial"},
+        {&spr_Arrow, "arrow"},
+        {&spr_Teller, "needle"},
         {&spr_vesk, "vesk"},
     };
     for (const auto &n : names) {
@@ -113,7 +123,4 @@ void PlayRecordDrawing()
     drawcalls = {play_sprite, play_scaledsprite, play_rotatedsprite, play_scaledbitmap, play_text};
 }
 
-void PlayEngineDrawing()
-{
-    drawcalls = play_enginecalls;
-}
+void PlayEngineDrawing() { drawcalls = play_enginecalls; }

@@ -24,7 +24,7 @@ struct Drawn {
 bool operator==(const Drawn &a, const Drawn &b);
 std::ostream &operator<<(std::ostream &os, const Drawn &d);
 
-extern std::vector<Drawn> drawn;  // the calls since PlayRecordDrawing, in order
+extern std::vector<Drawn> drawn; // the calls since PlayRecordDrawing, in order
 
 // Sends the game's drawing calls to the recorder (cleared), or back to the engine.
 void PlayRecordDrawing();

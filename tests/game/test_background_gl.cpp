@@ -12,7 +12,7 @@ static const unsigned BG_LEFT = 0xFF0000, BG_RIGHT = 0x0000FF;
 static const int BG_LEFT_WORD = (int)0xFF0000FFu, BG_RIGHT_WORD = (int)0xFFFF0000u;
 
 class BackgroundTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(driver_openwindow(), 1);
@@ -46,12 +46,15 @@ protected:
         }
         return rows;
     }
-    static unsigned At(const std::vector<unsigned> &frame, int x, int y) { return frame[(size_t)y * BG_WIDTH + x]; }
+    static unsigned At(const std::vector<unsigned> &frame, int x, int y)
+    {
+        return frame[(size_t)y * BG_WIDTH + x];
+    }
 };
 
 TEST_F(BackgroundTest, TheLeftPictureStartsAtTheWorldOrigin)
 {
-    std::vector<unsigned> frame = Draw(1000, 620);  // scroll (20, 20)
+    std::vector<unsigned> frame = Draw(1000, 620); // scroll (20, 20)
     EXPECT_EQ(scrollx, 20);
     EXPECT_EQ(scrolly, 20);
     EXPECT_EQ(At(frame, 0, 0), BG_LEFT);
@@ -62,7 +65,7 @@ TEST_F(BackgroundTest, TheLeftPictureStartsAtTheWorldOrigin)
 
 TEST_F(BackgroundTest, TheRightPictureStartsAtWorldX7200)
 {
-    std::vector<unsigned> frame = Draw(8150, 600);  // scroll (7170, 0)
+    std::vector<unsigned> frame = Draw(8150, 600); // scroll (7170, 0)
     EXPECT_EQ(At(frame, 29, 10), 0u);
     EXPECT_EQ(At(frame, 30, 0), BG_RIGHT);
     EXPECT_EQ(At(frame, 93, 63), BG_RIGHT);

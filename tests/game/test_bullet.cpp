@@ -6,10 +6,11 @@
 
 #include "play_test.h"
 
-namespace {
+namespace
+{
 
 class BulletTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { PlayResetWorld(); }
 
     // Moves until spent, at most limit steps; the number of steps taken.
@@ -109,7 +110,7 @@ TEST_F(BulletTest, HitsCountWhateverTheMission)
 struct EdgeCase {
     const char *name;
     float x, y, angle;
-    float endx, endy;  // where the spent bullet stays
+    float endx, endy; // where the spent bullet stays
 };
 
 TEST_F(BulletTest, LeavingTheWorldSpendsItInThatStep)
@@ -160,4 +161,4 @@ TEST_F(BulletTest, RefiringAFlyingBulletRestartsIt)
     EXPECT_EQ(b.active, 1);
 }
 
-}  // namespace
+} // namespace

@@ -6,8 +6,8 @@
 
 #include "game.h"
 
-static const int CIRCUIT_SETTLE = 20000;  // frames after which every car is on its circuit
-static const int CIRCUIT_LIMIT = 40000;   // no lap is longer
+static const int CIRCUIT_SETTLE = 20000; // frames after which every car is on its circuit
+static const int CIRCUIT_LIMIT = 40000;  // no lap is longer
 
 typedef std::tuple<float, float, float, float, int> circuit_state;
 

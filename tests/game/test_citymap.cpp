@@ -12,11 +12,11 @@ struct TileCase {
 TEST(CityMap, GetTileAtKnownPlaces)
 {
     const TileCase cases[] = {
-        {0, 0, TILE_SLOW},           // top-left tile
-        {14399, 7199, TILE_WATER},   // bottom-right tile
-        {5888, 3350, TILE_ROAD},     // the car's start
+        {0, 0, TILE_SLOW},         // top-left tile
+        {14399, 7199, TILE_WATER}, // bottom-right tile
+        {5888, 3350, TILE_ROAD},   // the car's start
         {10728, 3410, TILE_MISSION1},
-        {300, 300, TILE_TARGET},     // inside the building block
+        {300, 300, TILE_TARGET}, // inside the building block
         {16 * 48 + 5, 3 * 48 + 40, 20},
     };
     for (const TileCase &c : cases) {
@@ -37,9 +37,9 @@ TEST(CityMap, NegativePositionsDownToMinus47TruncateIntoTheFirstColumnAndRow)
 TEST(CityMap, EverythingBeyondTheGridIsWater)
 {
     const TileCase cases[] = {
-        {-48, 100, TILE_WATER},    {100, -48, TILE_WATER},     {14400, 100, TILE_WATER},
-        {100, 7200, TILE_WATER},   {INT_MIN, 0, TILE_WATER},   {0, INT_MIN, TILE_WATER},
-        {INT_MAX, 0, TILE_WATER},  {0, INT_MAX, TILE_WATER},   {INT_MIN, INT_MAX, TILE_WATER},
+        {-48, 100, TILE_WATER},   {100, -48, TILE_WATER},   {14400, 100, TILE_WATER},
+        {100, 7200, TILE_WATER},  {INT_MIN, 0, TILE_WATER}, {0, INT_MIN, TILE_WATER},
+        {INT_MAX, 0, TILE_WATER}, {0, INT_MAX, TILE_WATER}, {INT_MIN, INT_MAX, TILE_WATER},
     };
     for (const TileCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");
@@ -70,9 +70,9 @@ struct ScrollCase {
 TEST(CityMap, ScrollFollowsTheCarWithinTheClamps)
 {
     const ScrollCase cases[] = {
-        {5888, 3350, 4908, 2750},   {500, 300, 0, 0},          {14000, 7000, 12480, 6400},
-        {14000, 7190, 12480, 6590}, {980.9f, 600.9f, 0, 0},    {981.5f, 601.5f, 1, 1},
-        {20000, 9000, 12480, 6600}, {-5000, -5000, 0, 0},      {NAN, NAN, 0, 0},
+        {5888, 3350, 4908, 2750},          {500, 300, 0, 0},       {14000, 7000, 12480, 6400},
+        {14000, 7190, 12480, 6590},        {980.9f, 600.9f, 0, 0}, {981.5f, 601.5f, 1, 1},
+        {20000, 9000, 12480, 6600},        {-5000, -5000, 0, 0},   {NAN, NAN, 0, 0},
         {INFINITY, INFINITY, 12480, 6600},
     };
     for (const ScrollCase &c : cases) {

@@ -59,8 +59,7 @@ struct Screen {
     }
 };
 
-class EndToEnd : public ::testing::Test
-{
+class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override
     {

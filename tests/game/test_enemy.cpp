@@ -20,13 +20,13 @@ static void enemy_setboxes()
 }
 
 class EnemyTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         enemy_setboxes();
         memset(&player, 0, sizeof(player));
         memset(&bullet, 0, sizeof(bullet));
-        player.x = 5888;  // at the hospital, far from every test car
+        player.x = 5888; // at the hospital, far from every test car
         player.y = 3350;
         car = {};
     }
@@ -68,11 +68,11 @@ struct RingCase {
 TEST_F(EnemyTest, TheRingReportsTheFirstMarkerClockwiseFromStraightUp)
 {
     const RingCase cases[] = {
-        {5615, 3288, 2},  // straight up falls on (116, 68), tile 21
-        {5616, 3288, 3},  // one pixel right, straight up falls on (117, 68), tile 22
-        {757, 988, 0},    // the ring just short of (16, 20)
-        {758, 988, 2},    // its right-hand point on (16, 20), tile 21
-        {5888, 3350, 0},  // the start: no marker in reach
+        {5615, 3288, 2}, // straight up falls on (116, 68), tile 21
+        {5616, 3288, 3}, // one pixel right, straight up falls on (117, 68), tile 22
+        {757, 988, 0},   // the ring just short of (16, 20)
+        {758, 988, 2},   // its right-hand point on (16, 20), tile 21
+        {5888, 3350, 0}, // the start: no marker in reach
         {NAN, NAN, 0},
     };
     for (const RingCase &c : cases) {
@@ -139,7 +139,7 @@ TEST_F(EnemyTest, RammingWrecksTheEnemyInThatFrameAndLeavesThePlayerAlone)
     c_player before = player;
     car.Handle(&player, &bullet);
     EXPECT_EQ(car.alive, 0);
-    EXPECT_EQ(car.x, 3001.0f);  // the frame's movement still runs
+    EXPECT_EQ(car.x, 3001.0f); // the frame's movement still runs
     EXPECT_EQ(memcmp(&player, &before, sizeof(player)), 0);
     c_enemy wreck = car;
     player.x = 5888;
@@ -153,7 +153,7 @@ TEST_F(EnemyTest, RammingWrecksTheEnemyInThatFrameAndLeavesThePlayerAlone)
 TEST_F(EnemyTest, ABoxJustMissingTheCarDoesNotWreckIt)
 {
     car.Init(3000, 6120, 1, 0);
-    player.x = 3032;  // boxes [3000, 3032) and [3032, 3064) touch without overlapping
+    player.x = 3032; // boxes [3000, 3032) and [3032, 3064) touch without overlapping
     player.y = 6120;
     car.Handle(&player, &bullet);
     EXPECT_EQ(car.alive, 1);
@@ -161,7 +161,7 @@ TEST_F(EnemyTest, ABoxJustMissingTheCarDoesNotWreckIt)
 
 struct ShotCase {
     const char *name;
-    int slot;        // -1 the game-wide bullet
+    int slot; // -1 the game-wide bullet
     int active;
     float x, y;
     int wrecked, spent;
@@ -247,7 +247,7 @@ TEST_F(EnemyTest, DrawEnemiesDrawsEveryCarInOrderAndWrecksWithTheWreckPicture)
         EXPECT_EQ(enemy_drawn[i].y, enemyplacement[i][1] - 50 - 16);
         EXPECT_EQ(enemy_drawn[i].sprite, i == 3 ? &spr_enemydes : &spr_enemy);
     }
-    EXPECT_EQ(enemy_drawn[0].angle, 90);   // driving right
-    EXPECT_EQ(enemy_drawn[7].angle, 180);  // driving down
-    EXPECT_EQ(enemy_drawn[8].angle, 270);  // driving left
+    EXPECT_EQ(enemy_drawn[0].angle, 90);  // driving right
+    EXPECT_EQ(enemy_drawn[7].angle, 180); // driving down
+    EXPECT_EQ(enemy_drawn[8].angle, 270); // driving left
 }

@@ -12,12 +12,34 @@
 
 static std::vector<std::string> graphics_files(int hd)
 {
-    return {hd ? "background1_HD.tga" : "background1.tga", hd ? "background2_HD.tga" : "background2.tga",
-            "black.tga", "minimap.tga", "cartop1.tga", "DotR.tga", "DotG.tga", "cartop1.tga", "cartop2.tga",
-            "cartop2des.tga", "font_heat.tga", "crash.tga", "watercrash.tga", "HaloRed.tga", "HaloGreen.tga",
-            "buildingred.tga", "level1building50.tga", "level1building100.tga", "Arrow.tga",
-            "MissionDialog.tga", "KmTeller.tga", "Teller.tga", "livesbalkgreen.tga", "livesbalkred.tga",
-            "bullet.tga", "font_heat.tga", "menu_kaz.tga", "characters.tga"};
+    return {hd ? "background1_HD.tga" : "background1.tga",
+            hd ? "background2_HD.tga" : "background2.tga",
+            "black.tga",
+            "minimap.tga",
+            "cartop1.tga",
+            "DotR.tga",
+            "DotG.tga",
+            "cartop1.tga",
+            "cartop2.tga",
+            "cartop2des.tga",
+            "font_heat.tga",
+            "crash.tga",
+            "watercrash.tga",
+            "HaloRed.tga",
+            "HaloGreen.tga",
+            "buildingred.tga",
+            "level1building50.tga",
+            "level1building100.tga",
+            "Arrow.tga",
+            "MissionDialog.tga",
+            "KmTeller.tga",
+            "Teller.tga",
+            "livesbalkgreen.tga",
+            "livesbalkred.tga",
+            "bullet.tga",
+            "font_heat.tga",
+            "menu_kaz.tga",
+            "characters.tga"};
 }
 
 // The names of the "- ERROR: Image <name> not loaded." lines, in order.
@@ -34,7 +56,7 @@ static std::vector<std::string> graphics_failed(const std::string &output)
 }
 
 class LoadGraphicsTest : public testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override
     {
         char dir[] = "/tmp/kazpi_emptyres_XXXXXX";
@@ -59,10 +81,10 @@ TEST_P(LoadGraphicsTest, LoadsEveryFileInItsOrder)
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(graphics_failed(output), graphics_files(bgsettings == 2));
 
-    const s_sprite *sprites[] = {&spr_dotR,     &spr_dotG,    &spr_player,    &spr_enemy,     &spr_enemydes,
-                                 &spr_Hred,     &spr_Hgreen,  &spr_Bred,      &spr_50Bdes,    &spr_100Bdes,
-                                 &spr_Arrow,    &spr_Dialog,  &spr_KmTeller,  &spr_Teller,    &spr_livesgreen,
-                                 &spr_livesred, &spr_bullet,  &spr_vesk,      &spr_mordo,     &spr_barla};
+    const s_sprite *sprites[] = {&spr_dotR,     &spr_dotG,   &spr_player,   &spr_enemy,  &spr_enemydes,
+                                 &spr_Hred,     &spr_Hgreen, &spr_Bred,     &spr_50Bdes, &spr_100Bdes,
+                                 &spr_Arrow,    &spr_Dialog, &spr_KmTeller, &spr_Teller, &spr_livesgreen,
+                                 &spr_livesred, &spr_bullet, &spr_vesk,     &spr_mordo,  &spr_barla};
     const int count = (int)(sizeof(sprites) / sizeof(sprites[0]));
     ASSERT_EQ(zeb_numsprites, count);
     for (int i = 0; i < count; i++)

@@ -8,12 +8,13 @@
 
 #include "play_test.h"
 
-namespace {
+namespace
+{
 
 const uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, GREY = 0xFF808080;
 
 class VideoEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override
     {
         ASSERT_EQ(driver_openwindow(), 1);
@@ -63,7 +64,7 @@ void ClearTarget()
 }
 
 class PlayGlTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { PlayResetWorld(); }
     void TearDown() override
     {
@@ -113,4 +114,4 @@ TEST_F(PlayGlTest, StoryDrawsTheHaloAndTheDialogBar)
     EXPECT_EQ(t.at(639, 1050), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -7,13 +7,14 @@
 
 #include "play_test.h"
 
-namespace {
+namespace
+{
 
 const float START_X = 5888.0f;
 const float START_Y = 3350.0f;
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { PlayResetWorld(); }
 
     // Steps with keys held, putting the car back on the start tile before each step so the ground stays road.
@@ -39,7 +40,7 @@ struct ThrottleCase {
     const char *name;
     int keys;
     int frames;
-    float speed;     // stored speed after the frames
+    float speed; // stored speed after the frames
     float tolerance;
     int needle;
 };
@@ -115,7 +116,7 @@ TEST_F(PlayerTest, SteeringTurnsOnTheSpotAndIsNeverWrapped)
 
 struct ArrowCase {
     const char *name;
-    float dx, dy;  // car position relative to the target of mission 0
+    float dx, dy; // car position relative to the target of mission 0
     int angle;
 };
 
@@ -141,7 +142,7 @@ struct WallCase {
     float x, y, angle, speed;
     int keys;
     int frames;
-    int lives;      // at the start
+    int lives; // at the start
     int livesafter;
     int wrecked;
 };
@@ -207,7 +208,7 @@ TEST_F(PlayerTest, WaterFlagFollowsOneFrameAfterEntering)
 TEST_F(PlayerTest, SlowGroundSettlesNear2348)
 {
     for (int i = 0; i < 2000; i++) {
-        player.x = 6000.0f;  // tile (125, 69), slow ground
+        player.x = 6000.0f; // tile (125, 69), slow ground
         player.y = START_Y;
         PlayStep(ZEB_KEY_UP);
     }
@@ -216,7 +217,7 @@ TEST_F(PlayerTest, SlowGroundSettlesNear2348)
 }
 
 struct ShotCase {
-    int secondpress;  // frame of the second CTRL press; the first is in frame 0
+    int secondpress; // frame of the second CTRL press; the first is in frame 0
     int fires;
 };
 
@@ -294,7 +295,7 @@ TEST_F(PlayerTest, CountersStopAtTheEndsOfTheirRange)
 // ---- drawing ----
 
 class PlayerDrawTest : public PlayerTest {
-protected:
+  protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
@@ -306,9 +307,9 @@ protected:
 
     static std::vector<Drawn> Gauges(int arrow, int needle, int bar)
     {
-        return {{"dial", 0, 858, -1, -1, "", 0},          {"arrow", 40, 900, -1, -1, "", arrow},
-                {"needle", 0, 858, -1, -1, "", needle},   {"bar red", 1700, 25, 200, 25, "", 0},
-                {"bar green", 1700, 25, bar, 25, "", 0},  {"vesk", 1700, 740, 133, 309, "", 0}};
+        return {{"dial", 0, 858, -1, -1, "", 0},         {"arrow", 40, 900, -1, -1, "", arrow},
+                {"needle", 0, 858, -1, -1, "", needle},  {"bar red", 1700, 25, 200, 25, "", 0},
+                {"bar green", 1700, 25, bar, 25, "", 0}, {"vesk", 1700, 740, 133, 309, "", 0}};
     }
 };
 
@@ -358,4 +359,4 @@ TEST_F(PlayerDrawTest, BulletsAreDrawnBeforeTheyMoveAtTheCarsCurrentHeading)
     EXPECT_EQ(drawn.size(), 8u);
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@
 
 #include "play_test.h"
 
-namespace {
+namespace
+{
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -61,7 +62,7 @@ Bytes Saved()
 }
 
 class SaveGameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         PlayResetWorld();
@@ -137,8 +138,9 @@ TEST_F(SaveGameTest, FirstFrameOfANewGameSavesTheKnownBytes)
     EXPECT_EQ(Bytes(file.begin() + 4, file.begin() + 8), y);
     for (int offset : {8, 12, 16}) {
         SCOPED_TRACE(offset);
-        uint32_t v = file[offset] | file[offset + 1] << 8 | file[offset + 2] << 16 | (uint32_t)file[offset + 3] << 24;
-        EXPECT_EQ(v & 0x7FFFFFFFu, 0u);  // zero of either sign
+        uint32_t v =
+            file[offset] | file[offset + 1] << 8 | file[offset + 2] << 16 | (uint32_t)file[offset + 3] << 24;
+        EXPECT_EQ(v & 0x7FFFFFFFu, 0u); // zero of either sign
     }
     EXPECT_EQ(Bytes(file.begin() + 20, file.begin() + 24), angle);
     EXPECT_EQ(Bytes(file.begin() + 24, file.begin() + 28), playtime);
@@ -153,8 +155,15 @@ TEST_F(SaveGameTest, EnemyRecordsFollowInFieldOrder)
     Bytes file = Saved();
     const int at = 32 + 36 * 3;
     const std::vector<Bytes> fields = {
-        Le(Bits(3100.0f)), Le(Bits(6120.0f)), Le(Bits(1.0f)), Le(Bits(0.0f)), Le(Bits(1.0f)),
-        Le(0), Le(0), Le(0), Le(17),
+        Le(Bits(3100.0f)),
+        Le(Bits(6120.0f)),
+        Le(Bits(1.0f)),
+        Le(Bits(0.0f)),
+        Le(Bits(1.0f)),
+        Le(0),
+        Le(0),
+        Le(0),
+        Le(17),
     };
     for (size_t i = 0; i < fields.size(); i++) {
         SCOPED_TRACE(i);
@@ -225,7 +234,10 @@ Bytes ValidWith(int offset, uint32_t value)
 TEST_F(SaveGameTest, BadFilesGiveTheirLineAndANewGame)
 {
     const BadFileCase cases[] = {
-        {"missing", false, {}, "savedata.dat: cannot be opened (No such file or directory), starting a new game\n"},
+        {"missing",
+         false,
+         {},
+         "savedata.dat: cannot be opened (No such file or directory), starting a new game\n"},
         {"empty", true, {}, "savedata.dat: only 0 of 392 bytes, starting a new game\n"},
         {"short", true, Bytes(391, 0), "savedata.dat: only 391 of 392 bytes, starting a new game\n"},
         {"NaN x", true, ValidWith(0, 0x7FC00000u),
@@ -336,4 +348,4 @@ TEST_F(SaveGameTest, SaveReplacesThePreviousGame)
     EXPECT_EQ(ReadFile("savedata.dat"), Saved());
 }
 
-}  // namespace
+} // namespace

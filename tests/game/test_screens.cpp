@@ -49,8 +49,7 @@ TEST(PlayTime, ShortBufferIsCutAndTerminated)
 // ---- pause menu ----
 
 // Runs in a temporary working directory, where the save page writes "savedata.dat".
-class PauseMenuTest : public ::testing::Test
-{
+class PauseMenuTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -202,8 +201,7 @@ TEST_F(PauseMenuTest, ExitPageEndsTheGameOnlyAfterTheGuard)
 
 // ---- title menu ----
 
-class TitleMenuTest : public ::testing::Test
-{
+class TitleMenuTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

@@ -3,7 +3,8 @@
 
 #include "play_test.h"
 
-namespace {
+namespace
+{
 
 struct StoryState {
     int level, missionstate, currentmission, l1bdes;
@@ -21,10 +22,7 @@ std::ostream &operator<<(std::ostream &os, const StoryState &s)
               << ")";
 }
 
-StoryState Current()
-{
-    return {level, missionstate, currentmission, l1bdes};
-}
+StoryState Current() { return {level, missionstate, currentmission, l1bdes}; }
 
 void Set(const StoryState &s)
 {
@@ -40,10 +38,13 @@ const StoryState DESTROY = {1, 2, 2, 0};
 const StoryState CHAPTER_DONE = {0, 0, 0, 1};
 const StoryState STORY_OVER = {0, 1, 1, 1};
 
-const int SX = 400, SY = 300;  // scroll position of these frames
+const int SX = 400, SY = 300; // scroll position of these frames
 
 Drawn Halo(int m) { return {"halo", missionx[m] - SX, missiony[m] - SY, -1, -1, "", 0}; }
-Drawn Figure(const char *who, int m) { return {who, missionx[m] - SX + 10, missiony[m] - SY - 25, 26, 61, "", 0}; }
+Drawn Figure(const char *who, int m)
+{
+    return {who, missionx[m] - SX + 10, missiony[m] - SY - 25, 26, 61, "", 0};
+}
 Drawn Portrait(const char *who, int x) { return {who, x, 740, 133, 309, "", 0}; }
 Drawn Building(const char *what) { return {what, 460 - 220 - SX, 340 - 100 - SY, -1, -1, "", 0}; }
 Drawn Bar(const char *what, int w) { return {what, 460 - 100 - SX, 340 - SY, w, 25, "", 0}; }
@@ -62,7 +63,7 @@ std::vector<Drawn> Join(std::vector<Drawn> a, const std::vector<Drawn> &b)
 
 // Every story frame draws into a recorder, at the scroll position (SX, SY).
 class StoryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         PlayResetWorld();
@@ -76,8 +77,8 @@ protected:
 struct TransitionCase {
     const char *name;
     StoryState before;
-    int tile;  // the car's tile as its last step sampled it
-    int hits;  // Bhit
+    int tile; // the car's tile as its last step sampled it
+    int hits; // Bhit
     StoryState after;
 };
 
@@ -191,8 +192,7 @@ struct FrameCase {
 TEST_F(StoryTest, EachFrameDrawsWhatItsStatesShow)
 {
     const FrameCase cases[] = {
-        {"go to Barlo", GO_TO_BARLO, 3, 100,
-         Join({Halo(0), Figure("barlo", 0)}, Dialog(mission_text[0]))},
+        {"go to Barlo", GO_TO_BARLO, 3, 100, Join({Halo(0), Figure("barlo", 0)}, Dialog(mission_text[0]))},
         {"reaching place 0 already shows mission 1", GO_TO_BARLO, 10, 100,
          Join({Halo(0), Figure("barlo", 0), Halo(1), Figure("mordo", 1), Portrait("barlo", 1550)},
               Dialog(mission_text[1]))},
@@ -235,4 +235,4 @@ TEST_F(StoryTest, EachFrameDrawsWhatItsStatesShow)
     }
 }
 
-}  // namespace
+} // namespace

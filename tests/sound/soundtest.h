@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "sound_local.h"
-#include "loadwav.h"
-#include "coremem.h"
 #include "corefile.h"
+#include "coremem.h"
+#include "loadwav.h"
+#include "sound_local.h"
 
 // A driver name SDL does not have, so the output cannot open and the test mixes by hand.
 inline void soundtest_nodevice() { setenv("SDL_AUDIODRIVER", "zeb_no_such_driver", 1); }

@@ -36,7 +36,7 @@ TEST_F(SoundSystem, VolumeAndPanningGiveLeftAndRightGains)
     struct Case {
         int volume, panning, left, right, storedpanning;
     } cases[] = {
-        {200, 128, 99, 100, 128}, {255, 0, 254, 0, 0},     {255, 255, 0, 254, 255},
+        {200, 128, 99, 100, 128}, {255, 0, 254, 0, 0},    {255, 255, 0, 254, 255},
         {255, 300, 0, 254, 255},  {255, -1, 0, 254, 255}, {255, -128, 126, 127, 128},
         {-7, 128, 0, 0, 128},     {999, 64, 190, 63, 64},
     };

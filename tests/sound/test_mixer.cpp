@@ -215,9 +215,14 @@ TEST_F(SoundSystem, ReadsStayInsideTheDataForAnyLengthAndStep)
         uint32_t step;
         int loop;
     } cases[] = {
-        {16, 5, 1000, 256, 0},          {16, 5, 1000, 256, 1},        {8, 3, 1 << 23, 0xffffffffu, 1},
-        {16, 1, (1 << 24) + 5, 256, 1}, {16, 0, 0, 256, 1},           {8, 7, -1, 77777, 1},
-        {16, 2, 0x7fffffff, 1u << 31, 1}, {12, 4, 4, 256, 1},
+        {16, 5, 1000, 256, 0},
+        {16, 5, 1000, 256, 1},
+        {8, 3, 1 << 23, 0xffffffffu, 1},
+        {16, 1, (1 << 24) + 5, 256, 1},
+        {16, 0, 0, 256, 1},
+        {8, 7, -1, 77777, 1},
+        {16, 2, 0x7fffffff, 1u << 31, 1},
+        {12, 4, 4, 256, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, length " << c.length << ", step " << c.step);
@@ -241,7 +246,7 @@ TEST_F(SoundSystem, ReadsStayInsideTheDataForAnyLengthAndStep)
 
 // The mixer as the plain per-frame rule, one sound at a time, for checking the mixer's unchecked runs.
 struct ReferenceSound {
-    std::vector<int> samples;  // decoded values, v before gains
+    std::vector<int> samples; // decoded values, v before gains
     uint64_t position, end;
     uint32_t step;
     int loop, left, right, playing;
@@ -310,7 +315,10 @@ TEST_F(SoundSystem, MixerMatchesThePlainRuleOverRandomSounds)
             std::vector<int> out = soundtest_mix();
             for (int i = 0; i < 4096; i++) {
                 int64_t a = acc[i] >> 8;
-                ASSERT_EQ(out[i], a < -32767 ? -32767 : a > 32767 ? 32767 : a) << "buffer " << buffer << ", " << i;
+                ASSERT_EQ(out[i], a < -32767  ? -32767
+                                  : a > 32767 ? 32767
+                                              : a)
+                    << "buffer " << buffer << ", " << i;
             }
             for (int k = 0; k < count; k++) {
                 ASSERT_EQ(sounds[k].playing, reference[k].playing) << k;

@@ -40,8 +40,8 @@ static void wavtest_write(const std::string &name, const std::vector<uint8_t> &b
 // sox makes a tone file with the given format options in the mounted directory.
 static void wavtest_sox(const std::string &name, const std::string &format, const std::string &seconds)
 {
-    std::string command = "sox -n " + format + " " + wavtest_path(name) + " synth " + seconds +
-                          " sine 440 sine 660 2>&1";
+    std::string command =
+        "sox -n " + format + " " + wavtest_path(name) + " synth " + seconds + " sine 440 sine 660 2>&1";
     ASSERT_EQ(wavtest_run(command), "") << command;
 }
 
@@ -184,7 +184,8 @@ TEST_F(WavFiles, RejectionsPrintTheirLines)
 
 TEST_F(WavFiles, SoxFloatAndExtensibleFilesAreNotPcm)
 {
-    const char *formats[] = {"-r 44100 -c 1 -b 32 -e floating-point", "-r 44100 -c 2 -b 24 -e signed-integer"};
+    const char *formats[] = {"-r 44100 -c 1 -b 32 -e floating-point",
+                             "-r 44100 -c 2 -b 24 -e signed-integer"};
     for (const char *format : formats) {
         SCOPED_TRACE(format);
         wavtest_sox("other.wav", format, "0.01");
@@ -245,9 +246,9 @@ TEST(WavMemory, BuildWritesTheCanonicalHeader)
     uint8_t *file = Soundsystem_BuildWAV(&s, &bytes);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(bytes, 52);
-    const uint8_t header[44] = {'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                16,  0,   0,   0,   1,  0, 2, 0, 0x44, 0xac, 0, 0, 0x10, 0xb1, 2, 0,
-                                4,   0,   16,  0,   'd', 'a', 't', 'a', 8, 0, 0, 0};
+    const uint8_t header[44] = {'R', 'I', 'F', 'F', 44, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                                ' ', 16,  0,   0,   0,  1, 0,   2,   0,   0x44, 0xac, 0,   0,   0x10, 0xb1,
+                                2,   0,   4,   0,   16, 0, 'd', 'a', 't', 'a',  8,    0,   0,   0};
     EXPECT_EQ(memcmp(file, header, 44), 0);
     EXPECT_EQ(memcmp(file + 44, samples, 8), 0);
     free(file);

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "sound_local.h"
 #include "coresound.h"
+#include "sound_local.h"
 
 static std::atomic<int> tsan_refills{0};
 

@@ -128,8 +128,7 @@ const Expected kSmallFiles[] = {
     {"font_kaz.tga", 0, 43, FONT},
 };
 
-class GeneratedFiles : public ::testing::Test
-{
+class GeneratedFiles : public ::testing::Test {
   protected:
     static std::string dir;
 
@@ -365,19 +364,13 @@ bool Fits(int tile, uint32_t c)
 {
     int spread = std::max({R(c), G(c), B(c)}) - std::min({R(c), G(c), B(c)});
     switch (tile) {
-    case 1:
-        return (G(c) > R(c) && G(c) > B(c)) || (R(c) > G(c) && G(c) > B(c) && B(c) > 100); // grass, sand
-    case 2:
-        return B(c) > R(c);
+    case 1: return (G(c) > R(c) && G(c) > B(c)) || (R(c) > G(c) && G(c) > B(c) && B(c) > 100); // grass, sand
+    case 2: return B(c) > R(c);
     case 3:
-    case 23:
-        return spread <= 32;
-    case 4:
-        return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
-    case 5:
-        return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
-    default:
-        return true;
+    case 23: return spread <= 32;
+    case 4: return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
+    case 5: return !(G(c) > R(c) + 8 && G(c) > B(c) + 8);
+    default: return true;
     }
 }
 

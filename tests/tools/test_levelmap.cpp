@@ -76,8 +76,8 @@ TEST(LevelmapAgreement, LinesInsideTheMapThatAreNotRowsOrComments)
 
 TEST(LevelmapAgreement, MapincFailsOnABadMapWithTheReadersLine)
 {
-    std::string base = (std::filesystem::temp_directory_path() / ("mapinc_test_" + std::to_string(getpid())))
-                           .string();
+    std::string base =
+        (std::filesystem::temp_directory_path() / ("mapinc_test_" + std::to_string(getpid()))).string();
     std::string txt = base + ".txt", inc = base + ".inc";
     std::ofstream(txt, std::ios::binary) << kHeader + MapRows(20) + "\n" + MapRows(130);
     std::string command = std::string(ZEB_BINARY_DIR) + "/tools/mapinc " + txt + " " + inc;

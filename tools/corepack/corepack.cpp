@@ -1,7 +1,8 @@
 // corepack: packs a directory tree into a "CORE" resource image.
 //   corepack <directory> <image>            writes a new image file
 //   corepack --append <directory> <host>    appends the image to a host file, with positions counted
-//                                           from the host's first byte and the image start in its last 4 bytes
+//                                           from the host's first byte and the image start in its last 4
+//                                           bytes
 // Names are stored relative to the directory, lower case, "/" between components, in sorted order.
 #include <algorithm>
 #include <cstdint>

@@ -34,23 +34,15 @@ struct kg_city {
 static kg_kind kg_kind_of(int v)
 {
     switch (v) {
-    case 1:
-        return KG_GRASS;
-    case 2:
-        return KG_WATER;
-    case 3:
-        return KG_ROAD;
-    case 4:
-        return KG_WALL;
-    case 5:
-        return KG_SQUARE;
+    case 1: return KG_GRASS;
+    case 2: return KG_WATER;
+    case 3: return KG_ROAD;
+    case 4: return KG_WALL;
+    case 5: return KG_SQUARE;
     case 10:
-    case 11:
-        return KG_PLACE;
-    case 12:
-        return KG_TARGET;
-    default:
-        return (v >= 20 && v <= 27) ? KG_ROAD : KG_GRASS;
+    case 11: return KG_PLACE;
+    case 12: return KG_TARGET;
+    default: return (v >= 20 && v <= 27) ? KG_ROAD : KG_GRASS;
     }
 }
 
@@ -282,23 +274,13 @@ static uint32_t kg_ground(const kg_city &city, int x, int y)
     int k = kg_kind_at(city, c, r);
     uint32_t col;
     switch (k) {
-    case KG_WATER:
-        col = kg_water(city, x, y, c, r, lx, ly);
-        break;
+    case KG_WATER: col = kg_water(city, x, y, c, r, lx, ly); break;
     case KG_ROAD:
-    case KG_PLACE:
-        col = kg_road(city, x, y, c, r, lx, ly);
-        break;
-    case KG_WALL:
-        return kg_wall(city, x, y, c, r, lx, ly);
-    case KG_SQUARE:
-        col = kg_square(city, x, y);
-        break;
-    case KG_TARGET:
-        return kg_rgb(120, 50, 40);
-    default:
-        col = kg_grass(city, x, y, c, r, lx, ly);
-        break;
+    case KG_PLACE: col = kg_road(city, x, y, c, r, lx, ly); break;
+    case KG_WALL: return kg_wall(city, x, y, c, r, lx, ly);
+    case KG_SQUARE: col = kg_square(city, x, y); break;
+    case KG_TARGET: return kg_rgb(120, 50, 40);
+    default: col = kg_grass(city, x, y, c, r, lx, ly); break;
     }
     if (city.hd && kg_near_building(city, c, r) && kg_in_shadow(city, x, y))
         col = kg_shade(col, k == KG_WATER ? 0.72f : 0.64f);
@@ -447,9 +429,7 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
     for (int r = r0; r <= r1; r++)
         for (int c = c0; c <= c1; c++) {
             switch (kg_kind_at(city, c, r)) {
-            case KG_GRASS:
-                kg_trees(city, canvas, c, r);
-                break;
+            case KG_GRASS: kg_trees(city, canvas, c, r); break;
             case KG_WALL:
                 if (city.hd && !kg_is_hospital(city, c, r))
                     kg_roof_fittings(city, canvas, c, r);
@@ -458,14 +438,9 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
                 if (city.hd)
                     kg_road_marking(city, canvas, c, r);
                 break;
-            case KG_PLACE:
-                kg_mission_place(city, canvas, c, r);
-                break;
-            case KG_SQUARE:
-                kg_square_mosaic(city, canvas, c, r);
-                break;
-            default:
-                break;
+            case KG_PLACE: kg_mission_place(city, canvas, c, r); break;
+            case KG_SQUARE: kg_square_mosaic(city, canvas, c, r); break;
+            default: break;
             }
         }
     kg_hospital_sign(city, canvas);
@@ -476,20 +451,13 @@ static void kg_overlay_pass(const kg_city &city, kg_canvas &canvas)
 static uint32_t kg_map_colour(int v)
 {
     switch (kg_kind_of(v)) {
-    case KG_WATER:
-        return kg_rgb(28, 64, 112);
-    case KG_ROAD:
-        return kg_rgb(214, 212, 200);
-    case KG_WALL:
-        return kg_rgb(128, 116, 104);
-    case KG_SQUARE:
-        return kg_rgb(226, 204, 160);
-    case KG_PLACE:
-        return kg_rgb(250, 204, 40);
-    case KG_TARGET:
-        return kg_rgb(224, 48, 40);
-    default:
-        return kg_rgb(72, 124, 62);
+    case KG_WATER: return kg_rgb(28, 64, 112);
+    case KG_ROAD: return kg_rgb(214, 212, 200);
+    case KG_WALL: return kg_rgb(128, 116, 104);
+    case KG_SQUARE: return kg_rgb(226, 204, 160);
+    case KG_PLACE: return kg_rgb(250, 204, 40);
+    case KG_TARGET: return kg_rgb(224, 48, 40);
+    default: return kg_rgb(72, 124, 62);
     }
 }
 

@@ -13,24 +13,15 @@
 static int kg_tile_of(char ch)
 {
     switch (ch) {
-    case '.':
-        return 1;
-    case '~':
-        return 2;
-    case '=':
-        return 3;
-    case '#':
-        return 4;
-    case 'o':
-        return 5;
-    case 'a':
-        return 10;
-    case 'b':
-        return 11;
-    case 'T':
-        return 12;
-    default:
-        return (ch >= '0' && ch <= '7') ? 20 + (ch - '0') : -1;
+    case '.': return 1;
+    case '~': return 2;
+    case '=': return 3;
+    case '#': return 4;
+    case 'o': return 5;
+    case 'a': return 10;
+    case 'b': return 11;
+    case 'T': return 12;
+    default: return (ch >= '0' && ch <= '7') ? 20 + (ch - '0') : -1;
     }
 }
 

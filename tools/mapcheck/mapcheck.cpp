@@ -26,30 +26,34 @@ struct mc_place {
     int column, row, tile;
 };
 static const mc_place mc_places[] = {
-    {16, 3, 20},    {190, 49, 20},  {196, 104, 20}, {69, 108, 20},  {97, 127, 20},  {16, 20, 21},
-    {116, 68, 21},  {196, 102, 21}, {69, 126, 21},  {159, 131, 21}, {97, 138, 21},  {3, 20, 22},
-    {191, 62, 22},  {117, 68, 22},  {18, 126, 22},  {98, 131, 22},  {18, 138, 22},  {3, 3, 23},
-    {117, 49, 23},  {162, 104, 23}, {18, 108, 23},  {18, 127, 23},  {98, 133, 23},  {119, 70, 24},
-    {220, 82, 24},  {211, 113, 24}, {162, 133, 24}, {98, 139, 24},  {114, 70, 25},  {190, 82, 25},
-    {196, 113, 25}, {83, 139, 25},  {116, 48, 26},  {114, 68, 26},  {196, 93, 26},  {159, 102, 26},
-    {83, 126, 26},  {191, 48, 27},  {220, 62, 27},  {119, 68, 27},  {211, 93, 27},  {98, 126, 27},
+    {16, 3, 20},    {190, 49, 20},  {196, 104, 20}, {69, 108, 20},  {97, 127, 20}, {16, 20, 21},
+    {116, 68, 21},  {196, 102, 21}, {69, 126, 21},  {159, 131, 21}, {97, 138, 21}, {3, 20, 22},
+    {191, 62, 22},  {117, 68, 22},  {18, 126, 22},  {98, 131, 22},  {18, 138, 22}, {3, 3, 23},
+    {117, 49, 23},  {162, 104, 23}, {18, 108, 23},  {18, 127, 23},  {98, 133, 23}, {119, 70, 24},
+    {220, 82, 24},  {211, 113, 24}, {162, 133, 24}, {98, 139, 24},  {114, 70, 25}, {190, 82, 25},
+    {196, 113, 25}, {83, 139, 25},  {116, 48, 26},  {114, 68, 26},  {196, 93, 26}, {159, 102, 26},
+    {83, 126, 26},  {191, 48, 27},  {220, 62, 27},  {119, 68, 27},  {211, 93, 27}, {98, 126, 27},
     {223, 71, 10},  {224, 71, 10},  {20, 117, 11},  {21, 117, 11},  {122, 69, 3},
 };
 
 // Around the start tile: columns 116..128, rows 66..72.
 static const int mc_hospital[7][13] = {
-    {3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  {3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+    {3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},    {3, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
     {21, 22, 3, 27, 3, 3, 3, 3, 1, 1, 1, 1, 1}, {3, 3, 3, 3, 3, 3, 3, 3, 1, 1, 1, 1, 1},
-    {3, 3, 3, 24, 3, 3, 3, 3, 1, 1, 1, 1, 1}, {4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1},
+    {3, 3, 3, 24, 3, 3, 3, 3, 1, 1, 1, 1, 1},   {4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1},
     {4, 4, 4, 4, 4, 4, 4, 4, 1, 1, 1, 1, 1},
 };
 
 // The target building: columns 3..16, rows 3..11.
 static const int mc_building[9][14] = {
-    {23, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 20},        {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3},
-    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3}, {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
-    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3}, {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
-    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3}, {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3},
+    {23, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 20},
+    {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3},
+    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
+    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
+    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
+    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
+    {3, 1, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 1, 3},
+    {3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3},
     {3, 1, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 3},
 };
 
@@ -74,10 +78,7 @@ static void mc_fail(const char *format, ...)
     mc_failures++;
 }
 
-static int mc_tile(int column, int row)
-{
-    return levelmap[column + row * LEVEL_COLUMNS];
-}
+static int mc_tile(int column, int row) { return levelmap[column + row * LEVEL_COLUMNS]; }
 
 static void mc_checkcounts()
 {
@@ -105,7 +106,8 @@ static void mc_checkexcerpt(const char *name, const int *cells, int column0, int
         for (int c = 0; c < w; c++) {
             int want = cells[r * w + c], got = mc_tile(column0 + c, row0 + r);
             if (got != want)
-                mc_fail("%s excerpt: tile (%d, %d) is %d, %d expected", name, column0 + c, row0 + r, got, want);
+                mc_fail("%s excerpt: tile (%d, %d) is %d, %d expected", name, column0 + c, row0 + r, got,
+                        want);
         }
     }
 }
@@ -138,10 +140,7 @@ static void mc_checkplaces()
     }
 }
 
-static int mc_drivable(int tile)
-{
-    return tile != TILE_WATER && tile != TILE_WALL && tile != TILE_TARGET;
-}
+static int mc_drivable(int tile) { return tile != TILE_WATER && tile != TILE_WALL && tile != TILE_TARGET; }
 
 // Every road-like tile, among them the mission places and the road beside the target building, reached
 // from the start over tiles the car may drive on.
@@ -199,7 +198,8 @@ static void mc_checkcircuits(s_circuitrun runs[ENEMY_COUNT], int circuit[ENEMY_C
         if (circuit[i] == named)
             named++;
         printf("mapcheck: enemy %d: circuit %d, settles after %d frames, period %d frames, columns %d..%d, "
-               "rows %d..%d\n", i, circuit[i] + 1, run.settle, run.period, run.col0, run.col1, run.row0, run.row1);
+               "rows %d..%d\n",
+               i, circuit[i] + 1, run.settle, run.period, run.col0, run.col1, run.row0, run.row1);
         if (run.stood)
             mc_fail("enemy %d stands still in %d frames", i, run.stood);
         if (run.outside)

@@ -9,7 +9,7 @@
 
 // ---- constants ----
 
-static const int IMG_SCALE = 4;  // pixels per tile
+static const int IMG_SCALE = 4; // pixels per tile
 static const int IMG_MAPW = LEVEL_COLUMNS * IMG_SCALE;
 static const int IMG_MAPH = LEVEL_ROWS * IMG_SCALE;
 static const int IMG_LEGENDH = 106;
@@ -22,10 +22,14 @@ struct img_entry {
 };
 
 static const img_entry img_legend[] = {
-    {TILE_SLOW, 0x78aa5a, "1 SLOW GROUND"},      {TILE_WATER, 0x2850a0, "2 WATER"},
-    {TILE_ROAD, 0x5a5a5a, "3 ROAD"},             {TILE_WALL, 0xc87846, "4 WALL"},
-    {TILE_SQUARE, 0xe6dc96, "5 OPEN SQUARE"},    {TILE_MISSION1, 0xff00ff, "10 FIRST MISSION"},
-    {TILE_MISSION2, 0x00ffff, "11 SECOND MISSION"}, {TILE_TARGET, 0xff0000, "12 TARGET BUILDING"},
+    {TILE_SLOW, 0x78aa5a, "1 SLOW GROUND"},
+    {TILE_WATER, 0x2850a0, "2 WATER"},
+    {TILE_ROAD, 0x5a5a5a, "3 ROAD"},
+    {TILE_WALL, 0xc87846, "4 WALL"},
+    {TILE_SQUARE, 0xe6dc96, "5 OPEN SQUARE"},
+    {TILE_MISSION1, 0xff00ff, "10 FIRST MISSION"},
+    {TILE_MISSION2, 0x00ffff, "11 SECOND MISSION"},
+    {TILE_TARGET, 0xff0000, "12 TARGET BUILDING"},
     {TILE_MARKER_FIRST, 0xffff00, "20-27 TURN MARKER"},
 };
 static const unsigned img_circuitcolour[5] = {0xff8c00, 0x00bfff, 0xda70d6, 0x00ff7f, 0xff1493};
@@ -173,7 +177,8 @@ static void img_putu32(std::vector<unsigned char> *out, unsigned v)
         out->push_back((unsigned char)(v >> shift));
 }
 
-static void img_chunk(std::vector<unsigned char> *out, const char *type, const std::vector<unsigned char> &data)
+static void img_chunk(std::vector<unsigned char> *out, const char *type,
+                      const std::vector<unsigned char> &data)
 {
     img_putu32(out, (unsigned)data.size());
     size_t start = out->size();
@@ -199,7 +204,7 @@ static std::vector<unsigned char> img_encode(const img_picture &pic)
     std::vector<unsigned char> header;
     img_putu32(&header, pic.width);
     img_putu32(&header, pic.height);
-    const unsigned char rest[5] = {8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, filter 0, no interlace
+    const unsigned char rest[5] = {8, 2, 0, 0, 0}; // 8 bits, RGB, deflate, filter 0, no interlace
     header.insert(header.end(), rest, rest + 5);
     std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     img_chunk(&png, "IHDR", header);
