@@ -63,8 +63,7 @@ static int shell_initvideo()
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     shell_mainthread = SDL_ThreadID();
@@ -72,10 +71,23 @@ static int shell_initvideo()
     return 1;
 }
 
+// The window's pixel format: 24 colour bits and 32 depth bits, no stencil; where no such format exists, the
+// closest one with less depth.
+static void *shell_makewindow(Uint32 flags)
+{
+    static const int depths[] = {32, 24, 16};
+    for (int depth : depths) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        SDL_Window *window = SDL_CreateWindow("ZEB Application", 0, 0, 10, 10, flags);
+        if (window)
+            return window;
+    }
+    return nullptr;
+}
+
 static int shell_createwindow()
 {
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
-    winhandle = SDL_CreateWindow("ZEB Application", 0, 0, 10, 10, flags);
+    winhandle = shell_makewindow(SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!winhandle) {
         _dbg_printf("Window creation failed: %s\n", SDL_GetError());
         return 0;

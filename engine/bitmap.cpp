@@ -70,7 +70,10 @@ void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
     }
     if (width > 0 && height > 0 && (size_t)width * (size_t)height <= (size_t)0x7FFFFFFF / 4)
         bitmap->pixels = (uint32_t *)malloc((size_t)width * (size_t)height * 4);
-    bitmap->texture = ZEB_CreateTexture(*bitmap);
+    // The fresh store is undefined, so the texture is made without reading it: the first update fills it.
+    s_bitmap storage = *bitmap;
+    storage.pixels = nullptr;
+    bitmap->texture = ZEB_CreateTexture(storage);
     zeb_bitmaplist[zeb_numbitmaps++] = bitmap;
 }
 
