@@ -87,16 +87,17 @@ run_bench() {
 }
 
 mkdir -p "$work/json"
-# The order of base and head flips at every step, so that neither always runs first.
-flip=0
+# Base and head take turns at going first: the order flips at every step of a round and every step's order
+# flips from one round to the next, so that in an even number of rounds each side goes first equally often.
 for round in $(seq "$rounds"); do
     echo "round $round of $rounds ($((SECONDS / 60)) min $((SECONDS % 60)) s in)"
+    step=0
     for program in bench_frame bench_gameframe bench_loadgraphics; do
         args=()
         [ "$program" = bench_frame ] && args=(--benchmark_filter='Floor|Frame')
         for cpus in "$pinned_label" all; do
-            if [ $flip -eq 0 ]; then sides=(base head); else sides=(head base); fi
-            flip=$((1 - flip))
+            if [ $(((step + round) % 2)) -eq 1 ]; then sides=(base head); else sides=(head base); fi
+            step=$((step + 1))
             for side in "${sides[@]}"; do
                 run_bench "$side" "$cpus" "$round" "$program" "${args[@]}"
             done
