@@ -7,7 +7,8 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build res run test test-release test-asan test-fuzz fuzz bench format format-check clean
+.PHONY: deps build res run test test-release test-asan test-fuzz fuzz bench bench-compare format format-check \
+        clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -52,6 +53,10 @@ fuzz: deps
 # Benchmarks that open a window get an X server of their own.
 bench: build
 	@for b in build/bench/bench_*; do echo "== $$b"; tests/own-xserver.sh ./$$b; done
+
+# A base revision against the working tree, with the picture check: make bench-compare BASE=<rev>
+bench-compare: deps
+	@bash bench/compare.sh $(BASE)
 
 # The tree's C++ sources in the layout of .clang-format: format rewrites them, format-check fails on any that
 # differs.

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Measures a base revision against the working tree in one run. The base is checked out in a temporary git
+# worktree with the working tree's bench/ copied over its own, so the same benchmark sources measure both;
+# both are Release builds and read the same res/ (the base's is a link to the working tree's). Each of
+# bench_frame (floor and synthetic frame), bench_gameframe and bench_loadgraphics runs on an X server of its
+# own, base and head in turn, pinned to two CPUs and on all CPUs, in ROUNDS rounds. One table shows every
+# benchmark's fastest round for both (other load on the machine only ever slows a run down), the change, and
+# the spread of the rounds, the larger of base's and head's: changes inside it are noise. Then picture_hash
+# plays its sd, hd and title scenes in both builds; the run fails unless every hash matches.
+# Usage: bench/compare.sh <base-rev>. Environment: ROUNDS (default 2), PIN_CPUS (default 0,1), JOBS (build
+# jobs, default 4).
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ -z "$1" ]; then
+    echo "usage: bench/compare.sh <base-rev>" >&2
+    exit 2
+fi
+root=$(git rev-parse --show-toplevel)
+cd "$root"
+base_rev=$1
+base_sha=$(git rev-parse --verify --quiet "$base_rev^{commit}") || {
+    echo "compare: no revision $base_rev" >&2
+    exit 2
+}
+rounds=${ROUNDS:-2}
+pin_cpus=${PIN_CPUS:-0,1}
+jobs=${JOBS:-4}
+pinned_label=$(awk -F, '{ print NF }' <<<"$pin_cpus")
+targets=(bench_frame bench_gameframe bench_loadgraphics picture_hash)
+
+work=$(mktemp -d /tmp/bench-compare.XXXXXX)
+base_tree="$work/base"
+cleanup() {
+    git -C "$root" worktree remove --force "$base_tree" >/dev/null 2>&1 || true
+    git -C "$root" worktree prune
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Runs a command with its output in a log, which is shown when the command fails.
+logged() {
+    local log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        echo "compare: failed: $*" >&2
+        tail -n 30 "$log" >&2
+        exit 1
+    fi
+}
+
+build() {
+    local source=$1 dir=$2
+    shift 2
+    logged "$work/cmake-$(basename "$source").log" cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release
+    logged "$work/build-$(basename "$source").log" cmake --build "$dir" -j"$jobs" --target "$@"
+}
+
+head_note=""
+[ -n "$(git status --porcelain --untracked-files=no)" ] && head_note=" with uncommitted changes"
+echo "base: $base_rev ($(git rev-parse --short "$base_sha")), head: the working tree at" \
+    "$(git rev-parse --short HEAD)$head_note"
+
+echo "building head in build/"
+build "$root" "$root/build" "${targets[@]}" kazgen
+bash scripts/make-res.sh build
+
+echo "building base in $base_tree"
+git worktree add --detach --quiet "$base_tree" "$base_sha"
+rm -rf "$base_tree/bench"
+cp -r "$root/bench" "$base_tree/bench"
+rm -rf "$base_tree/res"
+ln -s "$root/res" "$base_tree/res"
+build "$base_tree" "$base_tree/build" "${targets[@]}"
+
+bin_dir() { [ "$1" = base ] && echo "$base_tree/build/bench" || echo "$root/build/bench"; }
+
+# One benchmark program on one side and CPU set: its JSON results go to json/<program>.<cpus>.<side>.<round>.
+run_bench() {
+    local side=$1 cpus=$2 round=$3 program=$4
+    shift 4
+    local out="$work/json/$program.$cpus.$side.$round.json"
+    local pin=()
+    [ "$cpus" = all ] || pin=(taskset -c "$pin_cpus")
+    echo "  $program: $side, $cpus CPUs"
+    logged "$out.log" "${pin[@]}" "$root/tests/own-xserver.sh" "$(bin_dir "$side")/$program" \
+        --benchmark_out="$out" --benchmark_out_format=json "$@"
+}
+
+mkdir -p "$work/json"
+# Base and head take turns at going first: the order flips at every step of a round and every step's order
+# flips from one round to the next, so that in an even number of rounds each side goes first equally often.
+for round in $(seq "$rounds"); do
+    echo "round $round of $rounds ($((SECONDS / 60)) min $((SECONDS % 60)) s in)"
+    step=0
+    for program in bench_frame bench_gameframe bench_loadgraphics; do
+        args=()
+        [ "$program" = bench_frame ] && args=(--benchmark_filter='Floor|Frame')
+        for cpus in "$pinned_label" all; do
+            if [ $(((step + round) % 2)) -eq 1 ]; then sides=(base head); else sides=(head base); fi
+            step=$((step + 1))
+            for side in "${sides[@]}"; do
+                run_bench "$side" "$cpus" "$round" "$program" "${args[@]}"
+            done
+        done
+    done
+done
+
+echo
+python3 - "$work/json" "$pinned_label" <<'EOF'
+import glob, json, os, re, sys
+
+folder, pinned = sys.argv[1], sys.argv[2]
+to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+programs = ["bench_frame", "bench_gameframe", "bench_loadgraphics"]
+times = {}  # (program, name, cpus, side) -> [ms per round], None for a run that failed
+order = []  # (program, name) in the programs' own order
+for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
+    program, cpus, side, _ = os.path.basename(path)[: -len(".json")].split(".")
+    with open(path) as f:
+        results = json.load(f)["benchmarks"]
+    for r in results:
+        if r.get("run_type", "iteration") != "iteration":
+            continue
+        name = re.sub(r"/(min_time:[0-9.]+|iterations:[0-9]+|real_time|manual_time)", "", r["name"])
+        if r.get("label"):
+            name += " (" + r["label"] + ")"
+        if (program, name) not in order:
+            order.append((program, name))
+        value = None if r.get("error_occurred") else r["real_time"] * to_ms[r["time_unit"]]
+        times.setdefault((program, name, cpus, side), []).append(value)
+
+def valid(values):
+    return values and all(v is not None for v in values)
+
+def spread(values):
+    return (max(values) - min(values)) / min(values) * 100 if min(values) > 0 else 0.0
+
+rows = [("benchmark", "CPUs", "base ms", "head ms", "change %", "spread %")]
+for program, name in sorted(order, key=lambda k: programs.index(k[0])):
+    for cpus in (pinned, "all"):
+        base = times.get((program, name, cpus, "base"))
+        head = times.get((program, name, cpus, "head"))
+        show = lambda v: "%.2f" % min(v) if valid(v) else "error"
+        change = noise = ""
+        if valid(base) and valid(head) and min(base) > 0:
+            change = "%+.1f" % ((min(head) - min(base)) / min(base) * 100)
+            if len(base) > 1:
+                noise = "%.1f" % max(spread(base), spread(head))
+        label = program.replace("bench_", "") + ": " + name
+        rows.append((label, cpus, show(base), show(head), change, noise))
+widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+for i, row in enumerate(rows):
+    cells = [row[0].ljust(widths[0])] + [row[c].rjust(widths[c]) for c in range(1, len(row))]
+    print("  ".join(cells))
+    if i == 0:
+        print("  ".join("-" * w for w in widths))
+EOF
+
+echo
+echo "picture identity (picture_hash, all CPUs; $((SECONDS / 60)) min $((SECONDS % 60)) s in)"
+status=0
+for scene in sd hd title; do
+    # Base and head play at once: nothing here is timed.
+    for side in base head; do
+        "$root/tests/own-xserver.sh" "$(bin_dir "$side")/picture_hash" "$scene" \
+            >"$work/picture.$scene.$side.log" 2>&1 &
+    done
+    wait || true
+    hashes=()
+    for side in base head; do
+        log="$work/picture.$scene.$side.log"
+        hashes+=("$(grep -E "^picture $scene " "$log" | tail -n 1 || true)")
+        if [ -z "${hashes[-1]}" ]; then
+            echo "  picture_hash $scene ($side) printed no hash:" >&2
+            tail -n 5 "$log" >&2
+        fi
+    done
+    if [ -n "${hashes[0]}" ] && [ "${hashes[0]}" = "${hashes[1]}" ]; then
+        echo "  $scene: ${hashes[0]#picture $scene }"
+    else
+        echo "  $scene: base '${hashes[0]}', head '${hashes[1]}'"
+        status=1
+    fi
+done
+if [ $status -eq 0 ]; then
+    echo "picture identity: PASS"
+else
+    echo "picture identity: FAIL"
+fi
+exit $status

@@ -1,0 +1,188 @@
+// picture_hash: the picture-identity check. Opens the benchmarks' 1920 x 1200 window, plays one scene with
+// a fixed key pattern and folds the window's presented pictures into one 64-bit FNV-1a hash, printed as
+// "picture <scene> <pictures> <hash>". Scenes: "sd" and "hd" are 300 game frames of a new game on the SD or
+// HD city (the car is put back at the hospital whenever it wrecks or drowns), then 48 frames with the car
+// standing in turn where the scroll shows each frame-sized tile of the world, every pixel of both city
+// pictures; "title" is the title screen from the logo slide through the menu and the settings page to START
+// NEW GAME. What a scene draws depends on no clock and no random source, so a build draws the same hash on
+// every run. Needs a display and res/.
+//
+// The picture is read from the window's back buffer right after the swap, before the next present clears
+// it: Mesa's software swap here copies the back buffer into the window and keeps it, so it holds exactly
+// what the X server shows (checked against the screen's own picture), while reading the front buffer gives
+// black. A scene whose pictures are all of one colour fails, as a window whose buffer holds nothing.
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "game.h"
+#include "gamescreens.h"
+
+// ---- constants ----
+
+static const int PICTURE_WIDTH = 1920;
+static const int PICTURE_HEIGHT = 1200;
+static const size_t PICTURE_BYTES = (size_t)PICTURE_WIDTH * PICTURE_HEIGHT * 4;
+static const int PICTURE_GAMEFRAMES = 300;
+static const int PICTURE_SURVEYCOLUMNS = 8; // frame widths over the 14400-pixel world, the last one clamped
+static const int PICTURE_SURVEYROWS = 6;    // frame heights over its 7200 pixels
+static const float PICTURE_CARX = 980.0f;   // the car's place in an unclamped frame
+static const float PICTURE_CARY = 600.0f;
+static const int PICTURE_INTROPASSES = 100; // the logo slide: 15 pixels a pass until past 1499
+static const uint64_t PICTURE_FNVBASIS = 0xCBF29CE484222325ull;
+static const uint64_t PICTURE_FNVPRIME = 0x100000001B3ull;
+
+// ---- types ----
+
+// A key held for one menu pass of the title scene, so that the pass sees it newly pressed.
+struct s_titlekey {
+    int pass;
+    int vkey;
+};
+
+// Down the menu to GAME SETTINGS, into the page, across to SD, back out, up to START NEW GAME and into it.
+static const s_titlekey picture_titlekeys[] = {
+    {5, ZEB_VK_DOWN},    {20, ZEB_VK_DOWN}, {35, ZEB_VK_RETURN}, {50, ZEB_VK_RIGHT},
+    {65, ZEB_VK_ESCAPE}, {75, ZEB_VK_UP},   {85, ZEB_VK_UP},     {95, ZEB_VK_RETURN},
+};
+
+// ---- module state ----
+
+static std::vector<uint8_t> picture_pixels(PICTURE_BYTES);
+static uint64_t picture_hash = PICTURE_FNVBASIS;
+static int picture_count = 0;
+static int picture_varied = 0;      // 1 once a picture holds two colours
+static int picture_frame = 0;       // game frame being played, from 0; the survey's frames press nothing
+static int picture_titlesample = 0; // key samples the title screen has taken
+
+// ---- internal functions ----
+
+// Folds the window's presented picture into the hash and notes whether it is all one colour. The render
+// target's binding and the window's read buffer are put back, since the present and the engine's fallback
+// path read from them.
+static void picture_foldwindow()
+{
+    GLint target = 0;
+    if (glBindFramebufferEXT) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &target);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+    GLint readbuffer = GL_BACK;
+    glGetIntegerv(GL_READ_BUFFER, &readbuffer);
+    glReadBuffer(GL_BACK);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, picture_pixels.data());
+    glReadBuffer((GLenum)readbuffer);
+    if (glBindFramebufferEXT)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)target);
+    uint64_t hash = picture_hash;
+    for (uint8_t byte : picture_pixels)
+        hash = (hash ^ byte) * PICTURE_FNVPRIME;
+    picture_hash = hash;
+    picture_count++;
+    const uint32_t *words = (const uint32_t *)picture_pixels.data();
+    for (size_t i = 1; i < PICTURE_BYTES / 4 && !picture_varied; i++)
+        picture_varied = words[i] != words[0];
+}
+
+// The game scene's keys: UP held for 80 frames of every 100 and DOWN for the last 10, RIGHT and LEFT held
+// for stretches, CTRL newly pressed every 12 frames (the car fires at most once every 10).
+static int picture_gamedown(int vkey)
+{
+    int f = picture_frame;
+    if (f >= PICTURE_GAMEFRAMES)
+        return 0;
+    switch (vkey) {
+    case ZEB_VK_UP: return f % 100 < 80;
+    case ZEB_VK_DOWN: return f % 100 >= 90;
+    case ZEB_VK_RIGHT: return f % 50 >= 20 && f % 50 < 35;
+    case ZEB_VK_LEFT: return f % 90 >= 60 && f % 90 < 75;
+    case ZEB_VK_CONTROL: return f % 12 == 0;
+    default: return 0;
+    }
+}
+
+static void picture_playgame(int settings)
+{
+    bgsettings = settings;
+    LoadGraphics();
+    NewGame();
+    ZEB_SetKeyStateSource(picture_gamedown);
+    const int survey = PICTURE_SURVEYCOLUMNS * PICTURE_SURVEYROWS;
+    for (picture_frame = 0; picture_frame < PICTURE_GAMEFRAMES + survey; picture_frame++) {
+        int tile = picture_frame - PICTURE_GAMEFRAMES;
+        if (tile >= 0) {
+            player.x = (float)(tile % PICTURE_SURVEYCOLUMNS * PICTURE_WIDTH) + PICTURE_CARX;
+            player.y = (float)(tile / PICTURE_SURVEYCOLUMNS * PICTURE_HEIGHT) + PICTURE_CARY;
+            player.speed = 0.0f;
+        }
+        GameFrame();
+        picture_foldwindow();
+        if (wallcrash)
+            WreckStep(ZEB_KEY_ENTER);
+        if (watercrash)
+            WaterStep(ZEB_KEY_ENTER);
+        pauze = 0;
+    }
+    ZEB_SetKeyStateSource(nullptr);
+}
+
+// The title screen's keys. Every pass of the screen samples the keys once, the slide after its swap and the
+// menu before it, so the first code of each sample folds the picture the window shows then.
+static int picture_titledown(int vkey)
+{
+    if (vkey == 0) {
+        picture_foldwindow();
+        picture_titlesample++;
+    }
+    int pass = picture_titlesample - 1 - PICTURE_INTROPASSES;
+    for (const s_titlekey &key : picture_titlekeys)
+        if (key.pass == pass && key.vkey == vkey)
+            return 1;
+    return 0;
+}
+
+static void picture_playtitle()
+{
+    ZEB_SetKeyStateSource(picture_titledown);
+    TitleScreen();
+    ZEB_SetKeyStateSource(nullptr);
+    picture_foldwindow();
+}
+
+// ---- public functions ----
+
+int main(int argc, char **argv)
+{
+    const char *scene = argc > 1 ? argv[1] : "";
+    int settings = strcmp(scene, "sd") == 0 ? 1 : strcmp(scene, "hd") == 0 ? 2 : 0;
+    if (!settings && strcmp(scene, "title") != 0) {
+        fprintf(stderr, "usage: picture_hash sd|hd|title\n");
+        return 2;
+    }
+    if (!driver_openwindow())
+        return 1;
+    if (!corefile_mountimage(ZEB_SOURCE_DIR "/res", 2)) {
+        fprintf(stderr, "picture_hash: no res/ under %s (make res)\n", ZEB_SOURCE_DIR);
+        return 1;
+    }
+    ZEB_InitVideo(PICTURE_WIDTH, PICTURE_HEIGHT, 0);
+    ZEB_SetFramebuffer(ZEB_InitFramebuffer(PICTURE_WIDTH, PICTURE_HEIGHT));
+    if (settings)
+        picture_playgame(settings);
+    else
+        picture_playtitle();
+    if (!picture_varied) {
+        fprintf(stderr, "picture_hash: all %d pictures are one colour: nothing read from the window\n",
+                picture_count);
+        return 1;
+    }
+    // On a line of its own: the engine's loader messages do not all end theirs.
+    printf("\npicture %s %d %016llx\n", scene, picture_count, (unsigned long long)picture_hash);
+    return 0;
+}
