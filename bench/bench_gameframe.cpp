@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include "game.h"
+#include "gamewindow.h"
 
 namespace
 {
@@ -50,12 +51,8 @@ BENCHMARK(BM_GameFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!driver_openwindow())
+    if (!bench_opengamewindow("bench_gameframe"))
         return 1;
-    if (!corefile_mountimage(ZEB_SOURCE_DIR "/res", 2))
-        printf("bench_gameframe: no res/ under %s (make res)\n", ZEB_SOURCE_DIR);
-    ZEB_InitVideo(1920, 1200, 0);
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -18,6 +18,7 @@
 #include "bitmap_tga_local.h"
 #include "corefile_local.h"
 #include "game.h"
+#include "gamewindow.h"
 
 namespace
 {
@@ -159,7 +160,9 @@ void BM_CreateCityBitmap(benchmark::State &state)
 }
 BENCHMARK(BM_CreateCityBitmap)->Apply(stageTime)->Iterations(10);
 
-void BM_UploadCityPicture(benchmark::State &state)
+// Each iteration: a new city-sized bitmap holding the stage picture in its store (its texture loaded first
+// when uploaded is set), then timed(bitmap) alone up to glFinish, then the flush.
+template <class F> void stageLoop(benchmark::State &state, bool uploaded, F timed)
 {
     uint32_t *pixels = decodeStagePicture();
     if (!pixels) {
@@ -169,8 +172,11 @@ void BM_UploadCityPicture(benchmark::State &state)
     for (auto _ : state) {
         s_bitmap bitmap;
         makeStageBitmap(pixels, &bitmap);
+        if (uploaded)
+            ZEB_UpdateTexture(bitmap);
+        glFinish();
         auto start = Clock::now();
-        ZEB_UpdateTexture(bitmap);
+        timed(bitmap);
         glFinish();
         state.SetIterationTime(secondsSince(start));
         ZEB_FlushGraphics();
@@ -178,28 +184,16 @@ void BM_UploadCityPicture(benchmark::State &state)
     free(pixels);
     state.SetLabel(kStagePicture);
 }
+
+void BM_UploadCityPicture(benchmark::State &state)
+{
+    stageLoop(state, false, [](s_bitmap bitmap) { ZEB_UpdateTexture(bitmap); });
+}
 BENCHMARK(BM_UploadCityPicture)->Apply(stageTime)->Iterations(10);
 
 void BM_FirstDrawCityPicture(benchmark::State &state)
 {
-    uint32_t *pixels = decodeStagePicture();
-    if (!pixels) {
-        state.SkipWithError("picture not in res/");
-        return;
-    }
-    for (auto _ : state) {
-        s_bitmap bitmap;
-        makeStageBitmap(pixels, &bitmap);
-        ZEB_UpdateTexture(bitmap);
-        glFinish();
-        auto start = Clock::now();
-        ZEB_DrawBitmap(0, 0, bitmap);
-        glFinish();
-        state.SetIterationTime(secondsSince(start));
-        ZEB_FlushGraphics();
-    }
-    free(pixels);
-    state.SetLabel(kStagePicture);
+    stageLoop(state, true, [](s_bitmap bitmap) { ZEB_DrawBitmap(0, 0, bitmap); });
 }
 BENCHMARK(BM_FirstDrawCityPicture)->Apply(stageTime)->Iterations(10);
 
@@ -208,12 +202,8 @@ BENCHMARK(BM_FirstDrawCityPicture)->Apply(stageTime)->Iterations(10);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!driver_openwindow())
+    if (!bench_opengamewindow("bench_loadgraphics"))
         return 1;
-    if (!corefile_mountimage(ZEB_SOURCE_DIR "/res", 2))
-        printf("bench_loadgraphics: no res/ under %s (make res)\n", ZEB_SOURCE_DIR);
-    ZEB_InitVideo(1920, 1200, 0);
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

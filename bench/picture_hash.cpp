@@ -21,6 +21,7 @@
 
 #include "game.h"
 #include "gamescreens.h"
+#include "gamewindow.h"
 
 // ---- constants ----
 
@@ -165,14 +166,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: picture_hash sd|hd|title\n");
         return 2;
     }
-    if (!driver_openwindow())
+    if (!bench_opengamewindow("picture_hash"))
         return 1;
-    if (!corefile_mountimage(ZEB_SOURCE_DIR "/res", 2)) {
-        fprintf(stderr, "picture_hash: no res/ under %s (make res)\n", ZEB_SOURCE_DIR);
-        return 1;
-    }
-    ZEB_InitVideo(PICTURE_WIDTH, PICTURE_HEIGHT, 0);
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(PICTURE_WIDTH, PICTURE_HEIGHT));
     if (settings)
         picture_playgame(settings);
     else
