@@ -67,4 +67,24 @@ inline std::vector<Segment> Layout(const s_font &f, const std::string &text, int
     return out;
 }
 
+// The font tests' fixture: graphics flushed around each test, fonts loaded from files it writes.
+class FontFixture : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    void TearDown() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    std::string load(const std::string &name, const std::vector<uint8_t> &file, s_font *font)
+    {
+        writeFile(name, file);
+        std::string n = name;
+        return printed([&] { ZEB_InitFont(&n[0], font); });
+    }
+    s_font font = {}, other = {};
+};
+
 } // namespace imagetest

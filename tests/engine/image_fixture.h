@@ -3,6 +3,8 @@
 // read-back helpers (image_fixture_gl.cpp) exist only in programs linked with the OpenGL backend.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,5 +49,17 @@ template <class F> std::string printed(F fn)
     fn();
     return captureEnd();
 }
+
+// The sprite tests' fixture; the records live in it: the lists hold their addresses until the flush of
+// TearDown.
+class SpriteTest : public ::testing::Test {
+  protected:
+    void TearDown() override
+    {
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    s_sprite s = {}, a = {}, b = {}, loaded = {};
+    s_bitmap sheet = {}, grey = {}, bmp = {};
+};
 
 } // namespace imagetest

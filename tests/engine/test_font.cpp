@@ -13,6 +13,8 @@ using namespace imagetest;
 namespace
 {
 
+using FontTest = FontFixture;
+
 // The letters drawn since the last reset from font f along row y, each quad's letter found by its texture
 // edge; every quad must be a letter of f at its height, alpha-tested and upright.
 std::vector<Segment> Drawn(const s_font &f, int y)
@@ -34,25 +36,6 @@ std::vector<Segment> Drawn(const s_font &f, int y)
     }
     return out;
 }
-
-class FontTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        printed([] { ZEB_FlushGraphics(); });
-    }
-    void TearDown() override
-    {
-        printed([] { ZEB_FlushGraphics(); });
-    }
-    std::string load(const std::string &name, const std::vector<uint8_t> &file, s_font *font)
-    {
-        writeFile(name, file);
-        std::string n = name;
-        return printed([&] { ZEB_InitFont(&n[0], font); });
-    }
-    s_font font = {}, other = {};
-};
 
 TEST_F(FontTest, MarkersGiveWidthsAndLetters)
 {

@@ -13,6 +13,16 @@ using namespace imagetest;
 namespace
 {
 
+// The drawing tests start on a cleared render target.
+class FontTest : public FontFixture {
+  protected:
+    void SetUp() override
+    {
+        FontFixture::SetUp();
+        clearTarget();
+    }
+};
+
 // The runs of letter colours along row y of the target.
 std::vector<Segment> Segments(const Picture &p, int y)
 {
@@ -30,26 +40,6 @@ std::vector<Segment> Segments(const Picture &p, int y)
     }
     return out;
 }
-
-class FontTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        printed([] { ZEB_FlushGraphics(); });
-        clearTarget();
-    }
-    void TearDown() override
-    {
-        printed([] { ZEB_FlushGraphics(); });
-    }
-    std::string load(const std::string &name, const std::vector<uint8_t> &file, s_font *font)
-    {
-        writeFile(name, file);
-        std::string n = name;
-        return printed([&] { ZEB_InitFont(&n[0], font); });
-    }
-    s_font font = {}, other = {};
-};
 
 TEST_F(FontTest, DrawTextAdvancesByWidthAndSpacing)
 {

@@ -21,17 +21,6 @@ float FloatBits(uint32_t bits)
     return f;
 }
 
-// The records live in the fixture: the lists hold their addresses until the flush of TearDown.
-class SpriteTest : public ::testing::Test {
-  protected:
-    void TearDown() override
-    {
-        printed([] { ZEB_FlushGraphics(); });
-    }
-    s_sprite s = {}, a = {}, b = {}, loaded = {};
-    s_bitmap sheet = {}, grey = {}, bmp = {};
-};
-
 TEST_F(SpriteTest, LoadedSpriteCoversItsWholeFile)
 {
     writeFile("s32.tga", tga32(32, 32, std::vector<uint32_t>(32 * 32, GREEN)));

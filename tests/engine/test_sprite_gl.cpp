@@ -9,17 +9,6 @@ using namespace imagetest;
 namespace
 {
 
-// The records live in the fixture: the lists hold their addresses until the flush of TearDown.
-class SpriteTest : public ::testing::Test {
-  protected:
-    void TearDown() override
-    {
-        printed([] { ZEB_FlushGraphics(); });
-    }
-    s_sprite s = {}, a = {}, b = {}, loaded = {};
-    s_bitmap sheet = {}, grey = {}, bmp = {};
-};
-
 std::vector<uint32_t> Row(const Picture &p, int x, int y, int n)
 {
     std::vector<uint32_t> row;
