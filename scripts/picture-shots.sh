@@ -4,7 +4,7 @@
 # that puts a wrecked enemy car beside a live one near the player's car (and that scene enlarged), and the
 # pause menu.
 # Keys are pressed with XTEST (xdotool), the screen is read with ImageMagick's import.
-# Usage: scripts/screenshots.sh OUTDIR [PREFIX]   (needs build/kazpi and res/; HD=1 plays the HD city)
+# Usage: scripts/picture-shots.sh OUTDIR [PREFIX]   (needs build/kazpi and res/; HD=1 plays the HD city)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:?usage: screenshots.sh OUTDIR [PREFIX]}
