@@ -1,10 +1,10 @@
 // joystick_sdl: the SDL2 backend's joysticks and gamepad, raw device state only; controllers.cpp maps it.
 // SDL's joystick and game-controller subsystems start on the first query, with background events allowed so
 // that devices count whatever window has the focus; SDL reads its mapping database and the user's mappings
-// (SDL_GAMECONTROLLERCONFIG and the like) itself as the game-controller subsystem starts, and nothing here
-// adds to or overrides them. Joystick numbers are SDL device indexes 0 ... 3; an opened joystick is kept per
-// number and closed once unplugged. The gamepad is the first connected game controller, kept while it stays
-// attached. Game thread only.
+// (SDL_GAMECONTROLLERCONFIG and the like) itself as they start, and nothing here adds to or overrides them.
+// Joystick numbers are SDL device indexes 0 ... 3; an opened joystick is kept per number and closed once
+// unplugged. The gamepad is the first connected game controller, kept while it stays attached. Game thread
+// only.
 #include <SDL.h>
 
 #include "controllers_local.h"
