@@ -21,7 +21,7 @@ res: build
 	@bash scripts/make-res.sh build
 
 run: res
-	./build/kazpi
+	@bash scripts/run-game.sh ./build/kazpi
 
 test: test-release test-asan test-fuzz
 
