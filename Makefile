@@ -7,8 +7,8 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz bench bench-compare \
-        format format-check clean
+.PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz bench \
+        bench-compare format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh

@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Builds tools/demo against an installed engine twice, as an outside project would: with CMake's
 # find_package(zeb), and with the flags of `pkg-config --cflags --libs zeb`. Then runs each on the X server
-# and ends it with ESC through XTEST: status 0. Usage: consumers.sh <prefix> <source> <dir> [<extra flags>]
+# and ends it with ESC through XTEST: status 0. Builds and runs tests/dist/nullapp, an outside project on
+# the module targets and their null backends, too. Usage: consumers.sh <prefix> <source> <dir> [<flags>]
 set -euo pipefail
 prefix=$1 source=$2 dir=$3 flags=${4:-}
 rm -rf "$dir"
 mkdir -p "$dir"
-cmake -S "$source/tools/demo" -B "$dir/cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-cmake --build "$dir/cmake" >/dev/null
+for project in tools/demo tests/dist/nullapp; do
+    build=$dir/${project##*/}
+    cmake -S "$source/$project" -B "$build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
+    cmake --build "$build" >/dev/null
+done
+"$dir/nullapp/zebnullapp" >"$dir/nullapp.txt"
+grep -q "^pixel FF123456$" "$dir/nullapp.txt"
 # shellcheck disable=SC2046,SC2086 # the flags are words
 c++ -std=c++17 -O1 $flags "$source/tools/demo/demo.cpp" -o "$dir/zebdemo-pkgconfig" \
     $(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs zeb)
@@ -32,5 +38,5 @@ run() {
     echo "$1: status $status"
     [ "$status" -eq 0 ] || { cat "$dir/output.txt"; return 1; }
 }
-run "$dir/cmake/zebdemo"
+run "$dir/demo/zebdemo"
 run "$dir/zebdemo-pkgconfig"

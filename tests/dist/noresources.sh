@@ -14,7 +14,8 @@ start=$(date +%s%N)
 output=$(env -u DISPLAY -u XDG_RUNTIME_DIR "$dir/bin/kazpi" 2>&1)
 status=$?
 elapsed=$((($(date +%s%N) - start) / 1000000))
-expected="kazpi: no game resources in $dir/elsewhere/res or $dir/bin/../share/kazpi/res; run \"make res\" in the source tree, or install the game"
+expected="kazpi: no game resources in $dir/elsewhere/res or $dir/bin/../share/kazpi/res;"
+expected+=" run \"make res\" in the source tree, or install the game"
 echo "status $status after $elapsed ms: $output"
 [ "$status" -eq 2 ] || { echo "noresources: status $status, not 2"; exit 1; }
 [ "$output" = "$expected" ] || { echo "noresources: expected: $expected"; exit 1; }

@@ -15,7 +15,11 @@ install)
     status=0
     cmake --install "$build" --prefix "$dir/prefix" >/dev/null || status=$?
     cp "$manifest" "$dir/install_manifest.txt"
-    if [ -f "$dir/user_manifest.txt" ]; then mv "$dir/user_manifest.txt" "$manifest"; else rm -f "$manifest"; fi
+    if [ -f "$dir/user_manifest.txt" ]; then
+        mv "$dir/user_manifest.txt" "$manifest"
+    else
+        rm -f "$manifest"
+    fi
     exit $status
     ;;
 deb)
