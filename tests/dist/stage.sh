@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Stages the build's installed files for the tests, from the finished build (nothing is rebuilt):
 #   stage.sh install <build> <dir>  installs into <dir>/prefix
-#   stage.sh deb <build> <dir>      builds the Debian packages into <dir>/packages, shows the game package's
-#                                   dependencies and unpacks it with dpkg-deb -x into <dir>/root
+#   stage.sh packages <build> <dir> builds the Debian packages and the archive into <dir>/packages, shows
+#                                   the game package's dependencies, unpacks it with dpkg-deb -x into
+#                                   <dir>/root and the archive into <dir>/moved tree
 set -euo pipefail
 mode=$1 build=$2 dir=$3
 rm -rf "$dir"
@@ -22,8 +23,8 @@ install)
     fi
     exit $status
     ;;
-deb)
-    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$dir/packages" >/dev/null
+packages)
+    cpack -G "DEB;TGZ" --config "$build/CPackConfig.cmake" -B "$dir/packages" >/dev/null
     game=$(ls "$dir"/packages/kazpi_*.deb)
     dpkg-deb -I "$game"
     depends=$(dpkg-deb -f "$game" Depends)
@@ -34,9 +35,11 @@ deb)
         esac
     done
     dpkg-deb -x "$game" "$dir/root"
+    mkdir "$dir/moved tree"
+    tar -xzf "$dir"/packages/kazpi-*.tar.gz -C "$dir/moved tree"
     ;;
 *)
-    echo "usage: stage.sh install|deb <build> <dir>"
+    echo "usage: stage.sh install|packages <build> <dir>"
     exit 2
     ;;
 esac
