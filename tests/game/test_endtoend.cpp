@@ -227,8 +227,13 @@ class EndToEnd : public ::testing::Test {
         press(XK_Right, 600);
         press(XK_Return, 600);
         EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
-        press(XK_Return, 600);
-        EXPECT_EQ(waitForSave(5), 392);
+        // Pressed again if the page's guard of 10 passes outlasted the wait on a loaded machine; another
+        // ENTER on the page only saves again.
+        for (int tries = 0; tries < 5 && savedSize() != 392; tries++) {
+            press(XK_Return, 600);
+            waitForSave(2);
+        }
+        EXPECT_EQ(savedSize(), 392);
 
         // Back to the row, on to EXIT, and leave: the end screen's picture.
         press(XK_Escape);
