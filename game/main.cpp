@@ -2,6 +2,7 @@
 // Depends on every game module and the engine; runs on the game thread, started by the shell.
 #include "game.h"
 
+#include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
@@ -22,7 +23,7 @@ s_sound kaztheme;
 static void main_startup()
 {
     GetDesktopResolution(horizontal, vertical);
-    corefile_mountimage("res", 2);
+    corefile_mountimage(gamepaths_resroot(), 2);
     ZEB_InitVideo(horizontal, vertical, 1);
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));

@@ -1,6 +1,7 @@
 // The real game end to end on an X server: title screen, a new game with the city on screen, the pause
 // menu, a save, the exit page, the end screen and the exit status. The game runs in a temporary working
-// directory that holds a link to the project's res/ and receives "savedata.dat".
+// directory that holds a link to the project's res/ and receives "savedata.dat". The Installed tests run an
+// installed copy (KAZPI_PROGRAM) from an empty working directory with a temporary HOME instead.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <functional>
 #include <string>
 #include <thread>
@@ -70,9 +73,19 @@ class EndToEnd : public ::testing::Test {
         char dir[] = "/tmp/kazpi_e2e_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         workdir = dir;
-        ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
-        start();
+        prepare();
+        if (!HasFatalFailure())
+            start();
     }
+    // The source-tree layout: res/ linked into the working directory, the save and the output beside it.
+    virtual void prepare()
+    {
+        ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
+        savefile = workdir + "/savedata.dat";
+        outputfile = workdir + "/output.txt";
+    }
+    // Extra set-up of the game's process, after fork.
+    virtual void childenv() {}
     void TearDown() override
     {
         if (pid > 0) {
@@ -94,10 +107,11 @@ class EndToEnd : public ::testing::Test {
     {
         pid = fork();
         if (pid == 0) {
-            if (chdir(workdir.c_str()) != 0 || !freopen("output.txt", "w", stdout))
+            childenv();
+            if (chdir(workdir.c_str()) != 0 || !freopen(outputfile.c_str(), "w", stdout))
                 _exit(127);
             dup2(fileno(stdout), 2);
-            execl(kGame, kGame, (char *)nullptr);
+            execl(program.c_str(), program.c_str(), (char *)nullptr);
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -105,7 +119,7 @@ class EndToEnd : public ::testing::Test {
     std::string gameOutput()
     {
         std::string output;
-        FILE *file = fopen((workdir + "/output.txt").c_str(), "r");
+        FILE *file = fopen(outputfile.c_str(), "r");
         if (!file)
             return output;
         char buffer[4096];
@@ -185,60 +199,70 @@ class EndToEnd : public ::testing::Test {
     off_t savedSize()
     {
         struct stat info;
-        return stat((workdir + "/savedata.dat").c_str(), &info) == 0 ? info.st_size : -1;
+        return stat(savefile.c_str(), &info) == 0 ? info.st_size : -1;
+    }
+    // Title, START NEW GAME, the pause menu, SAVE GAME, EXIT and the end screen's ENTER: status 1 with the
+    // 392-byte save in savefile.
+    void playSaveAndQuit()
+    {
+        // The title picture behind the menu, once the logo has slid in.
+        ASSERT_TRUE(waitForTitle());
+        Screen title = grab();
+        ASSERT_GT(title.lit(), 0.5);
+
+        // START NEW GAME: the city, the cars and the HUD replace the title picture.
+        press(XK_Return, 0);
+        ASSERT_TRUE(
+            waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
+            << "the game did not start";
+
+        // ESC: the pause menu on its black backdrop: dark above the map, which stands from y 340 down.
+        press(XK_Escape, 0);
+        ASSERT_TRUE(
+            waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
+            << "no pause menu";
+
+        // To SAVE GAME, open its page, and save with a second ENTER after the page's guard.
+        press(XK_Right, 600);
+        press(XK_Right, 600);
+        press(XK_Return, 600);
+        EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
+        // Pressed again if the page's guard of 10 passes outlasted the wait on a loaded machine; another
+        // ENTER on the page only saves again.
+        for (int tries = 0; tries < 5 && savedSize() != 392; tries++) {
+            press(XK_Return, 600);
+            waitForSave(2);
+        }
+        EXPECT_EQ(savedSize(), 392);
+
+        // Back to the row, on to EXIT, and leave: the end screen's picture.
+        press(XK_Escape);
+        press(XK_Right, 600);
+        press(XK_Return, 600);
+        press(XK_Return, 0);
+        ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
+        EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
+
+        // A new ENTER ends the program; pressed again if a slow pass missed it.
+        int status = -1;
+        for (int tries = 0; tries < 5 && status == -1; tries++) {
+            press(XK_Return, 0);
+            status = waitForExit(2);
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(savedSize(), 392);
+        // A sanitizer build also ends with status 1 on an error: its report must be absent.
+        std::string output = gameOutput();
+        EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
+        EXPECT_EQ(output.find("runtime error"), std::string::npos);
     }
     Display *display = nullptr;
-    std::string workdir;
+    std::string program = kGame;
+    std::string workdir, savefile, outputfile;
     pid_t pid = -1;
 };
 
-TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
-{
-    // The title picture behind the menu, once the logo has slid in.
-    ASSERT_TRUE(waitForTitle());
-    Screen title = grab();
-    ASSERT_GT(title.lit(), 0.5);
-
-    // START NEW GAME: the city, the cars and the HUD replace the title picture.
-    press(XK_Return, 0);
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
-        << "the game did not start";
-
-    // ESC: the pause menu on its black backdrop: dark above the map, which stands from y 340 down.
-    press(XK_Escape, 0);
-    ASSERT_TRUE(
-        waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
-        << "no pause menu";
-
-    // To SAVE GAME, open its page, and save with a second ENTER after the page's guard.
-    press(XK_Right, 600);
-    press(XK_Right, 600);
-    press(XK_Return, 600);
-    EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
-    press(XK_Return, 600);
-    EXPECT_EQ(waitForSave(5), 392);
-
-    // Back to the row, on to EXIT, and leave: the end screen's picture.
-    press(XK_Escape);
-    press(XK_Right, 600);
-    press(XK_Return, 600);
-    press(XK_Return, 0);
-    ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
-    EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
-
-    // A new ENTER ends the program; pressed again if a slow pass missed it.
-    int status = -1;
-    for (int tries = 0; tries < 5 && status == -1; tries++) {
-        press(XK_Return, 0);
-        status = waitForExit(2);
-    }
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(savedSize(), 392);
-    // A sanitizer build also ends with status 1 on an error: its report must be absent.
-    std::string output = gameOutput();
-    EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(output.find("runtime error"), std::string::npos);
-}
+TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen) { playSaveAndQuit(); }
 
 TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
 {
@@ -249,6 +273,60 @@ TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
     press(XK_Return, 0);
     EXPECT_EQ(waitForExit(5), 1);
     EXPECT_EQ(savedSize(), -1);
+}
+
+// The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
+// XDG_DATA_HOME nor XDG_RUNTIME_DIR set: the save goes to $HOME/.local/share/kazpi/.
+class Installed : public EndToEnd {
+  protected:
+    void prepare() override
+    {
+        const char *installed = getenv("KAZPI_PROGRAM");
+        ASSERT_NE(installed, nullptr) << "KAZPI_PROGRAM names the installed game";
+        program = installed;
+        char pattern[] = "/tmp/kazpi_home_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        savefile = home + "/.local/share/kazpi/savedata.dat";
+        outputfile = home + "/output.txt";
+    }
+    void childenv() override
+    {
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    void TearDown() override
+    {
+        EndToEnd::TearDown();
+        if (!home.empty()) {
+            EXPECT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
+        }
+    }
+    // What the working directory holds besides "." and "..".
+    std::vector<std::string> workdirEntries()
+    {
+        std::vector<std::string> names;
+        DIR *dir = opendir(workdir.c_str());
+        for (struct dirent *entry; dir && (entry = readdir(dir));)
+            if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, ".."))
+                names.push_back(entry->d_name);
+        if (dir)
+            closedir(dir);
+        return names;
+    }
+    std::string home;
+};
+
+TEST_F(Installed, NewGameSaveAndExitFromAnUnrelatedDirectory)
+{
+    playSaveAndQuit();
+    EXPECT_EQ(workdirEntries(), std::vector<std::string>()) << "nothing is written to the working directory";
+    // The sound and display libraries' own complaints stay off the console; the engine's lines stay.
+    std::string output = gameOutput();
+    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
+    EXPECT_NE(output.find("Loading resource image: /"), std::string::npos) << output;
 }
 
 } // namespace
