@@ -8,6 +8,7 @@
 #include "c_player.h"
 #include "citymap.h"
 #include "drawcalls.h"
+#include "effects.h"
 #include "gamemath.h"
 #include "savegame.h"
 #include "storyline.h"

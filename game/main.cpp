@@ -30,6 +30,7 @@ static void main_startup()
     Soundsystem_SetMasterVolume(256);
     Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
     Soundsystem_PlaySound(&kaztheme, 1);
+    LoadEffects();
 }
 
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
