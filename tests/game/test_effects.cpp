@@ -106,9 +106,10 @@ class Effects : public testing::Test {
         if (!loaded)
             GTEST_SKIP() << "res/ is not generated (make res)";
         for (int e = 0; e < EFFECT_COUNT; e++)
-            ASSERT_GT(effect_sound[e].length, kFrameSamples * 2) << kNames[e] << ": longer than one frame";
+            ASSERT_GT(effect_sound[e].length / effect_sound[e].channels, kFrameSamples)
+                << kNames[e] << ": longer than one frame";
         const s_sound &scrape = effect_sound[EFFECT_SCRAPE];
-        scrapeframes = (int)std::ceil(scrape.length / 2.0 / scrape.frequency / 0.015);
+        scrapeframes = (int)std::ceil((double)scrape.length / scrape.channels / scrape.frequency / 0.015);
         PlayResetWorld();
         PlaceEnemies();
         SetBoxes();

@@ -1,7 +1,7 @@
-// effects: the game's sound effects, drawn from code like the theme and written in its format (44100 Hz,
-// 16-bit stereo): hashed noise shaped by state-variable filters, gliding sines, inharmonic metal partials
-// and scattered debris, glass and bubbles. Each effect is scaled to its own peak, below the theme's, and
-// falls to silence over its last 10 ms, so none ends in a click. Deterministic; any thread.
+// effects: the game's sound effects, drawn from code like the theme, at its rate and depth (44100 Hz,
+// 16 bits) in one channel: hashed noise shaped by state-variable filters, gliding sines, inharmonic metal
+// partials and scattered debris, glass and bubbles. Each effect is scaled to its own peak, below the
+// theme's, and falls to silence over its last 10 ms, so none ends in a click. Deterministic; any thread.
 #include "kazgen.h"
 
 #include <algorithm>
@@ -14,10 +14,8 @@ static const int kg_fx_fadeout = KG_MUSIC_RATE / 100;
 
 // ---- types ----
 
-// Two channels of float samples at KG_MUSIC_RATE.
-struct kg_fx {
-    std::vector<float> left, right;
-};
+// Float samples at KG_MUSIC_RATE.
+typedef std::vector<float> kg_fx;
 
 // A linear attack (seconds), then a fall of exp(-t * decay).
 struct kg_env {
@@ -39,23 +37,17 @@ struct kg_filter {
 
 // ---- internal functions ----
 
-static kg_fx kg_fx_make(double seconds)
-{
-    size_t n = size_t(seconds * KG_MUSIC_RATE);
-    return {std::vector<float>(n, 0.0f), std::vector<float>(n, 0.0f)};
-}
+static kg_fx kg_fx_make(double seconds) { return kg_fx(size_t(seconds * KG_MUSIC_RATE), 0.0f); }
 
 static double kg_fx_time(int i) { return double(i) / KG_MUSIC_RATE; }
 
 static int kg_fx_frame(double seconds) { return int(seconds * KG_MUSIC_RATE); }
 
-// Adds v at frame i, pan -1 left ... 1 right; frames outside the effect are dropped.
-static void kg_fx_add(kg_fx &fx, int i, float v, float pan)
+// Adds v at frame i; frames outside the effect are dropped.
+static void kg_fx_add(kg_fx &fx, int i, float v)
 {
-    if (i < 0 || size_t(i) >= fx.left.size())
-        return;
-    fx.left[size_t(i)] += v * (1.0f - pan);
-    fx.right[size_t(i)] += v * (1.0f + pan);
+    if (i >= 0 && size_t(i) < fx.size())
+        fx[size_t(i)] += v;
 }
 
 static float kg_env_at(const kg_env &e, double t)
@@ -74,7 +66,7 @@ static void kg_filter_step(kg_filter &f, float in, double cutoff, float damping)
     f.band += g * high;
 }
 
-static void kg_fx_noise(kg_fx &fx, double start, double seconds, float gain, float pan, const kg_env &env,
+static void kg_fx_noise(kg_fx &fx, double start, double seconds, float gain, const kg_env &env,
                         const kg_band &band, uint32_t seed)
 {
     kg_filter f;
@@ -83,30 +75,30 @@ static void kg_fx_noise(kg_fx &fx, double start, double seconds, float gain, flo
         double t = kg_fx_time(i);
         float in = kg_hash01(i, 7, seed) * 2.0f - 1.0f;
         kg_filter_step(f, in, band.to + (band.from - band.to) * std::exp(-t * band.glide), band.damping);
-        kg_fx_add(fx, first + i, (band.lowpass ? f.low : f.band) * gain * kg_env_at(env, t), pan);
+        kg_fx_add(fx, first + i, (band.lowpass ? f.low : f.band) * gain * kg_env_at(env, t));
     }
 }
 
 // A sine gliding from f0 to f1 Hz as exp(-t * glide).
-static void kg_fx_tone(kg_fx &fx, double start, double seconds, float gain, float pan, const kg_env &env,
-                       double f0, double f1, double glide)
+static void kg_fx_tone(kg_fx &fx, double start, double seconds, float gain, const kg_env &env, double f0,
+                       double f1, double glide)
 {
     double phase = 0.0;
     int first = kg_fx_frame(start), n = kg_fx_frame(seconds);
     for (int i = 0; i < n; i++) {
         double t = kg_fx_time(i);
         phase += kg_fx_tau * (f1 + (f0 - f1) * std::exp(-t * glide)) / KG_MUSIC_RATE;
-        kg_fx_add(fx, first + i, float(std::sin(phase)) * gain * kg_env_at(env, t), pan);
+        kg_fx_add(fx, first + i, float(std::sin(phase)) * gain * kg_env_at(env, t));
     }
 }
 
-// Struck metal: inharmonic partials of base, the higher ones quieter and shorter, spread left and right.
+// Struck metal: inharmonic partials of base, the higher ones quieter and shorter.
 static void kg_fx_metal(kg_fx &fx, double seconds, float gain, double base, double decay)
 {
     static const double ratios[5] = {1.0, 1.71, 2.55, 4.13, 5.62};
     for (int k = 0; k < 5; k++)
-        kg_fx_tone(fx, 0.0, seconds, gain / float(k + 1), k % 2 ? 0.3f : -0.3f,
-                   {0.001, decay * (1.0 + 0.5 * k)}, base * ratios[k], base * ratios[k], 0.0);
+        kg_fx_tone(fx, 0.0, seconds, gain / float(k + 1), {0.001, decay * (1.0 + 0.5 * k)}, base * ratios[k],
+                   base * ratios[k], 0.0);
 }
 
 // Short noise bursts at hashed times in [from, to): debris. Cutoffs between low and high Hz, louder early.
@@ -116,9 +108,8 @@ static void kg_fx_debris(kg_fx &fx, int count, double from, double to, float gai
     for (int k = 0; k < count; k++) {
         double at = from + (to - from) * kg_hash01(k, 1, seed);
         double cutoff = low + (high - low) * kg_hash01(k, 2, seed);
-        float pan = kg_hash01(k, 3, seed) * 1.4f - 0.7f;
         float g = gain * (0.4f + 0.6f * kg_hash01(k, 4, seed)) * float(1.0 - 0.7 * (at - from) / (to - from));
-        kg_fx_noise(fx, at, 0.06, g, pan, {0.001, 70.0}, {cutoff, cutoff, 0.0, 0.6f, false}, seed + 100 + k);
+        kg_fx_noise(fx, at, 0.06, g, {0.001, 70.0}, {cutoff, cutoff, 0.0, 0.6f, false}, seed + 100 + k);
     }
 }
 
@@ -130,34 +121,32 @@ static void kg_fx_pings(kg_fx &fx, int count, double from, double to, float gain
     for (int k = 0; k < count; k++) {
         double at = from + (to - from) * kg_hash01(k, 5, seed);
         double f = low + (high - low) * kg_hash01(k, 6, seed);
-        float pan = kg_hash01(k, 7, seed) * 1.2f - 0.6f;
         float g = gain * (0.5f + 0.5f * kg_hash01(k, 8, seed));
-        kg_fx_tone(fx, at, 0.1, g, pan, {0.002, decay}, f, f * rise, 25.0);
+        kg_fx_tone(fx, at, 0.1, g, {0.002, decay}, f, f * rise, 25.0);
     }
 }
 
 // A soft square note: the first three odd harmonics.
-static void kg_fx_note(kg_fx &fx, double start, double seconds, float gain, float pan, double decay, int midi)
+static void kg_fx_note(kg_fx &fx, double start, double seconds, float gain, double decay, int midi)
 {
     double f = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
-    kg_fx_tone(fx, start, seconds, gain, pan, {0.004, decay}, f, f, 0.0);
-    kg_fx_tone(fx, start, seconds, gain * 0.18f, pan, {0.004, decay * 1.5}, 3 * f, 3 * f, 0.0);
-    kg_fx_tone(fx, start, seconds, gain * 0.07f, pan, {0.004, decay * 2.0}, 5 * f, 5 * f, 0.0);
+    kg_fx_tone(fx, start, seconds, gain, {0.004, decay}, f, f, 0.0);
+    kg_fx_tone(fx, start, seconds, gain * 0.18f, {0.004, decay * 1.5}, 3 * f, 3 * f, 0.0);
+    kg_fx_tone(fx, start, seconds, gain * 0.07f, {0.004, decay * 2.0}, 5 * f, 5 * f, 0.0);
 }
 
-// Scales the loudest sample to peak (of full scale), fades the end out and interleaves the channels.
+// Scales the loudest sample to peak (of full scale) and fades the end out.
 static std::vector<int16_t> kg_fx_finish(const kg_fx &fx, float peak)
 {
     float loudest = 1e-9f;
-    for (size_t i = 0; i < fx.left.size(); i++)
-        loudest = std::max({loudest, std::fabs(fx.left[i]), std::fabs(fx.right[i])});
+    for (float v : fx)
+        loudest = std::max(loudest, std::fabs(v));
     float scale = peak * 32767.0f / loudest;
-    size_t n = fx.left.size();
-    std::vector<int16_t> out(2 * n);
+    size_t n = fx.size();
+    std::vector<int16_t> out(n);
     for (size_t i = 0; i < n; i++) {
         float fade = std::min(1.0f, float(n - 1 - i) / kg_fx_fadeout);
-        out[2 * i] = int16_t(std::lround(fx.left[i] * scale * fade));
-        out[2 * i + 1] = int16_t(std::lround(fx.right[i] * scale * fade));
+        out[i] = int16_t(std::lround(fx[i] * scale * fade));
     }
     return out;
 }
@@ -168,9 +157,9 @@ static std::vector<int16_t> kg_fx_finish(const kg_fx &fx, float peak)
 static std::vector<int16_t> kg_fx_shot()
 {
     kg_fx fx = kg_fx_make(0.3);
-    kg_fx_noise(fx, 0.0, 0.3, 1.0f, 0.0f, {0.0005, 45.0}, {5000, 1800, 30.0, 1.0f, false}, 11);
-    kg_fx_noise(fx, 0.0, 0.3, 0.6f, 0.0f, {0.002, 16.0}, {1400, 300, 12.0, 1.4f, true}, 12);
-    kg_fx_tone(fx, 0.0, 0.3, 0.5f, 0.0f, {0.001, 22.0}, 170.0, 55.0, 35.0);
+    kg_fx_noise(fx, 0.0, 0.3, 1.0f, {0.0005, 45.0}, {5000, 1800, 30.0, 1.0f, false}, 11);
+    kg_fx_noise(fx, 0.0, 0.3, 0.6f, {0.002, 16.0}, {1400, 300, 12.0, 1.4f, true}, 12);
+    kg_fx_tone(fx, 0.0, 0.3, 0.5f, {0.001, 22.0}, 170.0, 55.0, 35.0);
     return kg_fx_finish(fx, 0.7f);
 }
 
@@ -178,9 +167,9 @@ static std::vector<int16_t> kg_fx_shot()
 static std::vector<int16_t> kg_fx_hit()
 {
     kg_fx fx = kg_fx_make(0.2);
-    kg_fx_noise(fx, 0.0, 0.2, 0.5f, 0.1f, {0.0003, 120.0}, {6000, 3000, 50.0, 1.2f, false}, 21);
+    kg_fx_noise(fx, 0.0, 0.2, 0.5f, {0.0003, 120.0}, {6000, 3000, 50.0, 1.2f, false}, 21);
     kg_fx_metal(fx, 0.2, 0.25f, 1870.0, 35.0);
-    kg_fx_noise(fx, 0.0, 0.2, 0.5f, 0.0f, {0.001, 40.0}, {500, 300, 20.0, 1.4f, true}, 22);
+    kg_fx_noise(fx, 0.0, 0.2, 0.5f, {0.001, 40.0}, {500, 300, 20.0, 1.4f, true}, 22);
     return kg_fx_finish(fx, 0.55f);
 }
 
@@ -188,9 +177,8 @@ static std::vector<int16_t> kg_fx_hit()
 static std::vector<int16_t> kg_fx_halfcollapse()
 {
     kg_fx fx = kg_fx_make(1.4);
-    kg_fx_noise(fx, 0.0, 0.4, 0.6f, 0.0f, {0.001, 25.0}, {1200, 800, 10.0, 0.8f, false}, 31);
-    kg_fx_noise(fx, 0.0, 1.4, 1.0f, -0.2f, {0.03, 2.2}, {260, 150, 3.0, 1.2f, true}, 32);
-    kg_fx_noise(fx, 0.0, 1.4, 1.0f, 0.2f, {0.03, 2.2}, {260, 150, 3.0, 1.2f, true}, 33);
+    kg_fx_noise(fx, 0.0, 0.4, 0.6f, {0.001, 25.0}, {1200, 800, 10.0, 0.8f, false}, 31);
+    kg_fx_noise(fx, 0.0, 1.4, 1.4f, {0.03, 2.2}, {260, 150, 3.0, 1.2f, true}, 32);
     kg_fx_debris(fx, 40, 0.05, 1.1, 0.5f, 800.0, 3000.0, 34);
     return kg_fx_finish(fx, 0.7f);
 }
@@ -199,9 +187,8 @@ static std::vector<int16_t> kg_fx_halfcollapse()
 static std::vector<int16_t> kg_fx_collapse()
 {
     kg_fx fx = kg_fx_make(2.4);
-    kg_fx_tone(fx, 0.0, 2.4, 0.8f, 0.0f, {0.005, 2.5}, 70.0, 30.0, 2.0);
-    kg_fx_noise(fx, 0.0, 2.4, 1.0f, -0.3f, {0.05, 1.4}, {200, 110, 1.5, 1.2f, true}, 41);
-    kg_fx_noise(fx, 0.0, 2.4, 1.0f, 0.3f, {0.05, 1.4}, {200, 110, 1.5, 1.2f, true}, 42);
+    kg_fx_tone(fx, 0.0, 2.4, 0.8f, {0.005, 2.5}, 70.0, 30.0, 2.0);
+    kg_fx_noise(fx, 0.0, 2.4, 1.4f, {0.05, 1.4}, {200, 110, 1.5, 1.2f, true}, 41);
     kg_fx_debris(fx, 90, 0.05, 2.0, 0.5f, 600.0, 3200.0, 43);
     return kg_fx_finish(fx, 0.8f);
 }
@@ -210,9 +197,9 @@ static std::vector<int16_t> kg_fx_collapse()
 static std::vector<int16_t> kg_fx_enemywreck()
 {
     kg_fx fx = kg_fx_make(0.6);
-    kg_fx_noise(fx, 0.0, 0.6, 1.0f, 0.0f, {0.001, 14.0}, {2500, 900, 8.0, 1.0f, true}, 51);
+    kg_fx_noise(fx, 0.0, 0.6, 1.0f, {0.001, 14.0}, {2500, 900, 8.0, 1.0f, true}, 51);
     kg_fx_metal(fx, 0.6, 0.35f, 287.0, 6.0);
-    kg_fx_tone(fx, 0.0, 0.6, 0.6f, 0.0f, {0.001, 12.0}, 90.0, 45.0, 20.0);
+    kg_fx_tone(fx, 0.0, 0.6, 0.6f, {0.001, 12.0}, 90.0, 45.0, 20.0);
     kg_fx_debris(fx, 8, 0.02, 0.3, 0.4f, 1500.0, 4000.0, 52);
     return kg_fx_finish(fx, 0.65f);
 }
@@ -222,15 +209,13 @@ static std::vector<int16_t> kg_fx_enemywreck()
 static std::vector<int16_t> kg_fx_scrape()
 {
     const double seconds = 0.22;
-    kg_fx grind = kg_fx_make(seconds), fx = kg_fx_make(seconds);
-    kg_fx_noise(grind, 0.0, seconds, 1.0f, 0.0f, {0.02, 0.0}, {2200, 2200, 0.0, 0.35f, false}, 61);
-    kg_fx_noise(grind, 0.0, seconds, 0.7f, 0.1f, {0.02, 0.0}, {900, 900, 0.0, 0.5f, false}, 62);
-    for (size_t i = 0; i < grind.left.size(); i++) {
+    kg_fx grind = kg_fx_make(seconds), fx = grind;
+    kg_fx_noise(grind, 0.0, seconds, 1.0f, {0.02, 0.0}, {2200, 2200, 0.0, 0.35f, false}, 61);
+    kg_fx_noise(grind, 0.0, seconds, 0.7f, {0.02, 0.0}, {900, 900, 0.0, 0.5f, false}, 62);
+    for (size_t i = 0; i < grind.size(); i++) {
         double t = kg_fx_time(int(i));
         float shake = float(0.6 + 0.4 * std::sin(kg_fx_tau * 37.0 * t));
-        float fade = float(std::min(1.0, (seconds - t) / 0.04));
-        fx.left[i] = grind.left[i] * shake * fade;
-        fx.right[i] = grind.right[i] * shake * fade;
+        fx[i] = grind[i] * shake * float(std::min(1.0, (seconds - t) / 0.04));
     }
     return kg_fx_finish(fx, 0.45f);
 }
@@ -239,8 +224,8 @@ static std::vector<int16_t> kg_fx_scrape()
 static std::vector<int16_t> kg_fx_crash()
 {
     kg_fx fx = kg_fx_make(1.2);
-    kg_fx_tone(fx, 0.0, 1.2, 0.8f, 0.0f, {0.002, 5.0}, 110.0, 40.0, 8.0);
-    kg_fx_noise(fx, 0.0, 1.2, 1.0f, 0.0f, {0.001, 4.0}, {3000, 600, 5.0, 1.0f, true}, 71);
+    kg_fx_tone(fx, 0.0, 1.2, 0.8f, {0.002, 5.0}, 110.0, 40.0, 8.0);
+    kg_fx_noise(fx, 0.0, 1.2, 1.0f, {0.001, 4.0}, {3000, 600, 5.0, 1.0f, true}, 71);
     kg_fx_metal(fx, 1.2, 0.4f, 211.0, 4.0);
     kg_fx_pings(fx, 18, 0.05, 0.8, 0.12f, 3000.0, 6500.0, 1.0, 40.0, 72);
     return kg_fx_finish(fx, 0.8f);
@@ -250,8 +235,7 @@ static std::vector<int16_t> kg_fx_crash()
 static std::vector<int16_t> kg_fx_splash()
 {
     kg_fx fx = kg_fx_make(1.0);
-    kg_fx_noise(fx, 0.0, 1.0, 1.0f, -0.15f, {0.015, 3.5}, {3400, 400, 6.0, 1.0f, true}, 81);
-    kg_fx_noise(fx, 0.0, 1.0, 1.0f, 0.15f, {0.015, 3.5}, {3400, 400, 6.0, 1.0f, true}, 82);
+    kg_fx_noise(fx, 0.0, 1.0, 1.4f, {0.015, 3.5}, {3400, 400, 6.0, 1.0f, true}, 81);
     kg_fx_pings(fx, 25, 0.1, 0.85, 0.15f, 400.0, 1100.0, 2.5, 60.0, 83);
     return kg_fx_finish(fx, 0.6f);
 }
@@ -263,8 +247,8 @@ static std::vector<int16_t> kg_fx_mission()
     kg_fx fx = kg_fx_make(1.1);
     for (int k = 0; k < 4; k++) {
         double start = 0.1 * k, decay = k == 3 ? 2.5 : 6.0;
-        kg_fx_note(fx, start, 1.1 - start, 1.0f, 0.0f, decay, notes[k]);
-        kg_fx_note(fx, start + 0.12, 0.98 - start, 0.3f, k % 2 ? 0.6f : -0.6f, decay, notes[k]);
+        kg_fx_note(fx, start, 1.1 - start, 1.0f, decay, notes[k]);
+        kg_fx_note(fx, start + 0.12, 0.98 - start, 0.3f, decay, notes[k]);
     }
     return kg_fx_finish(fx, 0.5f);
 }
@@ -273,8 +257,8 @@ static std::vector<int16_t> kg_fx_mission()
 static std::vector<int16_t> kg_fx_menumove()
 {
     kg_fx fx = kg_fx_make(0.05);
-    kg_fx_tone(fx, 0.0, 0.05, 1.0f, 0.0f, {0.0005, 90.0}, 1500.0, 1500.0, 0.0);
-    kg_fx_noise(fx, 0.0, 0.05, 0.6f, 0.0f, {0.0002, 500.0}, {4000, 4000, 0.0, 0.8f, false}, 91);
+    kg_fx_tone(fx, 0.0, 0.05, 1.0f, {0.0005, 90.0}, 1500.0, 1500.0, 0.0);
+    kg_fx_noise(fx, 0.0, 0.05, 0.6f, {0.0002, 500.0}, {4000, 4000, 0.0, 0.8f, false}, 91);
     return kg_fx_finish(fx, 0.3f);
 }
 
@@ -282,10 +266,10 @@ static std::vector<int16_t> kg_fx_menumove()
 static std::vector<int16_t> kg_fx_menuconfirm()
 {
     kg_fx fx = kg_fx_make(0.16);
-    kg_fx_tone(fx, 0.0, 0.07, 1.0f, 0.0f, {0.001, 30.0}, 990.0, 990.0, 0.0);
-    kg_fx_tone(fx, 0.0, 0.07, 0.3f, 0.0f, {0.001, 45.0}, 1980.0, 1980.0, 0.0);
-    kg_fx_tone(fx, 0.06, 0.1, 1.0f, 0.0f, {0.001, 28.0}, 1480.0, 1480.0, 0.0);
-    kg_fx_tone(fx, 0.06, 0.1, 0.3f, 0.0f, {0.001, 40.0}, 2960.0, 2960.0, 0.0);
+    kg_fx_tone(fx, 0.0, 0.07, 1.0f, {0.001, 30.0}, 990.0, 990.0, 0.0);
+    kg_fx_tone(fx, 0.0, 0.07, 0.3f, {0.001, 45.0}, 1980.0, 1980.0, 0.0);
+    kg_fx_tone(fx, 0.06, 0.1, 1.0f, {0.001, 28.0}, 1480.0, 1480.0, 0.0);
+    kg_fx_tone(fx, 0.06, 0.1, 0.3f, {0.001, 40.0}, 2960.0, 2960.0, 0.0);
     return kg_fx_finish(fx, 0.4f);
 }
 

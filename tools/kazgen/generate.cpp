@@ -29,9 +29,9 @@ static std::vector<kg_job> kg_jobs(const kg_levelmap *map)
                 {names[k], [map, k] { return kg_encode_tga(kg_render_city(*map, k % 2, k < 2)); }});
         jobs.push_back({"minimap.tga", [map] { return kg_encode_tga(kg_render_minimap(*map)); }});
     }
-    jobs.push_back({"kaztheme.wav", [] { return kg_encode_wav(kg_compose_theme(), KG_MUSIC_RATE); }});
+    jobs.push_back({"kaztheme.wav", [] { return kg_encode_wav(kg_compose_theme(), KG_MUSIC_RATE, 2); }});
     for (const kg_sound &s : kg_effect_sounds())
-        jobs.push_back({s.name, [s] { return kg_encode_wav(s.make(), KG_MUSIC_RATE); }});
+        jobs.push_back({s.name, [s] { return kg_encode_wav(s.make(), KG_MUSIC_RATE, 1); }});
     for (const kg_asset &a : kg_small_assets())
         jobs.push_back({a.name, [a] { return kg_encode_tga(a.make()); }});
     return jobs;

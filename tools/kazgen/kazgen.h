@@ -126,9 +126,11 @@ bool kg_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 constexpr int KG_MUSIC_RATE = 44100;
 std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, loops seamlessly
-std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &stereo, int rate);
+// 16-bit samples, interleaved when channels is 2.
+std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &samples, int rate, int channels);
 
-// One sound effect: its file in res/ and its interleaved stereo frames at KG_MUSIC_RATE.
+// One sound effect: its file in res/ and its mono samples at KG_MUSIC_RATE. The mixer plays one sample
+// per frame on both sides, so effects are mono.
 struct kg_sound {
     std::string name;
     std::vector<int16_t> (*make)();
