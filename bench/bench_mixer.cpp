@@ -70,12 +70,8 @@ static void BM_MixBufferThemeAndEffects(benchmark::State &state)
         state.SkipWithError("res/ is not generated (make res)");
         return;
     }
-    Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(256);
-    Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
-    LoadEffects();
+    StartSound();
     corefile_closeimage();
-    Soundsystem_PlaySound(&kaztheme, 1);
     for (s_sound &s : effect_sound)
         Soundsystem_PlaySound(&s, 1);
     if (!kaztheme.data || soundsystem.numactive != EFFECT_COUNT + 1)

@@ -93,11 +93,7 @@ class Effects : public testing::Test {
         ASSERT_EQ(driver_openwindow(), 1);
         ZEB_InitVideo(1920, 1200, 0);
         ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
-        Soundsystem_Init(44100, 16, 2);
-        Soundsystem_SetMasterVolume(256);
-        Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
-        Soundsystem_PlaySound(&kaztheme, 1);
-        LoadEffects();
+        StartSound();
         corefile_closeimage();
         loaded = true;
     }
