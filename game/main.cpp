@@ -27,10 +27,7 @@ static void main_startup()
     ZEB_InitVideo(horizontal, vertical, 1);
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
-    Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(256);
-    Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
-    Soundsystem_PlaySound(&kaztheme, 1);
+    StartSound();
 }
 
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
@@ -56,6 +53,15 @@ static void main_tohospital()
 // ---- public functions ----
 
 void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
+
+void StartSound()
+{
+    Soundsystem_Init(44100, 16, 2);
+    Soundsystem_SetMasterVolume(256);
+    Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
+    Soundsystem_PlaySound(&kaztheme, 1);
+    LoadEffects();
+}
 
 void GameFrame()
 {

@@ -12,6 +12,8 @@
 void PlayResetWorld();
 // Runs one step of the car with the keys of mask (ZEB_KEY_* bits) held.
 void PlayStep(int mask);
+// Holds the keys of mask for whatever reads the keys next (a whole game frame, say).
+void PlayHold(int mask);
 
 // One drawing call as a recorder saw it: the picture's name, its place, its size (-1 for its own size),
 // the rotation of rotated sprites and the text of text calls.

@@ -1,7 +1,8 @@
 // The real game end to end on an X server: title screen, a new game with the city on screen, the pause
-// menu, a save, the exit page, the end screen and the exit status. The game runs in a temporary working
-// directory that holds a link to the project's res/ and receives "savedata.dat". The Installed tests run an
-// installed copy (KAZPI_PROGRAM) from an empty working directory with a temporary HOME instead.
+// menu, a save, the exit page, the end screen and the exit status; and the game's sound through SDL's
+// file-writing audio driver. The game runs in a temporary working directory that holds a link to the
+// project's res/ and receives "savedata.dat". The Installed tests run an installed copy (KAZPI_PROGRAM) from
+// an empty working directory with a temporary HOME instead.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,14 +10,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 // X11 after GoogleTest: its macros would clash with GoogleTest's names.
 #include <X11/Xlib.h>
@@ -327,6 +332,183 @@ TEST_F(Installed, NewGameSaveAndExitFromAnUnrelatedDirectory)
     EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
     EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
     EXPECT_NE(output.find("Loading resource image: /"), std::string::npos) << output;
+}
+
+// ---- the game's sound through SDL's file-writing audio driver ----
+
+const int kBufferFrames = 2048; // frames the mixer renders at a time, so where every sound starts
+
+// The 16-bit samples of a file after skip bytes (44 for a canonical WAV file).
+std::vector<int16_t> ReadSamples(const std::string &path, size_t skip)
+{
+    std::vector<int16_t> samples;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return samples;
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    if (size > (long)skip) {
+        samples.resize((size_t)(size - (long)skip) / 2);
+        fseek(file, (long)skip, SEEK_SET);
+        samples.resize(fread(samples.data(), 2, samples.size(), file));
+    }
+    fclose(file);
+    return samples;
+}
+
+// The mixer's output for sounds at their default gain (127 of 256) whose samples sum to sum.
+int16_t Mixed(int32_t sum) { return (int16_t)std::clamp((sum * 127) >> 8, -32767, 32767); }
+
+struct Effect {
+    std::string name;
+    std::vector<int16_t> samples; // one channel
+};
+
+struct Start {
+    const Effect *effect;
+    size_t frame; // from the theme's first frame
+};
+
+// The recording read as the looping stereo theme from its first frame plus effects started at buffer
+// boundaries, mixed as the mixer mixes them. The stereo theme plays its left samples on both sides.
+class SoundTrack {
+  public:
+    SoundTrack(std::vector<int16_t> recorded, std::vector<int16_t> theme)
+        : out(std::move(recorded)), theme(std::move(theme))
+    {
+    }
+    // The first frame that is not silent: where the theme starts.
+    size_t firstSound() const
+    {
+        size_t i = 0;
+        while (i < out.size() && out[i] == 0)
+            i++;
+        return i / 2;
+    }
+    // The sum of the sounds' samples at frame n of the theme.
+    int32_t sum(size_t n, const std::vector<Start> &starts) const
+    {
+        int32_t s = theme[(2 * n) % theme.size()];
+        for (const Start &st : starts)
+            if (n >= st.frame && n - st.frame < st.effect->samples.size())
+                s += st.effect->samples[n - st.frame];
+        return s;
+    }
+    // Whether the buffer from theme frame first on is the theme and starts mixed, on both sides.
+    bool explains(size_t first, const std::vector<Start> &starts) const
+    {
+        for (size_t n = first; n < first + kBufferFrames; n++) {
+            int16_t want = Mixed(sum(n, starts));
+            if (out[2 * (begin + n)] != want || out[2 * (begin + n) + 1] != want)
+                return false;
+        }
+        return true;
+    }
+    // Explains every whole buffer from the theme's start, adding one effect where a buffer needs one.
+    // Returns the starts, or fails at the first buffer nothing explains.
+    std::vector<Start> explain(const std::vector<Effect> &effects, std::string *failure)
+    {
+        begin = firstSound();
+        std::vector<Start> starts;
+        size_t frames = out.size() / 2;
+        for (size_t first = 0; begin + first + kBufferFrames <= frames; first += kBufferFrames) {
+            if (explains(first, starts))
+                continue;
+            starts.push_back({nullptr, first});
+            for (const Effect &e : effects) {
+                starts.back().effect = &e;
+                if (explains(first, starts))
+                    break;
+                starts.back().effect = nullptr;
+            }
+            if (!starts.back().effect) {
+                *failure = "nothing explains the sound at " + std::to_string(first / 44100.0) + " s";
+                starts.pop_back();
+                return starts;
+            }
+        }
+        return starts;
+    }
+    // Over the frames an effect covers: the energy of the recording less the theme alone, of the effect
+    // alone, and of the theme alone (one side).
+    void energies(const Start &st, double *added, double *effect, double *themeonly) const
+    {
+        *added = *effect = *themeonly = 0;
+        for (size_t n = st.frame; n < st.frame + st.effect->samples.size(); n++) {
+            double t = Mixed(theme[(2 * n) % theme.size()]), e = Mixed(st.effect->samples[n - st.frame]);
+            double r = out[2 * (begin + n)] - t;
+            *added += r * r;
+            *effect += e * e;
+            *themeonly += t * t;
+        }
+    }
+    size_t begin = 0; // the theme's first frame in the recording
+    std::vector<int16_t> out, theme;
+};
+
+class EndToEndSound : public EndToEnd {
+  protected:
+    void SetUp() override
+    {
+        // Relative to the game's working directory, where TearDown removes it.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "audio.raw", 1);
+        EndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        if (!workdir.empty())
+            unlink((workdir + "/audio.raw").c_str());
+        EndToEnd::TearDown();
+    }
+    std::vector<Effect> effects()
+    {
+        std::vector<Effect> all;
+        for (const auto &entry : std::filesystem::directory_iterator(kRes + "/sound"))
+            all.push_back({entry.path().stem().string(), ReadSamples(entry.path().string(), 44)});
+        return all;
+    }
+};
+
+// The theme from start-up, the confirm click of START NEW GAME, then a shot for each CTRL press, each
+// mixed on top of the theme: every buffer of the recording is the theme plus the effects started.
+TEST_F(EndToEndSound, EffectsSoundOnTopOfTheTheme)
+{
+    ASSERT_TRUE(waitForTitle());
+    Screen title = grab();
+    press(XK_Return, 0);
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
+        << "the game did not start";
+    pause(500);
+    for (int shot = 0; shot < 3; shot++)
+        press(XK_Control_L, 1000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+
+    SoundTrack track(ReadSamples(workdir + "/audio.raw", 0), ReadSamples(kRes + "/kaztheme.wav", 44));
+    ASSERT_FALSE(track.theme.empty());
+    ASSERT_GT(track.out.size(), 2u * 44100 * 4) << "seconds of sound recorded";
+    EXPECT_EQ(track.firstSound() % kBufferFrames, 0u) << "the theme starts with a buffer";
+    std::vector<Effect> all = effects();
+    std::string failure;
+    std::vector<Start> starts = track.explain(all, &failure);
+    EXPECT_EQ(failure, "");
+    std::vector<std::string> names;
+    for (const Start &st : starts)
+        names.push_back(st.effect->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"menuconfirm", "shot", "shot", "shot"}));
+    for (const Start &st : starts) {
+        double added, effect, themeonly;
+        track.energies(st, &added, &effect, &themeonly);
+        SCOPED_TRACE(st.effect->name + " at " + std::to_string(st.frame / 44100.0) + " s");
+        EXPECT_GT(effect, 0.0);
+        EXPECT_NEAR(added / effect, 1.0, 0.01) << "the effect's whole energy on top of the theme";
+        printf("%s at %.2f s: %.3g added to the theme's %.3g (%.0f %%)\n", st.effect->name.c_str(),
+               st.frame / 44100.0, added, themeonly, 100 * added / themeonly);
+    }
 }
 
 } // namespace

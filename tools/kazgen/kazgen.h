@@ -1,5 +1,6 @@
-// kazgen: the asset generator. Draws every picture, font and the theme music of res/ from code and from the
-// city map. Pictures are 0xAARRGGBB canvases; magenta (255, 0, 255) marks transparent pixels.
+// kazgen: the asset generator. Draws every picture, font, the theme music and the sound effects of res/
+// from code and from the city map. Pictures are 0xAARRGGBB canvases; magenta (255, 0, 255) marks
+// transparent pixels.
 // Thread use: the generation steps are independent and may run on separate threads; nothing is shared.
 #pragma once
 
@@ -144,4 +145,13 @@ bool kg_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 constexpr int KG_MUSIC_RATE = 44100;
 std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, loops seamlessly
-std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &stereo, int rate);
+// 16-bit samples, interleaved when channels is 2.
+std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &samples, int rate, int channels);
+
+// One sound effect: its file in res/ and its mono samples at KG_MUSIC_RATE. The mixer plays one sample
+// per frame on both sides, so effects are mono.
+struct kg_sound {
+    std::string name;
+    std::vector<int16_t> (*make)();
+};
+const std::vector<kg_sound> &kg_effect_sounds(); // the game's effects, written under res/sound/
