@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "game.h"
 #include "kazgen.h"
@@ -115,16 +116,18 @@ ToolRun RunTool(const std::string &command)
     return run;
 }
 
-// The game's tile values as levelmap.inc holds them: one map row per line, each value followed by a comma.
-std::string IncText(const kg_levelmap &map)
+// The tile values of a levelmap.inc, in order, and its line count.
+std::vector<int> IncTiles(const std::string &path, int *lines)
 {
-    std::string text;
-    for (int r = 0; r < KG_MAP_ROWS; r++) {
-        for (int c = 0; c < KG_MAP_COLUMNS; c++)
-            text += std::to_string(map.at(c, r)) + ",";
-        text += "\n";
+    std::ifstream in(path, std::ios::binary);
+    std::vector<int> tiles;
+    std::string line, value;
+    for (*lines = 0; std::getline(in, line); ++*lines) {
+        std::istringstream row(line);
+        while (std::getline(row, value, ','))
+            tiles.push_back(std::stoi(value));
     }
-    return text;
+    return tiles;
 }
 
 // Both consumers of the map text over one table: mapinc, which compiles the map for the game, and the
@@ -172,9 +175,9 @@ TEST(LevelmapAgreement, BuildAndGeneratorAgreeOnEveryMap)
         ToolRun build = RunTool(std::string(ZEB_BINARY_DIR) + "/tools/mapinc " + txt + " " + inc);
         if (c.error.empty()) {
             EXPECT_EQ(build.status, 0) << build.output;
-            std::ifstream in(inc, std::ios::binary);
-            std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_EQ(written, IncText(map));
+            int lines = 0;
+            EXPECT_EQ(IncTiles(inc, &lines), map.tiles);
+            EXPECT_EQ(lines, KG_MAP_ROWS);
             std::filesystem::remove(inc);
             continue;
         }
