@@ -17,8 +17,8 @@ static const int LOADWAV_FMTSIZE = 16;
 static const int LOADWAV_PCM = 1;
 // The mixer keeps positions in 32 bits with 8 fraction bits, so a sound holds at most 2^24 - 1 samples.
 static const uint32_t LOADWAV_MAXLENGTH = (1u << 24) - 1;
-// Rates and channel counts the step rule turns into a step of at least 1 (every sound ends) whose
-// product rate x 256 x channels fits in 32 bits.
+// Rates and channel counts whose step (rate x 256 x channels / mixing rate) fits in 32 bits and, for a
+// mixing rate up to 256 kHz, is at least 1, so that every play without loop ends.
 static const uint32_t LOADWAV_MINRATE = 1000;
 static const uint32_t LOADWAV_MAXRATE = 768000;
 static const int LOADWAV_MAXCHANNELS = 8;
