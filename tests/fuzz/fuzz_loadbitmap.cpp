@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "bitmap.h"
 #include "bitmap_tga.h"
@@ -13,14 +15,22 @@
 #include "video_null.h"
 #include "zeb_frame.h"
 
-static std::string fuzz_file;
+static std::string fuzz_dir, fuzz_file;
+
+static void fuzz_cleanup()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(fuzz_dir, ec);
+}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     char pattern[] = "/dev/shm/fuzz_loadbitmap_XXXXXX";
     if (!mkdtemp(pattern))
         abort();
-    fuzz_file = std::string(pattern) + "/pic.tga";
+    fuzz_dir = pattern;
+    fuzz_file = fuzz_dir + "/pic.tga";
+    atexit(fuzz_cleanup);
     // The loader's lines would drown the fuzzer's output.
     if (!freopen("/dev/null", "w", stdout) || !corefile_mountimage(pattern, 2))
         abort();

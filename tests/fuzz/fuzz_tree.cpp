@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 static std::string fuzz_root;
 
+static void fuzz_cleanup()
+{
+    std::error_code ec;
+    fs::remove_all(fuzz_root, ec);
+}
+
 static const char FUZZ_ALPHABET[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._/";
 
 // A relative path from name bytes: no empty, "." or ".." component. Directory names are lower case, as the
@@ -105,6 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     if (!mkdtemp(pattern))
         abort();
     fuzz_root = pattern;
+    atexit(fuzz_cleanup);
     // The file system's diagnostics would drown the fuzzer's output.
     if (!freopen("/dev/null", "w", stdout))
         abort();
