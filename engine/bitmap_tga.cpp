@@ -15,6 +15,7 @@
 #include "corefile_local.h"
 #include "corestring.h"
 #include "video.h"
+#include "video_local.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -24,6 +25,7 @@
 
 static const size_t TGA_HEADERSIZE = 18;
 static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
+static const int TGA_RUNPIXELS = 128; // the most pixels one run-length packet places
 
 // ---- types ----
 
@@ -296,7 +298,47 @@ static void tga_advisestore(uint32_t *pixels, size_t bytes)
 #endif
 }
 
+// Refuses a header the data after it cannot fill: prints one line and returns 0.
+static int tga_checksize(size_t size, const s_tgaheader *h)
+{
+    uint64_t have = tga_databytes(size, h);
+    uint64_t need = tga_fewestbytes(h);
+    if (have >= need)
+        return 1;
+    _dbg_printf("TGA data too short for %d x %d: %llu bytes, at least %llu needed.\n", h->width, h->height,
+                (unsigned long long)have, (unsigned long long)need);
+    return 0;
+}
+
+// Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture.
+static void tga_upload(const char *name, const s_bitmap &bitmap)
+{
+    int largest = video_largesttexture();
+    if (bitmap.width > largest || bitmap.height > largest)
+        _dbg_printf("- ERROR: Image %s is %d x %d, over the largest texture (%d).\n", name, bitmap.width,
+                    bitmap.height, largest);
+    else if (!video_uploadtexture(bitmap))
+        _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
+}
+
 // ---- public functions ----
+
+uint64_t tga_databytes(size_t size, const s_tgaheader *header)
+{
+    uint64_t start = TGA_HEADERSIZE + header->idlength;
+    if (header->cmaptype != 0)
+        start += (uint64_t)header->cmaplength * ((header->cmapbits + 7) / 8);
+    return size > start ? size - start : 0;
+}
+
+uint64_t tga_fewestbytes(const s_tgaheader *header)
+{
+    uint64_t pixels = (uint64_t)header->width * header->height;
+    uint64_t bytes = header->bpp > 8 ? (uint64_t)(header->bpp + 7) / 8 : 1;
+    if (header->imagetype <= 7)
+        return pixels * bytes;
+    return (pixels + TGA_RUNPIXELS - 1) / TGA_RUNPIXELS * (1 + bytes);
+}
 
 int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
 {
@@ -350,14 +392,18 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
     uint8_t *data = (uint8_t *)corefile_readall(name, &read);
     size_t size = read > 0 ? (size_t)read : 0;
     s_tgaheader header;
-    if (!data || !tga_readheader(data, size, &header)) {
-        if (data)
-            _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
+    int ok = data && tga_readheader(data, size, &header);
+    if (data && !ok)
+        _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
+    if (ok) {
+        _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
+        ok = tga_checksize(size, &header);
+    }
+    if (!ok) {
         free(data);
         bitmap->pixels = nullptr;
         return;
     }
-    _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
     ZEB_CreateBitmap(header.width, header.height, bitmap);
     if (header.imagetype >= 8)
         _dbg_printf("TGA is RLE packed.");
@@ -377,7 +423,7 @@ void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
     _dbg_printf("Loading TGA image.");
     LoadImageTGA(name, bitmap);
     if (bitmap->pixels) {
-        ZEB_UpdateTexture(*bitmap);
+        tga_upload(name, *bitmap);
     } else {
         _dbg_printf("- ERROR: Image %s not loaded.\n", name);
     }

@@ -24,6 +24,11 @@ struct s_tgaheader {
 int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header);
 // 1 when the decoder knows the pixel depth (8, 15, 16, 24, 32), else 0.
 int tga_supporteddepth(int bpp);
+// The pixel-data bytes of a file of size bytes: what follows the header, the ID and the colour map.
+uint64_t tga_databytes(size_t size, const s_tgaheader *header);
+// The fewest pixel-data bytes that can fill the header's picture: width x height pixels uncompressed (unknown
+// depths counted as 1 byte), one full run packet per 128 pixels run-length encoded.
+uint64_t tga_fewestbytes(const s_tgaheader *header);
 // Decodes the picture of data[0 ... size) into pixels: width x height words of the bitmap store (memory
 // order red, green, blue, alpha), rows from the top, the magenta key applied. Never reads past size;
 // pixels the data does not reach, and all pixels of an unsupported depth, become 0 (transparent black).

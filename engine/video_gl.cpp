@@ -344,6 +344,20 @@ void ZEB_UpdateTexture(s_bitmap bitmap)
                  bitmap.pixels);
 }
 
+int video_largesttexture()
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return (int)largest;
+}
+
+int video_uploadtexture(s_bitmap bitmap)
+{
+    glGetError(); // an earlier call's error is not this upload's
+    ZEB_UpdateTexture(bitmap);
+    return glGetError() == GL_NO_ERROR;
+}
+
 void ZEB_DeleteTexture(s_bitmap bitmap)
 {
     GLuint texture = (GLuint)bitmap.texture;

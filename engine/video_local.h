@@ -32,6 +32,9 @@ void video_useprogram(unsigned int program); // 0: fixed function
 void video_setuniform(unsigned int program, const char *name, float value);
 
 void video_bindtexture(int texture);
+int video_largesttexture(); // the widest and tallest texture the renderer takes, in pixels
+// Loads the bitmap's pixels into its texture as ZEB_UpdateTexture does; 0 when the renderer refused them.
+int video_uploadtexture(s_bitmap bitmap);
 void video_capability(int bits, int on); // switches the ZEB_RS_ capabilities in bits
 // A quad with the bound texture, the quad tests already passed: upright at (x, y), or turned by angle
 // degrees about its centre.

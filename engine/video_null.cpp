@@ -13,6 +13,7 @@ int zeb_numnullquads = 0;
 int zeb_nulltextures = 0;
 int zeb_nulluploads = 0;
 int zeb_nullpresents = 0;
+int zeb_nullrefuseuploads = 0;
 
 static int null_boundtexture = 0;
 
@@ -80,6 +81,14 @@ int ZEB_CreateTexture(s_bitmap bitmap)
 }
 
 void ZEB_UpdateTexture(s_bitmap bitmap) { zeb_nulluploads++; }
+
+int video_largesttexture() { return ZEB_NULLMAXTEXTURE; }
+
+int video_uploadtexture(s_bitmap bitmap)
+{
+    ZEB_UpdateTexture(bitmap);
+    return !zeb_nullrefuseuploads;
+}
 
 void ZEB_DeleteTexture(s_bitmap bitmap) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #define ZEB_NULLMAXQUADS 4096
+#define ZEB_NULLMAXTEXTURE 16384 // the largest texture side, as Mesa's software renderer has it
 
 // One drawn quad as the backend saw it.
 struct s_nullquad {
@@ -17,9 +18,10 @@ struct s_nullquad {
 };
 
 extern s_nullquad zeb_nullquads[ZEB_NULLMAXQUADS];
-extern int zeb_numnullquads; // quads drawn since the last reset, kept or not
-extern int zeb_nulltextures; // textures created since the start
-extern int zeb_nulluploads;  // pixel uploads (creation with pixels, updates)
-extern int zeb_nullpresents; // ZEB_SwapBuffers calls
+extern int zeb_numnullquads;      // quads drawn since the last reset, kept or not
+extern int zeb_nulltextures;      // textures created since the start
+extern int zeb_nulluploads;       // pixel uploads (creation with pixels, updates)
+extern int zeb_nullpresents;      // ZEB_SwapBuffers calls
+extern int zeb_nullrefuseuploads; // 1: uploads through video_uploadtexture report a refusal
 
 void video_null_reset(); // empties the quad list and zeroes the upload and present counters

@@ -51,8 +51,11 @@ static int soundsystem_findactive(const s_sound *s)
     return -1;
 }
 
+// A sound without data is not started.
 static void soundsystem_playlocked(s_sound *s, int loop)
 {
+    if (!s->data)
+        return;
     s->playing = 1;
     s->position = 0;
     if (loop)

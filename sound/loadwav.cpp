@@ -15,6 +15,13 @@
 
 static const int LOADWAV_FMTSIZE = 16;
 static const int LOADWAV_PCM = 1;
+// The mixer keeps positions in 32 bits with 8 fraction bits, so a sound holds at most 2^24 - 1 samples.
+static const uint32_t LOADWAV_MAXLENGTH = (1u << 24) - 1;
+// Rates and channel counts whose step (rate x 256 x channels / mixing rate) fits in 32 bits and, for a
+// mixing rate up to 256 kHz, is at least 1, so that every play without loop ends.
+static const uint32_t LOADWAV_MINRATE = 1000;
+static const uint32_t LOADWAV_MAXRATE = 768000;
+static const int LOADWAV_MAXCHANNELS = 8;
 
 // ---- internal functions ----
 
@@ -27,6 +34,21 @@ static uint32_t loadwav_readformat(const uint8_t *p, s_sound *s)
     return zeb_le16(p + 20);
 }
 
+// 1 when the mixer can play the format fields; else one line and 0.
+static int loadwav_playable(const s_sound *s)
+{
+    if (s->channels == 0 || s->channels > LOADWAV_MAXCHANNELS) {
+        _dbg_printf("WAV with %d channels: 1 to %d are played\n", s->channels, LOADWAV_MAXCHANNELS);
+        return 0;
+    }
+    uint32_t rate = (uint32_t)s->frequency;
+    if (rate < LOADWAV_MINRATE || rate > LOADWAV_MAXRATE) {
+        _dbg_printf("WAV rate %u Hz: %u to %u Hz are played\n", rate, LOADWAV_MINRATE, LOADWAV_MAXRATE);
+        return 0;
+    }
+    return 1;
+}
+
 // Copies the sample data after the header: the data size field, cut to the bytes that follow it.
 static int loadwav_readdata(const uint8_t *p, int size, s_sound *s)
 {
@@ -34,6 +56,11 @@ static int loadwav_readdata(const uint8_t *p, int size, s_sound *s)
     uint32_t present = (uint32_t)(size - LOADWAV_HEADERSIZE);
     if (datasize > present)
         datasize = present;
+    if (datasize / (s->bits / 8u) > LOADWAV_MAXLENGTH) {
+        _dbg_printf("WAV of %u samples: the mixer plays at most %u\n", datasize / (s->bits / 8u),
+                    LOADWAV_MAXLENGTH);
+        return 0;
+    }
     void *data = datasize ? malloc(datasize) : nullptr;
     if (datasize && !data) {
         _dbg_printf("WAV data of %u bytes: out of memory\n", datasize);
@@ -75,6 +102,8 @@ int Soundsystem_LoadWAVFromMemory(const void *bytes, int size, s_sound *s)
         _dbg_printf("WAV bits per sample below 8: %d\n", s->bits);
         return 0;
     }
+    if (!loadwav_playable(s))
+        return 0;
     return loadwav_readdata(p, size, s);
 }
 

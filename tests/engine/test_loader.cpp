@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "video_null.h"
 
 using namespace imagetest;
 
@@ -49,20 +50,121 @@ TEST(LoadBitmap, MissingFileIsNotLoaded)
     EXPECT_EQ(b.pixels, nullptr);
 }
 
+// A run-length file holds enough bytes for its fewest packets but ends inside a raw packet.
 TEST(LoadBitmap, TruncatedFileSaysSoAndLoads)
 {
     std::vector<uint8_t> f = tga32(3, 1, {BLUE, MAGENTA, RED});
+    f[2] = 10;
+    f.insert(f.begin() + 18, 0x02); // one raw packet of the three pixels
     f.resize(f.size() - 2);
     writeFile("cut.tga", f);
     s_bitmap b = {};
     char name[] = "cut.tga";
     std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
-    EXPECT_EQ(out, "Loading TGA image.width: 3, height: 1, bpp: 32\n"
+    EXPECT_EQ(out, "Loading TGA image.width: 3, height: 1, bpp: 32\nTGA is RLE packed."
                    "TGA data ends before the last pixel: the rest is transparent.\n");
     EXPECT_EQ(ZEB_GetPixel(0, 0, b), BLUE);
     EXPECT_EQ(ZEB_GetPixel(1, 0, b), 0u);
     EXPECT_EQ(ZEB_GetPixel(2, 0, b), 0u);
     printed([] { ZEB_FlushGraphics(); });
+}
+
+// A header claiming more pixels than the file's data can fill is refused before a bitmap, store or texture
+// exists: an 18-byte file of 23170 x 23170 would otherwise take a 2 GiB store.
+TEST(LoadBitmap, FileThatCannotHoldItsPixelsIsRefusedBeforeAnyStore)
+{
+    auto header = [](int type, int width, int height, int bpp) {
+        std::vector<uint8_t> f = tga32(width, height, {});
+        f[2] = (uint8_t)type;
+        f[16] = (uint8_t)bpp;
+        return f;
+    };
+    std::vector<uint8_t> cut = tga32(3, 1, {BLUE, MAGENTA, RED});
+    cut.resize(cut.size() - 2);
+    std::vector<uint8_t> mapped = header(1, 2, 2, 8); // 3 colour-map entries of 24 bits, 3 of 4 pixels
+    mapped[1] = 1;
+    mapped[5] = 3;
+    mapped[7] = 24;
+    mapped.insert(mapped.end(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2});
+    std::vector<uint8_t> runs = header(11, 300, 1, 8); // 3 packets needed, 2 given
+    runs.insert(runs.end(), {0xFF, 9, 0xFF, 9, 0xFF});
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> file;
+        const char *line;
+    } cases[] = {
+        {"huge raw", header(2, 23170, 23170, 24),
+         "TGA data too short for 23170 x 23170: 0 bytes, at least 1610546700 needed.\n"},
+        {"huge run-length", header(10, 23170, 23170, 24),
+         "TGA data too short for 23170 x 23170: 0 bytes, at least 16776532 needed.\n"},
+        {"unknown depth", header(2, 1000, 1000, 12),
+         "TGA data too short for 1000 x 1000: 0 bytes, at least 2000000 needed.\n"},
+        {"raw cut short", cut, "TGA data too short for 3 x 1: 10 bytes, at least 12 needed.\n"},
+        {"colour-mapped", mapped, "TGA data too short for 2 x 2: 3 bytes, at least 4 needed.\n"},
+        {"too few packets", runs, "TGA data too short for 300 x 1: 5 bytes, at least 6 needed.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("claim.tga", c.file);
+        s_bitmap b = {};
+        int bitmaps = zeb_numbitmaps;
+        char name[] = "claim.tga";
+        std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+        std::string size = std::to_string(c.file[12] | c.file[13] << 8);
+        size += ", height: " + std::to_string(c.file[14] | c.file[15] << 8);
+        EXPECT_EQ(out, "Loading TGA image.width: " + size + ", bpp: " + std::to_string(c.file[16]) + "\n" +
+                           c.line + "- ERROR: Image claim.tga not loaded.\n");
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(zeb_numbitmaps, bitmaps);
+    }
+}
+
+// Run packets of 128 pixels each are the fewest bytes a run-length picture needs: such a file loads whole.
+TEST(LoadBitmap, FewestRunPacketsFillThePicture)
+{
+    std::vector<uint8_t> f = tga32(300, 1, {});
+    f[2] = 10;
+    for (int n : {128, 128, 44})
+        f.insert(f.end(), {(uint8_t)(0x80 | (n - 1)), 0, 0xFF, 0, 0xFF});
+    writeFile("runs.tga", f);
+    s_bitmap b = {};
+    char name[] = "runs.tga";
+    std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+    EXPECT_EQ(out, "Loading TGA image.width: 300, height: 1, bpp: 32\nTGA is RLE packed.");
+    EXPECT_EQ(ZEB_GetPixel(0, 0, b), GREEN);
+    EXPECT_EQ(ZEB_GetPixel(299, 0, b), GREEN);
+    printed([] { ZEB_FlushGraphics(); });
+}
+
+// A picture the renderer cannot take as a texture keeps its pixels, and one line names it.
+TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
+{
+    std::vector<uint8_t> wide = tga32(ZEB_NULLMAXTEXTURE + 1, 1, {});
+    wide[2] = 3;
+    wide[16] = 8;
+    wide.resize(wide.size() + ZEB_NULLMAXTEXTURE + 1, 200);
+    writeFile("wide.tga", wide);
+    writeFile("pic.tga", tga32(2, 1, {RED, GREEN}));
+    struct Case {
+        const char *name;
+        int refuse;
+        const char *line;
+    } cases[] = {
+        {"wide.tga", 0, "- ERROR: Image wide.tga is 16385 x 1, over the largest texture (16384).\n"},
+        {"pic.tga", 1, "- ERROR: Image pic.tga: texture upload failed.\n"},
+        {"pic.tga", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        zeb_nullrefuseuploads = c.refuse;
+        s_bitmap b = {};
+        std::string name = c.name;
+        std::string out = printed([&] { ZEB_LoadBitmap(&name[0], &b); });
+        zeb_nullrefuseuploads = 0;
+        EXPECT_EQ(out.substr(out.find('\n') + 1), c.line);
+        EXPECT_NE(b.pixels, nullptr);
+        printed([] { ZEB_FlushGraphics(); });
+    }
 }
 
 TEST(LoadBitmap, HeaderCutShortIsNotLoaded)

@@ -1,7 +1,9 @@
 // ZEB_LoadBitmap through the resource root, drawn and read back: the decoded pixels reach the texture.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "video_local.h"
 
 using namespace imagetest;
 
@@ -33,6 +35,34 @@ TEST(LoadBitmap, RunLengthFileIsReportedAndDrawn)
         for (int x = 0; x < 4; x++)
             EXPECT_EQ(p.at(10 + x, 20 + y), expect[y][x] & 0xFFFFFF) << x << "," << y;
     }
+    printed([] { ZEB_FlushGraphics(); });
+}
+
+// A picture wider than the GL's largest texture keeps its pixels and is named in one line; an upload the GL
+// refuses is seen through its error.
+TEST(LoadBitmap, TextureOverTheLargestSizeIsNamed)
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_EQ(video_largesttexture(), largest);
+    if (largest >= 65535)
+        GTEST_SKIP() << "the GL takes every TGA width";
+    std::vector<uint8_t> f = tga32(largest + 1, 1, {});
+    f[2] = 3;
+    f[16] = 8;
+    f.resize(f.size() + largest + 1, 200);
+    writeFile("wide.tga", f);
+    s_bitmap b = {};
+    char name[] = "wide.tga";
+    std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+    EXPECT_EQ(out, "Loading TGA image.width: " + std::to_string(largest + 1) + ", height: 1, bpp: 8\n" +
+                       "- ERROR: Image wide.tga is " + std::to_string(largest + 1) +
+                       " x 1, over the largest texture (" + std::to_string(largest) + ").\n");
+    ASSERT_NE(b.pixels, nullptr);
+    EXPECT_EQ(ZEB_GetPixel(largest, 0, b), 0xFFC8C8C8u);
+    EXPECT_EQ(video_uploadtexture(b), 0);
+    b.width = 2;
+    EXPECT_EQ(video_uploadtexture(b), 1);
     printed([] { ZEB_FlushGraphics(); });
 }
 

@@ -103,6 +103,29 @@ TEST_F(SoundSystem, PlayingTwiceKeepsOneEntryAndRestarts)
     EXPECT_EQ(s.playing, 1);
 }
 
+// A failed load leaves no data: starting it marks nothing and takes none of the 16 places.
+TEST_F(SoundSystem, SoundWithoutDataIsNotStarted)
+{
+    testing::internal::CaptureStdout();
+    Soundsystem_LoadSound("no_such_sound.wav", &sounds[0]);
+    Soundsystem_LoadSound("music.ogg", &sounds[1]);
+    testing::internal::GetCapturedStdout();
+    soundtest_make(&sounds[2], std::vector<int>(4096, 100), 16, 1, 44100);
+    Soundsystem_PlaySound(&sounds[0], 0);
+    Soundsystem_PlayMusic(&sounds[1], 1);
+    Soundsystem_PlaySound(&sounds[2], 0);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(sounds[i].data, nullptr);
+        EXPECT_EQ(sounds[i].playing, 0);
+    }
+    ASSERT_EQ(soundsystem.numactive, 1);
+    EXPECT_EQ(active_sounds[0], &sounds[2]);
+    soundtest_mix();
+    soundtest_mix();
+    soundtest_mix();
+    EXPECT_EQ(soundsystem.numactive, 0);
+}
+
 TEST_F(SoundSystem, LoopFlagIsOnlyEverSet)
 {
     s_sound &s = sounds[0];

@@ -84,54 +84,6 @@ TEST(AudioDriver, OddBitsAndRateZeroOpenNothing)
     }
 }
 
-TEST(AudioDriver, WithoutADeviceTheProgramStaysSilentAndGoesOn)
-{
-    soundtest_nodevice();
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(audiodriver_init(44100, 16, 2048, 2), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "sample size: 4\nbuffer size: 8192\nopen waveout\nopen wav-buffers\n"
-              "AUDIO: error opening audio buffer\n");
-    EXPECT_EQ(g_audio_buffer, nullptr);
-    EXPECT_EQ(g_waveout_opened, 0);
-    fillnextbuffer();
-
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Soundsystem_Init(44100, 16, 2), 1);
-    s_sound theme;
-    Soundsystem_SetMasterVolume(256);
-    Soundsystem_LoadSound("kaztheme.wav", &theme);
-    Soundsystem_PlaySound(&theme, 1);
-    std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("AUDIO: error opening audio buffer\n"), std::string::npos);
-    EXPECT_NE(log.find("soundsystem bufferlength = 2048\n"), std::string::npos);
-    EXPECT_EQ(soundsystem.numactive, 1);
-    EXPECT_EQ(theme.playing, 1);
-    Soundsystem_DeleteSound(&theme);
-    Soundsystem_CloseAudio();
-}
-
-TEST(AudioDriver, GetBufferHandsOutARingSlot)
-{
-    devicetest_disk("/dev/null", "5");
-    testing::internal::CaptureStdout();
-    Soundsystem_Init(44100, 16, 2);
-    testing::internal::GetCapturedStdout();
-    void *slot = nullptr;
-    int size = 0;
-    EXPECT_EQ(audiodriver_getbuffer(&slot, &size), 1);
-    EXPECT_EQ(audiodriver_getbuffer(nullptr, nullptr), 1);
-    EXPECT_EQ(size, 8192);
-    EXPECT_EQ(g_buffer_waiting, 1);
-    ptrdiff_t offset = (uint8_t *)slot - g_audio_buffer;
-    EXPECT_EQ(offset % 8192, 0);
-    EXPECT_GE(offset, 0);
-    EXPECT_LT(offset, 4 * 8192);
-    audiodriver_submitbuffer();
-    EXPECT_EQ(g_buffer_waiting, 0);
-    Soundsystem_CloseAudio();
-}
-
 // A short theme: 3000 stereo frames whose left channel starts loud, and a different right channel that
 // the single-sample rule leaves unheard.
 static std::vector<int16_t> devicetest_theme()
@@ -159,6 +111,60 @@ static void devicetest_writetheme(const std::string &dir, const std::vector<int1
     uint8_t *file = Soundsystem_BuildWAV(&s, &bytes);
     std::ofstream(dir + "/kaztheme.wav", std::ios::binary).write((const char *)file, bytes);
     free(file);
+}
+
+TEST(AudioDriver, WithoutADeviceTheProgramStaysSilentAndGoesOn)
+{
+    soundtest_nodevice();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(audiodriver_init(44100, 16, 2048, 2), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "sample size: 4\nbuffer size: 8192\nopen waveout\nopen wav-buffers\n"
+              "AUDIO: error opening audio buffer\n");
+    EXPECT_EQ(g_audio_buffer, nullptr);
+    EXPECT_EQ(g_waveout_opened, 0);
+    fillnextbuffer();
+
+    const std::string dir = "quiet_res";
+    mkdir(dir.c_str(), 0755);
+    devicetest_writetheme(dir, devicetest_theme());
+    testing::internal::CaptureStdout();
+    corefile_mountimage(dir.c_str(), 2);
+    EXPECT_EQ(Soundsystem_Init(44100, 16, 2), 1);
+    s_sound theme;
+    Soundsystem_SetMasterVolume(256);
+    Soundsystem_LoadSound("kaztheme.wav", &theme);
+    Soundsystem_PlaySound(&theme, 1);
+    std::string log = testing::internal::GetCapturedStdout();
+    corefile_closeimage();
+    EXPECT_EQ(theme.length, 6000);
+    EXPECT_NE(log.find("AUDIO: error opening audio buffer\n"), std::string::npos);
+    EXPECT_NE(log.find("soundsystem bufferlength = 2048\n"), std::string::npos);
+    EXPECT_EQ(soundsystem.numactive, 1);
+    EXPECT_EQ(theme.playing, 1);
+    Soundsystem_DeleteSound(&theme);
+    Soundsystem_CloseAudio();
+}
+
+TEST(AudioDriver, GetBufferHandsOutARingSlot)
+{
+    devicetest_disk("/dev/null", "5");
+    testing::internal::CaptureStdout();
+    Soundsystem_Init(44100, 16, 2);
+    testing::internal::GetCapturedStdout();
+    void *slot = nullptr;
+    int size = 0;
+    EXPECT_EQ(audiodriver_getbuffer(&slot, &size), 1);
+    EXPECT_EQ(audiodriver_getbuffer(nullptr, nullptr), 1);
+    EXPECT_EQ(size, 8192);
+    EXPECT_EQ(g_buffer_waiting, 1);
+    ptrdiff_t offset = (uint8_t *)slot - g_audio_buffer;
+    EXPECT_EQ(offset % 8192, 0);
+    EXPECT_GE(offset, 0);
+    EXPECT_LT(offset, 4 * 8192);
+    audiodriver_submitbuffer();
+    EXPECT_EQ(g_buffer_waiting, 0);
+    Soundsystem_CloseAudio();
 }
 
 // Frames of the device output from the first sound on; empty until 8 buffers of it have been played.

@@ -170,6 +170,18 @@ TEST_F(WavFiles, RejectionsPrintTheirLines)
         {"short.wav", "WAV header cut short: 30 bytes\n", [](std::vector<uint8_t> &b) { b.resize(30); }},
         {"tiny.wav", "No WAV file", [](std::vector<uint8_t> &b) { b.resize(10); }},
         {"empty.wav", "No WAV file", [](std::vector<uint8_t> &b) { b.clear(); }},
+        {"mute.wav", "WAV with 0 channels: 1 to 8 are played\n", [](std::vector<uint8_t> &b) { b[22] = 0; }},
+        {"many.wav", "WAV with 9 channels: 1 to 8 are played\n", [](std::vector<uint8_t> &b) { b[22] = 9; }},
+        {"still.wav", "WAV rate 0 Hz: 1000 to 768000 Hz are played\n",
+         [](std::vector<uint8_t> &b) { memset(&b[24], 0, 4); }},
+        {"slow.wav", "WAV rate 999 Hz: 1000 to 768000 Hz are played\n",
+         [](std::vector<uint8_t> &b) {
+             b[24] = 999 & 0xff;
+             b[25] = 999 >> 8;
+             b[26] = b[27] = 0;
+         }},
+        {"fast.wav", "WAV rate 4294967295 Hz: 1000 to 768000 Hz are played\n",
+         [](std::vector<uint8_t> &b) { memset(&b[24], 0xff, 4); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,6 +241,57 @@ TEST_F(WavFiles, LoadSoundFindsWavNamesInAnyCase)
     EXPECT_EQ(theme.volume, 255);
     EXPECT_EQ(theme.panning, 128);
     Soundsystem_DeleteSound(&theme);
+    Soundsystem_CloseAudio();
+}
+
+// The mixer's positions hold 2^24 - 1 samples in 32 bits with 8 fraction bits; a longer file would play
+// only its length modulo 2^24, so it is refused. The shorter one plays to its very end.
+TEST(WavMemory, LengthBeyondTheMixersPositionsIsRefused)
+{
+    soundtest_nodevice();
+    testing::internal::CaptureStdout();
+    Soundsystem_Init(44100, 16, 1);
+    testing::internal::GetCapturedStdout();
+    for (uint32_t samples : {(1u << 24) - 1, 1u << 24, (1u << 24) + 44100}) {
+        SCOPED_TRACE(samples);
+        s_sound w = {};
+        w.channels = 1;
+        w.bits = 8;
+        w.frequency = 44100;
+        w.length = (int32_t)samples;
+        w.size = (int32_t)samples;
+        std::vector<uint8_t> data(samples, 128);
+        data[samples - 1] = 255;
+        w.data = data.data();
+        int bytes = 0;
+        uint8_t *file = Soundsystem_BuildWAV(&w, &bytes);
+        ASSERT_NE(file, nullptr);
+        s_sound s = {};
+        testing::internal::CaptureStdout();
+        int loaded = Soundsystem_LoadWAVFromMemory(file, bytes, &s);
+        std::string log = testing::internal::GetCapturedStdout();
+        free(file);
+        if (samples < (1u << 24)) {
+            ASSERT_EQ(loaded, 1);
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(s.length, (int32_t)samples);
+            s.step = soundsystem_step(44100, 1);
+            s.volume = 255;
+            Soundsystem_PlaySound(&s, 0);
+            s.position = ((uint64_t)samples - 2048) << 8;
+            std::vector<int> out = soundtest_mix();
+            EXPECT_GT(out[2047], 0); // the last sample is heard
+            EXPECT_EQ(s.playing, 0);
+            EXPECT_EQ(soundsystem.numactive, 0);
+            free(s.data);
+        } else {
+            EXPECT_EQ(loaded, 0);
+            EXPECT_EQ(log,
+                      "WAV of " + std::to_string(samples) + " samples: the mixer plays at most 16777215\n");
+            EXPECT_EQ(s.data, nullptr);
+            EXPECT_EQ(s.length, 0);
+        }
+    }
     Soundsystem_CloseAudio();
 }
 

@@ -3,14 +3,18 @@
 //   corepack --append <directory> <host>    appends the image to a host file, with positions counted
 //                                           from the host's first byte and the image start in its last 4
 //                                           bytes
-// Names are stored relative to the directory, lower case, "/" between components, in sorted order.
+// Names are stored relative to the directory, lower case, "/" between components, in sorted order. A source
+// file that cannot be read stops the tool with one line, exit status 1, before anything is written.
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -19,6 +23,13 @@ struct pack_entry {
     std::string name;
     std::vector<char> data;
 };
+
+static mode_t pack_umask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
 
 static void pack_put32(std::string &out, uint32_t v)
 {
@@ -42,6 +53,24 @@ static std::string pack_lower(std::string s)
     return s;
 }
 
+// The whole file; one line and false when it cannot be read.
+static bool pack_readfile(const fs::path &path, std::vector<char> &data)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    bool ok = f != nullptr;
+    char chunk[65536];
+    size_t n = 0;
+    while (ok && (n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        data.insert(data.end(), chunk, chunk + n);
+    ok = ok && !ferror(f);
+    int saved = errno;
+    if (f)
+        fclose(f);
+    if (!ok)
+        fprintf(stderr, "corepack: cannot read %s: %s\n", path.c_str(), strerror(saved));
+    return ok;
+}
+
 static bool pack_collect(const fs::path &root, std::vector<pack_entry> &entries)
 {
     std::error_code ec;
@@ -50,8 +79,8 @@ static bool pack_collect(const fs::path &root, std::vector<pack_entry> &entries)
             continue;
         pack_entry e;
         e.name = pack_lower(fs::relative(it->path(), root).generic_string());
-        std::ifstream in(it->path(), std::ios::binary);
-        e.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!pack_readfile(it->path(), e.data))
+            return false;
         entries.push_back(std::move(e));
     }
     if (ec) {
@@ -90,6 +119,55 @@ static bool pack_build(const std::vector<pack_entry> &entries, uint64_t base, st
     return true;
 }
 
+// Writes all of bytes to fd; false with errno set when a write fails.
+static bool pack_writeall(int fd, const char *bytes, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= (size_t)n;
+    }
+    return true;
+}
+
+// The new contents of target (the host's bytes first when appending) go to a temporary file created
+// exclusively beside it, which is synced and renamed over target: a failed write leaves target as it was.
+// The file keeps the old one's permissions.
+static bool pack_write(const char *target, bool append, const std::string &image)
+{
+    std::vector<char> host;
+    if (append && !pack_readfile(target, host))
+        return false;
+    std::string temp = std::string(target) + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        fprintf(stderr, "corepack: cannot write %s: %s\n", target, strerror(errno));
+        return false;
+    }
+    struct stat old;
+    mode_t mode = stat(target, &old) == 0 ? old.st_mode & 07777 : 0666 & ~pack_umask();
+    bool ok = fchmod(fd, mode) == 0 && pack_writeall(fd, host.data(), host.size()) &&
+              pack_writeall(fd, image.data(), image.size()) && fsync(fd) == 0;
+    int saved = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), target) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        fprintf(stderr, "corepack: cannot write %s: %s\n", target, strerror(saved));
+    }
+    return ok;
+}
+
 int main(int argc, char **argv)
 {
     bool append = argc == 4 && strcmp(argv[1], "--append") == 0;
@@ -114,12 +192,8 @@ int main(int argc, char **argv)
         return 1;
     if (append)
         pack_put32(image, (uint32_t)base);
-    std::ofstream out(target, append ? std::ios::binary | std::ios::app : std::ios::binary | std::ios::trunc);
-    out.write(image.data(), (std::streamsize)image.size());
-    if (!out) {
-        fprintf(stderr, "corepack: cannot write %s\n", target);
+    if (!pack_write(target, append, image))
         return 1;
-    }
     printf("%s: %zu files, %zu bytes\n", target, entries.size(), image.size());
     return 0;
 }
