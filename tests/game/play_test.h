@@ -12,6 +12,9 @@
 void PlayResetWorld();
 // Runs one step of the car with the keys of mask (ZEB_KEY_* bits) held.
 void PlayStep(int mask);
+// One game frame of what GameFrame changes, nothing drawn: the enemies' angles and their pass, the
+// bullets' flight, then the car's step with the keys of mask held.
+void PlayFrame(int mask);
 
 // One drawing call as a recorder saw it: the picture's name, its place, its size (-1 for its own size),
 // the rotation of rotated sprites and the text of text calls.
