@@ -176,6 +176,7 @@ static int savegame_writefile(const char *path, const unsigned char *bytes, int 
     int fd = savegame_create(path);
     if (fd < 0)
         return 0;
+    errno = 0;
     int done = 0;
     while (done < size) {
         ssize_t n = write(fd, bytes + done, size - done);
