@@ -1,6 +1,7 @@
 // savegame: "savedata.dat" in the working directory, 98 little-endian 4-byte items (IEEE 754 singles and
-// 32-bit two's-complement ints), no header. Writes go to "<name>.tmp" first and are renamed over the old
-// file. Reads through stdio; the car and enemy records change only after a whole file has been checked.
+// 32-bit two's-complement ints), no header. Writes go to "<name>.tmp" beside the file, created afresh and
+// synced, then renamed over the old file, and the directory is synced. Reads through stdio; the car and
+// enemy records change only after a whole file has been checked against the ranges in savegame.h.
 // Game thread only.
 #include "savegame.h"
 

@@ -240,21 +240,23 @@ class EndToEnd : public ::testing::Test {
         }
         return false;
     }
-    // From the pause row, wherever it stands, to SAVE GAME, then its page and the save's ENTER.
+    // From the pause row, wherever it stands, to SAVE GAME, then its page and the save's ENTER. A move right
+    // from MISSION INFORMATION and the save's ENTER each wait for the menu's guard of ten passes, which a
+    // loaded machine may take well over a second to run.
     void saveFromPause()
     {
         for (int i = 0; i < 3; i++)
             press(XK_Left, 300);
-        press(XK_Right, 600);
-        press(XK_Right, 600);
-        press(XK_Return, 600);
+        press(XK_Right, 1500);
+        press(XK_Right, 300);
+        press(XK_Return, 1500);
         press(XK_Return, 600);
     }
     // From a pause page: back to the row, on to EXIT (right of SAVE GAME) and its page.
     void exitPageFromSavePage()
     {
-        press(XK_Escape, 600);
-        press(XK_Right, 600);
+        press(XK_Escape, 1500);
+        press(XK_Right, 300);
         press(XK_Return, 600);
     }
     // The playtime item of a saved game's bytes.
