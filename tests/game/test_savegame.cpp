@@ -435,13 +435,14 @@ void ExpectReloads(const char *when)
 
 // Random play from the state in player and enemy for frames, as the frame loop runs it: the pause menu
 // after a frame with ESC saves (and the save must load back); then the wreck and water screens take their
-// ENTER, or the saved game is loaded by a new run (flags cleared) and play goes on from it.
+// ENTER, or the saved game is loaded by a new run (flags cleared) and play goes on from it. Every frame that
+// raises a crash flag is saved too: it holds the car in the water or with no health left.
 void PlayRandomly(unsigned seed, int frames)
 {
     KeyDice keys(seed);
     for (int f = 0; f < frames && !testing::Test::HasFatalFailure(); f++) {
         PlayFrame(keys.next());
-        if (pauze || keys.rng() % 64 == 0) {
+        if (pauze || wallcrash || watercrash || keys.rng() % 64 == 0) {
             ExpectReloads("after a frame");
             pauze = 0;
             if (keys.rng() % 2) {
