@@ -8,8 +8,8 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build res run test test-release test-asan test-fuzz fuzz soak bench bench-compare format \
-        format-check clean
+.PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz soak bench \
+        bench-compare format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -22,7 +22,20 @@ res: build
 	@bash scripts/make-res.sh build
 
 run: res
-	./build/kazpi
+	@bash scripts/run-game.sh ./build/kazpi
+
+# The game and the engine under PREFIX (GNU install dirs); uninstall removes what the last install listed in
+# build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/.
+PREFIX ?= /usr/local
+
+install: res
+	cmake --install build --prefix "$(PREFIX)"
+
+uninstall:
+	@bash scripts/uninstall.sh build/install_manifest.txt
+
+package: res
+	cd build && cpack
 
 test: test-release test-asan test-fuzz
 

@@ -1,7 +1,8 @@
 // controllers: key controllers, joysticks, the mouse and the key-code source mapped onto the key mask bits,
-// polled and merged with a dead zone of -64 ... 64 for the axes; the joystick mapping from raw device state.
-// Depends on input for the keyboard and the mouse, on the platform backend (driver.h) or a joystick source
-// for the raw joystick state. Up to 8 controllers. Game thread only; portable.
+// polled and merged with a dead zone of -64 ... 64 for the axes; the joystick mapping from raw device state;
+// the gamepad's fixed map, which ZEB_GetKeys folds in. Depends on input for the keyboard and the mouse, on
+// the platform backend (driver.h) or a joystick source for the raw joystick and gamepad state. Up to 8
+// controllers. Game thread only; portable.
 #include "controllers_local.h"
 
 #include <cstring>
@@ -45,6 +46,18 @@ static const int controllers_map14[CONTROLLERS_NUMBUTTONS] = {
 static const int controllers_mapdefault[CONTROLLERS_NUMBUTTONS] = {
     ZEB_KEY_Z, ZEB_KEY_CTRL,  ZEB_KEY_SPACE, ZEB_KEY_SHIFT, ZEB_KEY_V,   ZEB_KEY_B, ZEB_KEY_X,
     ZEB_KEY_C, ZEB_KEY_ENTER, ZEB_KEY_BACK,  ZEB_KEY_AUX,   ZEB_KEY_AUX, 0,         0,
+};
+
+// Key mask bit of each gamepad button the fixed map uses.
+struct s_padbit {
+    int button; // ZEB_PAD_*
+    int bit;
+};
+
+static const s_padbit controllers_padmap[] = {
+    {ZEB_PAD_UP, ZEB_KEY_UP},       {ZEB_PAD_DOWN, ZEB_KEY_DOWN}, {ZEB_PAD_LEFT, ZEB_KEY_LEFT},
+    {ZEB_PAD_RIGHT, ZEB_KEY_RIGHT}, {ZEB_PAD_X, ZEB_KEY_CTRL},    {ZEB_PAD_RIGHTSHOULDER, ZEB_KEY_CTRL},
+    {ZEB_PAD_A, ZEB_KEY_ENTER},     {ZEB_PAD_B, ZEB_KEY_ESC},     {ZEB_PAD_START, ZEB_KEY_ESC},
 };
 
 // ---- module state ----
@@ -162,20 +175,23 @@ static void controllers_pollmouse(s_controller *c)
     controllers_setbuttons(c, buttons);
 }
 
-// Key mask bits of one key controller or joystick: its buttons and its axes outside the dead zone.
-static int controllers_flags(const s_controller *c)
+// Direction bits of a stick at x, y (-128 ... 128, negative up) outside the dead zone.
+static int controllers_stickbits(int x, int y)
 {
-    int flags = c->buttons;
-    if (c->x < -CONTROLLERS_DEADZONE)
-        flags |= ZEB_KEY_LEFT;
-    else if (c->x > CONTROLLERS_DEADZONE)
-        flags |= ZEB_KEY_RIGHT;
-    if (c->y < -CONTROLLERS_DEADZONE)
-        flags |= ZEB_KEY_UP;
-    else if (c->y > CONTROLLERS_DEADZONE)
-        flags |= ZEB_KEY_DOWN;
-    return flags;
+    int bits = 0;
+    if (x < -CONTROLLERS_DEADZONE)
+        bits |= ZEB_KEY_LEFT;
+    else if (x > CONTROLLERS_DEADZONE)
+        bits |= ZEB_KEY_RIGHT;
+    if (y < -CONTROLLERS_DEADZONE)
+        bits |= ZEB_KEY_UP;
+    else if (y > CONTROLLERS_DEADZONE)
+        bits |= ZEB_KEY_DOWN;
+    return bits;
 }
+
+// Key mask bits of one key controller or joystick: its buttons and its axes outside the dead zone.
+static int controllers_flags(const s_controller *c) { return c->buttons | controllers_stickbits(c->x, c->y); }
 
 // ---- public functions ----
 
@@ -235,6 +251,31 @@ int controllers_mapjoystick(int numbuttons, const s_joystate *state, int *x, int
     *buttons = controllers_hatbits(state->hat) |
                controllers_buttonbits(controllers_buttonmap(numbuttons), state->buttons);
     return 1;
+}
+
+int controllers_padbits(const s_padstate *state)
+{
+    if (!state)
+        return 0;
+    int bits = 0;
+    for (const s_padbit &entry : controllers_padmap)
+        if (state->buttons & (1u << entry.button))
+            bits |= entry.bit;
+    const int *axes = state->axes;
+    bits |=
+        controllers_stickbits(controllers_axis(axes[ZEB_PAD_LEFTX]), controllers_axis(axes[ZEB_PAD_LEFTY]));
+    // A trigger counts as a stick pushed from the centre: the right one up, the left one down.
+    bits |= controllers_stickbits(0, -controllers_axis(axes[ZEB_PAD_RTRIGGER]));
+    bits |= controllers_stickbits(0, controllers_axis(axes[ZEB_PAD_LTRIGGER]));
+    return bits;
+}
+
+int controllers_padkeys()
+{
+    s_padstate state;
+    if (controllers_hassource || !driver_padstate(&state))
+        return 0;
+    return controllers_padbits(&state);
 }
 
 void ZEB_SetJoystickSource(const s_joysticksource *source)

@@ -9,6 +9,7 @@
 #pragma once
 
 struct s_joystate;
+struct s_padstate;
 
 extern void *winhandle; // the platform's window, written before the game thread starts; null without one
 
@@ -50,3 +51,7 @@ int driver_numjoysticks();                            // joysticks the platform 
 int driver_joystickpresent(int joy);                  // nonzero when joystick joy (0 ... 3) is present
 int driver_joystickbuttons(int joy);                  // button count, -1 when the capability query fails
 int driver_joystickstate(int joy, s_joystate *state); // 1 with the raw state, 0 when the query fails
+
+// ---- gamepad: the first connected game controller's raw state, mapped by controllers.cpp ----
+
+int driver_padstate(s_padstate *state); // 1 with the state, 0 when no gamepad is connected

@@ -1,8 +1,10 @@
 // driver_null: the platform backend without a window, for headless tests and tools. No display, no GL
 // context, no keyboard (keys come from the key-state source), no joysticks; the clock is a counter the
-// test sets (driver_null.h), the cursor a stored point. Any one thread.
+// test sets (driver_null.h), the cursor a stored point, the gamepad a state the test plugs in. Any one
+// thread.
 #include "driver_null.h"
 
+#include "controllers_local.h"
 #include "driver.h"
 
 // ---- module state ----
@@ -12,6 +14,8 @@ void *winhandle = nullptr;
 static unsigned int null_millis = 0;
 static unsigned int null_millistep = 1;
 static int null_cursorx = 0, null_cursory = 0;
+static s_padstate null_pad;
+static int null_padplugged = 0;
 static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 
 // ---- public functions: the program ----
@@ -86,11 +90,25 @@ int driver_joystickbuttons(int joy) { return -1; }
 
 int driver_joystickstate(int joy, s_joystate *state) { return 0; }
 
+int driver_padstate(s_padstate *state)
+{
+    if (null_padplugged)
+        *state = null_pad;
+    return null_padplugged;
+}
+
 // ---- public functions: test controls ----
 
 void driver_null_setmillis(unsigned int ms) { null_millis = ms; }
 
 void driver_null_setmillistep(unsigned int ms) { null_millistep = ms; }
+
+void driver_null_setpad(const s_padstate *state)
+{
+    null_padplugged = state != nullptr;
+    if (state)
+        null_pad = *state;
+}
 
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)
 {

@@ -51,6 +51,10 @@ static int shell_initvideo()
 {
     // The game thread draws and swaps on the display connection the main thread pumps.
     XInitThreads();
+    // Without a runtime directory no Wayland compositor can be reached, and its probe prints an error line.
+    const char *runtime = getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || !shell_realdisplay()) {
         const char *display = getenv("DISPLAY");
         if (display && *display)

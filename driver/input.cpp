@@ -1,9 +1,11 @@
-// input: the key mask folded from the virtual-key codes, the key-state source, and the mouse words the
-// backend's event handler writes. Depends on the platform backend (driver.h) for key sampling and the
-// cursor. Game thread, except input_mousebutton and input_mousewheel on the main thread; the mouse words
-// are single ints read and written with relaxed atomics, the wheel direction cleared by an exchange.
+// input: the key mask folded from the virtual-key codes and the first gamepad, the key-state source, and the
+// mouse words the backend's event handler writes. Depends on the platform backend (driver.h) for key
+// sampling and the cursor, on the controller layer for the gamepad's map. Game thread, except
+// input_mousebutton and input_mousewheel on the main thread; the mouse words are single ints read and written
+// with relaxed atomics, the wheel direction cleared by an exchange.
 #include "input_local.h"
 
+#include "controllers_local.h"
 #include "driver.h"
 
 // ---- constants ----
@@ -55,7 +57,7 @@ void sdl_checkkeys()
 int ZEB_GetKeys(int *held, int *pressed)
 {
     sdl_checkkeys();
-    int mask = 0;
+    int mask = controllers_padkeys();
     for (const s_keybit &key : input_keybits)
         if (ZEB_keys[key.vkey])
             mask |= key.bit;

@@ -36,8 +36,9 @@
 extern int ZEB_keys[256]; // 0x8000 when the key was down at the last sample, by virtual-key code
 extern int ZEB_joykey;    // held mask of the last ZEB_GetKeys
 
-// Samples the keyboard; held gets the key mask, pressed the keys newly down since the previous call (either
-// may be null). Returns the held mask.
+// Samples the keyboard and the first connected gamepad, whose buttons and sticks add the bits of their keys
+// (the map in controllers_local.h); held gets the key mask, pressed the keys newly down since the previous
+// call (either may be null). Returns the held mask.
 int ZEB_GetKeys(int *held, int *pressed);
 void ZEB_GetMouse(int *x, int *y, int *buttons);      // desktop pixels and button bits
 void ZEB_SetMouse(int x, int y);                      // (x, y) in the window's client pixels

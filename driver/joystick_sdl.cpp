@@ -1,7 +1,10 @@
-// joystick_sdl: the SDL2 backend's joysticks, raw device state only; controllers.cpp maps it. SDL's joystick
-// subsystem starts on the first query, with background events allowed so that joysticks count whatever
-// window has the focus. Joystick numbers are SDL device indexes 0 ... 3; an opened joystick is kept per
-// number and closed once unplugged. Game thread only.
+// joystick_sdl: the SDL2 backend's joysticks and gamepad, raw device state only; controllers.cpp maps it.
+// SDL's joystick and game-controller subsystems start on the first query, with background events allowed so
+// that devices count whatever window has the focus; SDL reads its mapping database and the user's mappings
+// (SDL_GAMECONTROLLERCONFIG and the like) itself as they start, and nothing here adds to or overrides them.
+// Joystick numbers are SDL device indexes 0 ... 3; an opened joystick is kept per number and closed once
+// unplugged. The gamepad is the first connected game controller, kept while it stays attached. Game thread
+// only.
 #include <SDL.h>
 
 #include "controllers_local.h"
@@ -25,11 +28,35 @@ static const s_hatangle joystick_hatangles[] = {
     {SDL_HAT_DOWN, 18000}, {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFT, 27000}, {SDL_HAT_LEFTUP, 31500},
 };
 
+// SDL's buttons and axes in the order of ZEB_PAD_*.
+static const SDL_GameControllerButton joystick_padbuttons[ZEB_PADBUTTONS] = {
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+};
+static const SDL_GameControllerAxis joystick_padaxes[ZEB_PADAXES] = {
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,       SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT,
+};
+
 // ---- module state ----
 
 static int joystick_tried = 0;
 static int joystick_started = 0;
 static SDL_Joystick *joystick_open[ZEB_MAXJOYSTICKS];
+static SDL_GameController *joystick_pad = nullptr;
 
 // ---- internal functions ----
 
@@ -50,7 +77,7 @@ static int joystick_start()
         return joystick_started;
     joystick_tried = 1;
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    joystick_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    joystick_started = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (!joystick_started)
         _dbg_printf("joysticks not available: %s\n", SDL_GetError());
     return joystick_started;
@@ -87,6 +114,24 @@ static void joystick_readsdl(SDL_Joystick *js, s_joystate *state)
     state->hat = SDL_JoystickNumHats(js) > 0 ? joystick_hatangle(SDL_JoystickGetHat(js, 0)) : JOYSTICK_NOHAT;
 }
 
+// The gamepad brought up to date: the one already open while it stays attached, else the first connected
+// game controller, opened; null when there is none.
+static SDL_GameController *joystick_getpad()
+{
+    if (!joystick_start())
+        return nullptr;
+    SDL_GameControllerUpdate();
+    if (joystick_pad && SDL_GameControllerGetAttached(joystick_pad))
+        return joystick_pad;
+    if (joystick_pad)
+        SDL_GameControllerClose(joystick_pad);
+    joystick_pad = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks() && !joystick_pad; i++)
+        if (SDL_IsGameController(i))
+            joystick_pad = SDL_GameControllerOpen(i);
+    return joystick_pad;
+}
+
 // ---- public functions ----
 
 int driver_numjoysticks() { return joystick_start() ? SDL_NumJoysticks() : 0; }
@@ -105,5 +150,20 @@ int driver_joystickstate(int joy, s_joystate *state)
     if (!js)
         return 0;
     joystick_readsdl(js, state);
+    return 1;
+}
+
+int driver_padstate(s_padstate *state)
+{
+    SDL_GameController *pad = joystick_getpad();
+    if (!pad)
+        return 0;
+    // SDL's -32768 ... 32767, and 0 ... 32767 of the triggers, moved up by 32768 as the joystick axes are.
+    for (int i = 0; i < ZEB_PADAXES; i++)
+        state->axes[i] = SDL_GameControllerGetAxis(pad, joystick_padaxes[i]) + 32768;
+    state->buttons = 0;
+    for (int i = 0; i < ZEB_PADBUTTONS; i++)
+        if (SDL_GameControllerGetButton(pad, joystick_padbuttons[i]))
+            state->buttons |= 1u << i;
     return 1;
 }

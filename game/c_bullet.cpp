@@ -52,6 +52,7 @@ void c_bullet::Move()
     } else if (t == TILE_TARGET) {
         Bhit = Bhit - 2;
         active = 0;
+        PlayBuildingHit(Bhit);
     }
 }
 

@@ -64,6 +64,7 @@ static void enemy_testbullet(c_enemy *car, c_bullet *shot)
         return;
     car->alive = 0;
     shot->active = 0;
+    PlayEffect(EFFECT_ENEMYWRECK);
 }
 
 // ---- public functions ----
@@ -148,8 +149,10 @@ void c_enemy::Handle(c_player *player, c_bullet *bullet)
         if (player->bullets[i].active)
             enemy_testbullet(this, &player->bullets[i]);
     }
-    if (enemy_touches(this, player->x, player->y, spr_player))
+    if (enemy_touches(this, player->x, player->y, spr_player)) {
         alive = 0;
+        PlayEffect(EFFECT_ENEMYWRECK);
+    }
     Drive();
 }
 

@@ -38,6 +38,7 @@ static void player_fire(c_player *car)
     if (car->bulletnr >= PLAYER_BULLETS)
         car->bulletnr = 0;
     car->shotdelay = 10;
+    PlayEffect(EFFECT_SHOT);
 }
 
 static void player_aim(c_player *car)
@@ -57,6 +58,7 @@ static void player_moveaxis(c_player *car, float *coord, float delta)
     if (blocked) {
         *coord = saved;
         car->lives = player_step(car->lives, -1);
+        PlayScrape(car->playtime);
     }
 }
 
@@ -123,12 +125,16 @@ void c_player::Handle()
     tile = GetTile(ToPixel(x), ToPixel(y));
     player_moveaxis(this, &x, vx);
     player_moveaxis(this, &y, vy);
-    if (lives <= 0)
+    if (lives <= 0) {
         wallcrash = 1;
+        PlayEffect(EFFECT_CRASH);
+    }
     if (tile == TILE_SLOW)
         speed = speed * 0.95;
-    if (tile == TILE_WATER)
+    if (tile == TILE_WATER) {
         watercrash = 1;
+        PlayEffect(EFFECT_SPLASH);
+    }
     playtime = player_step(playtime, 1);
 }
 

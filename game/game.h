@@ -8,6 +8,7 @@
 #include "c_player.h"
 #include "citymap.h"
 #include "drawcalls.h"
+#include "effects.h"
 #include "gamemath.h"
 #include "savegame.h"
 #include "storyline.h"
@@ -17,6 +18,9 @@ void coremain(); // the game thread: start-up, title screen, frame loop; does no
 extern int horizontal, vertical; // desktop size in pixels
 void GetDesktopResolution(int &horizontal, int &vertical);
 extern s_sound kaztheme; // the title music, looping from start-up to the end
+// The sound of start-up, from the mounted resource root: the sound system at 44100 Hz, 16 bits, stereo, at
+// full master volume, the theme playing in a loop, and the effects loaded.
+void StartSound();
 extern int gameactive;   // 1 while a game is played; the pause menu's exit page clears it
 extern int gamesaved;    // 1 after a save that worked since the last game frame
 extern int key, keytrig; // keys held and newly pressed, as last read by the pause, wreck and water screens

@@ -57,6 +57,7 @@ static void screens_movedown(int entry, int pressed)
         if (pressed & ZEB_KEY_DOWN) {
             pauzeselect = entry + 1;
             delay = 0;
+            PlayEffect(EFFECT_MENUMOVE);
         }
     } else {
         delay++;
@@ -70,37 +71,47 @@ static void screens_entries_pass(s_titlemenu *menu, int pressed)
         if (pressed & ZEB_KEY_DOWN) {
             pauzeselect = 2;
             delay = 0;
+            PlayEffect(EFFECT_MENUMOVE);
         }
         if (pressed & ZEB_KEY_ENTER) {
             menu->action = TITLE_NEWGAME;
             pauzeselect = 1;
+            PlayEffect(EFFECT_MENUCONFIRM);
         }
     }
     if (pauzeselect == 2) {
         menu->underlines |= 2;
-        if (pressed & ZEB_KEY_UP)
+        if (pressed & ZEB_KEY_UP) {
             pauzeselect = 1;
+            PlayEffect(EFFECT_MENUMOVE);
+        }
         screens_movedown(2, pressed);
         if (pressed & ZEB_KEY_ENTER) {
             menu->action = TITLE_LOADGAME;
             pauzeselect = 1;
+            PlayEffect(EFFECT_MENUCONFIRM);
         }
     }
     if (pauzeselect == 3) {
         menu->underlines |= 4;
-        if (pressed & ZEB_KEY_UP)
+        if (pressed & ZEB_KEY_UP) {
             pauzeselect = 2;
+            PlayEffect(EFFECT_MENUMOVE);
+        }
         screens_movedown(3, pressed);
         if (pressed & ZEB_KEY_ENTER) {
             menu->settings = 1;
             delay = 0;
             pauzeselect = 5;
+            PlayEffect(EFFECT_MENUCONFIRM);
         }
     }
     if (pauzeselect == 4) {
         menu->underlines |= 8;
-        if (pressed & ZEB_KEY_UP)
+        if (pressed & ZEB_KEY_UP) {
             pauzeselect = 3;
+            PlayEffect(EFFECT_MENUMOVE);
+        }
         if (pressed & ZEB_KEY_ENTER)
             menu->action = TITLE_EXIT;
     }
@@ -110,8 +121,10 @@ static void screens_entries_pass(s_titlemenu *menu, int pressed)
 static void screens_settingsenter(int choice, int pressed)
 {
     if (delay > 9) {
-        if (pressed & ZEB_KEY_ENTER)
+        if (pressed & ZEB_KEY_ENTER) {
             bgsettings = choice;
+            PlayEffect(EFFECT_MENUCONFIRM);
+        }
     } else {
         delay++;
     }
@@ -124,13 +137,16 @@ static void screens_settings_pass(s_titlemenu *menu, int pressed)
         if (pressed & ZEB_KEY_RIGHT) {
             menu->cursor = 2;
             delay = 0;
+            PlayEffect(EFFECT_MENUMOVE);
         }
         screens_settingsenter(2, pressed);
     }
     if (menu->cursor == 2) {
         menu->underlines |= TITLE_UNDERLINE_SD;
-        if (pressed & ZEB_KEY_LEFT)
+        if (pressed & ZEB_KEY_LEFT) {
             menu->cursor = 1;
+            PlayEffect(EFFECT_MENUMOVE);
+        }
         screens_settingsenter(1, pressed);
     }
     if (pressed & ZEB_KEY_ESC) {

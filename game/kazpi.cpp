@@ -1,5 +1,11 @@
-// kazpi: the program entry of the game. The platform's shell makes the window and runs coremain on the
-// game thread.
+// kazpi: the program entry of the game. It finds the resources before any window opens (status 2 when there
+// are none); then the platform's shell makes the window and runs coremain on the game thread.
 #include "game.h"
+#include "gamepaths.h"
 
-int main() { return driver_runshell(coremain); }
+int main()
+{
+    if (!gamepaths_init())
+        return 2;
+    return driver_runshell(coremain);
+}

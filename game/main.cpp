@@ -2,6 +2,7 @@
 // Depends on every game module and the engine; runs on the game thread, started by the shell.
 #include "game.h"
 
+#include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
@@ -22,14 +23,11 @@ s_sound kaztheme;
 static void main_startup()
 {
     GetDesktopResolution(horizontal, vertical);
-    corefile_mountimage("res", 2);
+    corefile_mountimage(gamepaths_resroot(), 2);
     ZEB_InitVideo(horizontal, vertical, 1);
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
-    Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(256);
-    Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
-    Soundsystem_PlaySound(&kaztheme, 1);
+    StartSound();
 }
 
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
@@ -55,6 +53,15 @@ static void main_tohospital()
 // ---- public functions ----
 
 void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
+
+void StartSound()
+{
+    Soundsystem_Init(44100, 16, 2);
+    Soundsystem_SetMasterVolume(256);
+    Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
+    Soundsystem_PlaySound(&kaztheme, 1);
+    LoadEffects();
+}
 
 void GameFrame()
 {

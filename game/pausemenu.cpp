@@ -43,6 +43,7 @@ static void pause_openpage(int page)
     if (page >= 3)
         delay = 0;
     pauzeselect = 5;
+    PlayEffect(EFFECT_MENUCONFIRM);
 }
 
 static void pause_drawmap()
@@ -92,6 +93,7 @@ int PauseSelect(int pressed)
         if (pressed & ZEB_KEY_RIGHT) {
             pauzeselect = 2;
             delay = 0;
+            PlayEffect(EFFECT_MENUMOVE);
         }
         if (pressed & ZEB_KEY_ENTER)
             pause_openpage(1);
@@ -102,11 +104,14 @@ int PauseSelect(int pressed)
         if (pauzeselect != entry)
             continue;
         underlines |= 1 << (entry - 1);
-        if (pressed & ZEB_KEY_LEFT)
+        if (pressed & ZEB_KEY_LEFT) {
             pauzeselect = entry - 1;
+            PlayEffect(EFFECT_MENUMOVE);
+        }
         if (pause_guard() && (pressed & ZEB_KEY_RIGHT)) {
             pauzeselect = entry + 1;
             delay = 0;
+            PlayEffect(EFFECT_MENUMOVE);
         }
         if (pressed & ZEB_KEY_ENTER)
             pause_openpage(entry);
@@ -115,8 +120,10 @@ int PauseSelect(int pressed)
     }
     if (pauzeselect == 4) {
         underlines |= 8;
-        if (pressed & ZEB_KEY_LEFT)
+        if (pressed & ZEB_KEY_LEFT) {
             pauzeselect = 3;
+            PlayEffect(EFFECT_MENUMOVE);
+        }
         if (pressed & ZEB_KEY_ENTER)
             pause_openpage(4);
         if (pressed & ZEB_KEY_ESC)
@@ -128,11 +135,14 @@ int PauseSelect(int pressed)
 void PausePage(int pressed)
 {
     // A save that fails keeps the old file and reports the game as not saved.
-    if (pauzestate == 3 && pause_guard() && (pressed & ZEB_KEY_ENTER))
+    if (pauzestate == 3 && pause_guard() && (pressed & ZEB_KEY_ENTER)) {
         gamesaved = SetSettings();
+        PlayEffect(EFFECT_MENUCONFIRM);
+    }
     if (pauzestate == 4 && pause_guard() && (pressed & ZEB_KEY_ENTER)) {
         gameactive = 0;
         pauze = 0;
+        PlayEffect(EFFECT_MENUCONFIRM);
     }
     if (pressed & ZEB_KEY_ESC)
         pauzeselect = pauzestate;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "game.h"
+#include "gamepaths.h"
 
 // ---- constants ----
 
@@ -334,6 +335,6 @@ void LoadSettingsFile(const char *path)
     LoadSettingsFromMemory(path, bytes, got);
 }
 
-int SetSettings() { return SetSettingsFile(SAVEGAME_NAME); }
+int SetSettings() { return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1)); }
 
-void LoadSettings() { LoadSettingsFile(SAVEGAME_NAME); }
+void LoadSettings() { LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0)); }

@@ -50,6 +50,7 @@ void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size);
 
 // The file calls on a given path (in any directory: the temporary file and the directory synced are the
-// path's own); SetSettings and LoadSettings use "savedata.dat".
+// path's own); SetSettings and LoadSettings use "savedata.dat" where gamepaths_savefile puts it (the working
+// directory beside res/, else the data directory).
 int SetSettingsFile(const char *path);
 void LoadSettingsFile(const char *path);

@@ -48,6 +48,7 @@ static void story_enter(int mission, int state)
 {
     currentmission = mission;
     missionstate = state;
+    PlayEffect(EFFECT_MISSION);
 }
 
 static void story_afterchapter()
@@ -94,6 +95,7 @@ static void story_destroybuilding()
         story_enter(0, 0);
         l1bdes = 1;
         level = 0;
+        PlayEffect(EFFECT_COLLAPSE);
     }
 }
 

@@ -1,7 +1,9 @@
 // audiodriver_sdl: the audio backend on SDL2 audio: the default output device, opened for the mixer's
 // format with 2048 frames per callback; each callback pulls one buffer from the output ring
 // (audiodriver_pull). The game thread opens and closes the device; the callback runs on SDL's audio thread.
+// ALSA's own error lines (a machine without a sound card prints several) are kept off the console.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include "sound_local.h"
 
@@ -14,10 +16,29 @@ static int audiodevice_sdlaudio = 0;         // 1 while this backend holds SDL's
 
 static void audiodevice_callback(void *user, Uint8 *stream, int len) { audiodriver_pull(stream, len); }
 
+static void audiodevice_alsaerror(const char *file, int line, const char *function, int err, const char *fmt,
+                                  ...)
+{
+}
+
+// Gives the ALSA library SDL loads a silent error handler; the library stays loaded so the handler holds.
+// Nothing happens where libasound is absent.
+static void audiodevice_quietalsa()
+{
+    typedef int (*s_sethandler)(void (*)(const char *, int, const char *, int, const char *, ...));
+    static void *alsa = nullptr;
+    if (!alsa)
+        alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    s_sethandler sethandler = alsa ? (s_sethandler)dlsym(alsa, "snd_lib_error_set_handler") : nullptr;
+    if (sethandler)
+        sethandler(audiodevice_alsaerror);
+}
+
 // ---- public functions ----
 
 int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames)
 {
+    audiodevice_quietalsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;
     audiodevice_sdlaudio = 1;

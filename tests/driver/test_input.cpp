@@ -1,8 +1,11 @@
-// The key mask through a key-state source and the mouse words, on the null platform backend.
+// The key mask through a key-state source and the null backend's gamepad, and the mouse words, on the null
+// platform backend.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "controllers_local.h"
+#include "driver_null.h"
 #include "input_local.h"
 
 namespace
@@ -94,6 +97,149 @@ TEST_F(KeyMask, TwoCallersInOneFrameShareThePreviousMask)
     held = {17, 38, 27};
     keys(&first);
     EXPECT_EQ(first, ZEB_KEY_ESC);
+}
+
+// ---- gamepad ----
+
+// A gamepad with SDL's ranges: sticks -32768 ... 32767, triggers 0 ... 32767, all at rest unless given.
+struct PadCase {
+    const char *what;
+    unsigned int buttons; // 1 << ZEB_PAD_*
+    int leftx, lefty, ltrigger, rtrigger, rightx;
+    int mask;
+};
+
+s_padstate padState(const PadCase &c)
+{
+    s_padstate state;
+    const int sdl[ZEB_PADAXES] = {c.leftx, c.lefty, c.rightx, 0, c.ltrigger, c.rtrigger};
+    for (int i = 0; i < ZEB_PADAXES; i++)
+        state.axes[i] = sdl[i] + 32768;
+    state.buttons = c.buttons;
+    return state;
+}
+
+s_padstate padHolding(unsigned int buttons) { return padState(PadCase{"", buttons, 0, 0, 0, 0, 0, 0}); }
+
+class Gamepad : public KeyMask {
+  protected:
+    void TearDown() override
+    {
+        driver_null_setpad(nullptr);
+        KeyMask::TearDown();
+    }
+};
+
+class GamepadMap : public Gamepad, public ::testing::WithParamInterface<PadCase> {};
+
+constexpr unsigned int bit(int button) { return 1u << button; }
+
+// Axes go through the joystick scale (raw - 32767 floored by 256) and count beyond -64 ... 64: from SDL's
+// 16639 on to the right, down and for a trigger, from -16386 on to the left and up.
+const PadCase padCases[] = {
+    {"rest", 0, 0, 0, 0, 0, 0, 0},
+    {"A", bit(ZEB_PAD_A), 0, 0, 0, 0, 0, ZEB_KEY_ENTER},
+    {"B", bit(ZEB_PAD_B), 0, 0, 0, 0, 0, ZEB_KEY_ESC},
+    {"start", bit(ZEB_PAD_START), 0, 0, 0, 0, 0, ZEB_KEY_ESC},
+    {"X", bit(ZEB_PAD_X), 0, 0, 0, 0, 0, ZEB_KEY_CTRL},
+    {"right shoulder", bit(ZEB_PAD_RIGHTSHOULDER), 0, 0, 0, 0, 0, ZEB_KEY_CTRL},
+    {"X and right shoulder", bit(ZEB_PAD_X) | bit(ZEB_PAD_RIGHTSHOULDER), 0, 0, 0, 0, 0, ZEB_KEY_CTRL},
+    {"d-pad up", bit(ZEB_PAD_UP), 0, 0, 0, 0, 0, ZEB_KEY_UP},
+    {"d-pad down", bit(ZEB_PAD_DOWN), 0, 0, 0, 0, 0, ZEB_KEY_DOWN},
+    {"d-pad left", bit(ZEB_PAD_LEFT), 0, 0, 0, 0, 0, ZEB_KEY_LEFT},
+    {"d-pad right", bit(ZEB_PAD_RIGHT), 0, 0, 0, 0, 0, ZEB_KEY_RIGHT},
+    {"unmapped buttons",
+     bit(ZEB_PAD_Y) | bit(ZEB_PAD_BACK) | bit(ZEB_PAD_GUIDE) | bit(ZEB_PAD_LEFTSTICK) |
+         bit(ZEB_PAD_RIGHTSTICK) | bit(ZEB_PAD_LEFTSHOULDER),
+     0, 0, 0, 0, 0, 0},
+    {"stick right inside the dead zone", 0, 16638, 0, 0, 0, 0, 0},
+    {"stick right past it", 0, 16639, 0, 0, 0, 0, ZEB_KEY_RIGHT},
+    {"stick right full", 0, 32767, 0, 0, 0, 0, ZEB_KEY_RIGHT},
+    {"stick left inside", 0, -16385, 0, 0, 0, 0, 0},
+    {"stick left past", 0, -16386, 0, 0, 0, 0, ZEB_KEY_LEFT},
+    {"stick left full", 0, -32768, 0, 0, 0, 0, ZEB_KEY_LEFT},
+    {"stick up inside", 0, 0, -16385, 0, 0, 0, 0},
+    {"stick up past", 0, 0, -16386, 0, 0, 0, ZEB_KEY_UP},
+    {"stick down inside", 0, 0, 16638, 0, 0, 0, 0},
+    {"stick down past", 0, 0, 16639, 0, 0, 0, ZEB_KEY_DOWN},
+    {"stick diagonal", 0, 32767, -32768, 0, 0, 0, ZEB_KEY_RIGHT | ZEB_KEY_UP},
+    {"stick and d-pad the same way", bit(ZEB_PAD_LEFT), -32768, 0, 0, 0, 0, ZEB_KEY_LEFT},
+    {"right trigger below the threshold", 0, 0, 0, 0, 16638, 0, 0},
+    {"right trigger at it", 0, 0, 0, 0, 16639, 0, ZEB_KEY_UP},
+    {"right trigger full", 0, 0, 0, 0, 32767, 0, ZEB_KEY_UP},
+    {"left trigger below the threshold", 0, 0, 0, 16638, 0, 0, 0},
+    {"left trigger at it", 0, 0, 0, 16639, 0, 0, ZEB_KEY_DOWN},
+    {"both triggers", 0, 0, 0, 32767, 32767, 0, ZEB_KEY_UP | ZEB_KEY_DOWN},
+    {"right stick", 0, 0, 0, 0, 0, 32767, 0},
+};
+
+TEST_P(GamepadMap, ButtonsSticksAndTriggersFoldIntoTheMask)
+{
+    s_padstate state = padState(GetParam());
+    driver_null_setpad(&state);
+    int mask = -1, pressed = -1;
+    EXPECT_EQ(ZEB_GetKeys(&mask, &pressed), GetParam().mask);
+    EXPECT_EQ(mask, GetParam().mask);
+    EXPECT_EQ(pressed, GetParam().mask);
+    EXPECT_EQ(ZEB_joykey, GetParam().mask);
+    EXPECT_EQ(controllers_padbits(&state), GetParam().mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pad, GamepadMap, ::testing::ValuesIn(padCases),
+                         [](const ::testing::TestParamInfo<PadCase> &info) {
+                             std::string name;
+                             for (const char *c = info.param.what; *c; c++)
+                                 name += isalnum((unsigned char)*c) ? *c : '_';
+                             return name;
+                         });
+
+TEST_F(Gamepad, KeysAndPadShareTheMaskAndItsPresses)
+{
+    held = {38};
+    s_padstate a = padHolding(bit(ZEB_PAD_A));
+    driver_null_setpad(&a);
+    int pressed;
+    EXPECT_EQ(keys(&pressed), ZEB_KEY_UP | ZEB_KEY_ENTER);
+    EXPECT_EQ(pressed, ZEB_KEY_UP | ZEB_KEY_ENTER);
+    EXPECT_EQ(keys(&pressed), ZEB_KEY_UP | ZEB_KEY_ENTER); // held: no new press
+    EXPECT_EQ(pressed, 0);
+    held = {38, 13}; // return while A holds ENTER is no new press either
+    keys(&pressed);
+    EXPECT_EQ(pressed, 0);
+    s_padstate x = padHolding(bit(ZEB_PAD_X));
+    driver_null_setpad(&x); // A let go, X pressed: one shot
+    EXPECT_EQ(keys(&pressed), ZEB_KEY_UP | ZEB_KEY_ENTER | ZEB_KEY_CTRL);
+    EXPECT_EQ(pressed, ZEB_KEY_CTRL);
+    EXPECT_EQ(keys(&pressed), ZEB_KEY_UP | ZEB_KEY_ENTER | ZEB_KEY_CTRL);
+    EXPECT_EQ(pressed, 0);
+}
+
+TEST_F(Gamepad, UnpluggingLeavesNoKeyHeldAndPluggingBackPressesAgain)
+{
+    s_padstate state = padState(PadCase{"", bit(ZEB_PAD_X), -32768, 0, 0, 32767, 0, 0});
+    driver_null_setpad(&state);
+    int pressed;
+    EXPECT_EQ(keys(&pressed), ZEB_KEY_LEFT | ZEB_KEY_UP | ZEB_KEY_CTRL);
+    driver_null_setpad(nullptr);
+    EXPECT_EQ(keys(&pressed), 0);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(ZEB_joykey, 0);
+    driver_null_setpad(&state);
+    EXPECT_EQ(keys(&pressed), ZEB_KEY_LEFT | ZEB_KEY_UP | ZEB_KEY_CTRL);
+    EXPECT_EQ(pressed, ZEB_KEY_LEFT | ZEB_KEY_UP | ZEB_KEY_CTRL);
+    EXPECT_EQ(controllers_padbits(nullptr), 0);
+}
+
+TEST_F(Gamepad, AJoystickSourceLeavesThePlatformsPadUnasked)
+{
+    s_padstate a = padHolding(bit(ZEB_PAD_A));
+    driver_null_setpad(&a);
+    const s_joysticksource none = {[](int) { return 0; }, [](int) { return -1; },
+                                   [](int, s_joystate *) { return 0; }};
+    ZEB_SetJoystickSource(&none);
+    EXPECT_EQ(keys(nullptr), 0);
+    ZEB_SetJoystickSource(nullptr);
+    EXPECT_EQ(keys(nullptr), ZEB_KEY_ENTER);
 }
 
 TEST(Mouse, WheelNotchesCountAndTheDirectionClearsWhenRead)

@@ -26,10 +26,11 @@ namespace
 
 const char *kDemo = ZEB_BINARY_DIR "/tools/zebdemo";
 
-// Runs the demo and waits for its end; its standard output goes to output.
-int runWithoutDisplay(std::string *output)
+// Runs the demo without a display (options: more env arguments) and waits for its end; its standard output,
+// and its standard error where errors sends it there, goes to output.
+int runWithoutDisplay(std::string *output, const char *options = "", const char *errors = " 2>/dev/null")
 {
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + kDemo + " 2>/dev/null";
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + options + kDemo + errors;
     FILE *pipe = popen(command.c_str(), "r");
     char buffer[256];
     while (fgets(buffer, sizeof buffer, pipe))
@@ -125,6 +126,17 @@ TEST(Shell, NoDisplayEndsWithOneLineAndStatusOne)
 {
     std::string output;
     int status = runWithoutDisplay(&output);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "No display: DISPLAY is not set\n");
+}
+
+// Without XDG_RUNTIME_DIR the Wayland probe of the display library would add its own line on standard
+// error; only the engine's line reaches the console.
+TEST(Shell, NoDisplayWithoutRuntimeDirectoryPrintsOnlyTheEngineLine)
+{
+    std::string output;
+    int status = runWithoutDisplay(&output, "-u XDG_RUNTIME_DIR ", " 2>&1");
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(output, "No display: DISPLAY is not set\n");

@@ -42,9 +42,11 @@ void PlayResetWorld()
 
 void PlayStep(int mask)
 {
-    play_heldmask = mask;
+    PlayHold(mask);
     player.Handle();
 }
+
+void PlayHold(int mask) { play_heldmask = mask; }
 
 void PlayFrame(int mask)
 {

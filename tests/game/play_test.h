@@ -12,6 +12,8 @@
 void PlayResetWorld();
 // Runs one step of the car with the keys of mask (ZEB_KEY_* bits) held.
 void PlayStep(int mask);
+// Holds the keys of mask for whatever reads the keys next (a whole game frame, say).
+void PlayHold(int mask);
 // One game frame of what GameFrame changes, nothing drawn: the enemies' angles and their pass, the
 // bullets' flight, then the car's step with the keys of mask held.
 void PlayFrame(int mask);

@@ -1,6 +1,8 @@
 // The real game end to end on an X server: title screen, a new game with the city on screen, the pause
-// menu, a save, the exit page, the end screen and the exit status. The game runs in a temporary working
-// directory that holds a link to the project's res/ and receives "savedata.dat".
+// menu, a save, the exit page, the end screen and the exit status; and the game's sound through SDL's
+// file-writing audio driver. The game runs in a temporary working directory that holds a link to the
+// project's res/ and receives "savedata.dat". The Installed tests run an installed copy (KAZPI_PROGRAM) from
+// an empty working directory with a temporary HOME instead.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -75,9 +80,19 @@ class EndToEnd : public ::testing::Test {
         char dir[] = "/tmp/kazpi_e2e_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         workdir = dir;
-        ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
-        start();
+        prepare();
+        if (!HasFatalFailure())
+            start();
     }
+    // The source-tree layout: res/ linked into the working directory, the save and the output beside it.
+    virtual void prepare()
+    {
+        ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
+        savefile = workdir + "/savedata.dat";
+        outputfile = workdir + "/output.txt";
+    }
+    // Extra set-up of the game's process, after fork.
+    virtual void childenv() {}
     void TearDown() override
     {
         if (pid > 0) {
@@ -100,19 +115,20 @@ class EndToEnd : public ::testing::Test {
         fflush(stdout); // else the child's freopen writes what is buffered here a second time
         pid = fork();
         if (pid == 0) {
-            if (chdir(workdir.c_str()) != 0 || !freopen("output.txt", "w", stdout))
+            childenv();
+            if (chdir(workdir.c_str()) != 0 || !freopen(outputfile.c_str(), "w", stdout))
                 _exit(127);
             dup2(fileno(stdout), 2);
-            execl(kGame, kGame, (char *)nullptr);
+            execl(program.c_str(), program.c_str(), (char *)nullptr);
             _exit(127);
         }
         ASSERT_GT(pid, 0);
     }
-    // A file of the working directory as it is now; empty when it is missing.
-    std::string workFile(const char *name)
+    // A file as it is now; empty when it is missing.
+    static std::string readFile(const std::string &path)
     {
         std::string contents;
-        FILE *file = fopen((workdir + "/" + name).c_str(), "rb");
+        FILE *file = fopen(path.c_str(), "rb");
         if (!file)
             return contents;
         char buffer[4096];
@@ -122,7 +138,7 @@ class EndToEnd : public ::testing::Test {
         fclose(file);
         return contents;
     }
-    std::string gameOutput() { return workFile("output.txt"); }
+    std::string gameOutput() { return readFile(outputfile); }
     void printGameOutput() { printf("---- kazpi output ----\n%s", gameOutput().c_str()); }
     Screen grab()
     {
@@ -193,7 +209,62 @@ class EndToEnd : public ::testing::Test {
     off_t savedSize()
     {
         struct stat info;
-        return stat((workdir + "/savedata.dat").c_str(), &info) == 0 ? info.st_size : -1;
+        return stat(savefile.c_str(), &info) == 0 ? info.st_size : -1;
+    }
+    // Title, START NEW GAME, the pause menu, SAVE GAME, EXIT and the end screen's ENTER: status 1 with the
+    // 392-byte save in savefile.
+    void playSaveAndQuit()
+    {
+        // The title picture behind the menu, once the logo has slid in.
+        ASSERT_TRUE(waitForTitle());
+        Screen title = grab();
+        ASSERT_GT(title.lit(), 0.5);
+
+        // START NEW GAME: the city, the cars and the HUD replace the title picture.
+        press(XK_Return, 0);
+        ASSERT_TRUE(
+            waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
+            << "the game did not start";
+
+        // ESC: the pause menu on its black backdrop: dark above the map, which stands from y 340 down.
+        press(XK_Escape, 0);
+        ASSERT_TRUE(
+            waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
+            << "no pause menu";
+
+        // To SAVE GAME, open its page, and save with a second ENTER after the page's guard.
+        press(XK_Right, 600);
+        press(XK_Right, 600);
+        press(XK_Return, 600);
+        EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
+        // Pressed again if the page's guard of 10 passes outlasted the wait on a loaded machine; another
+        // ENTER on the page only saves again.
+        for (int tries = 0; tries < 5 && savedSize() != 392; tries++) {
+            press(XK_Return, 600);
+            waitForSave(2);
+        }
+        EXPECT_EQ(savedSize(), 392);
+
+        // Back to the row, on to EXIT, and leave: the end screen's picture.
+        press(XK_Escape);
+        press(XK_Right, 600);
+        press(XK_Return, 600);
+        press(XK_Return, 0);
+        ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
+        EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
+
+        // A new ENTER ends the program; pressed again if a slow pass missed it.
+        int status = -1;
+        for (int tries = 0; tries < 5 && status == -1; tries++) {
+            press(XK_Return, 0);
+            status = waitForExit(2);
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(savedSize(), 392);
+        // A sanitizer build also ends with status 1 on an error: its report must be absent.
+        std::string output = gameOutput();
+        EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
+        EXPECT_EQ(output.find("runtime error"), std::string::npos);
     }
     // The leftmost and rightmost columns of the rows y0 ... y1 holding a pixel brighter than near-black; the
     // width between them, 0 for none.
@@ -281,57 +352,12 @@ class EndToEnd : public ::testing::Test {
         return kb;
     }
     Display *display = nullptr;
-    std::string workdir;
+    std::string program = kGame;
+    std::string workdir, savefile, outputfile;
     pid_t pid = -1;
 };
 
-TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen)
-{
-    // The title picture behind the menu, once the logo has slid in.
-    ASSERT_TRUE(waitForTitle());
-    Screen title = grab();
-    ASSERT_GT(title.lit(), 0.5);
-
-    // START NEW GAME: the city, the cars and the HUD replace the title picture.
-    press(XK_Return, 0);
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
-        << "the game did not start";
-
-    // ESC: the pause menu on its black backdrop: dark above the map, which stands from y 340 down.
-    press(XK_Escape, 0);
-    ASSERT_TRUE(
-        waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
-        << "no pause menu";
-
-    // To SAVE GAME, open its page, and save with a second ENTER after the page's guard.
-    press(XK_Right, 600);
-    press(XK_Right, 600);
-    press(XK_Return, 600);
-    EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
-    press(XK_Return, 600);
-    EXPECT_EQ(waitForSave(5), 392);
-
-    // Back to the row, on to EXIT, and leave: the end screen's picture.
-    press(XK_Escape);
-    press(XK_Right, 600);
-    press(XK_Return, 600);
-    press(XK_Return, 0);
-    ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
-    EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
-
-    // A new ENTER ends the program; pressed again if a slow pass missed it.
-    int status = -1;
-    for (int tries = 0; tries < 5 && status == -1; tries++) {
-        press(XK_Return, 0);
-        status = waitForExit(2);
-    }
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(savedSize(), 392);
-    // A sanitizer build also ends with status 1 on an error: its report must be absent.
-    std::string output = gameOutput();
-    EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
-    EXPECT_EQ(output.find("runtime error"), std::string::npos);
-}
+TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen) { playSaveAndQuit(); }
 
 TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
 {
@@ -344,10 +370,241 @@ TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
     EXPECT_EQ(savedSize(), -1);
 }
 
+// The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
+// XDG_DATA_HOME nor XDG_RUNTIME_DIR set: the save goes to $HOME/.local/share/kazpi/.
+class Installed : public EndToEnd {
+  protected:
+    void prepare() override
+    {
+        const char *installed = getenv("KAZPI_PROGRAM");
+        ASSERT_NE(installed, nullptr) << "KAZPI_PROGRAM names the installed game";
+        program = installed;
+        char pattern[] = "/tmp/kazpi_home_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home = pattern;
+        savefile = home + "/.local/share/kazpi/savedata.dat";
+        outputfile = home + "/output.txt";
+    }
+    void childenv() override
+    {
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    void TearDown() override
+    {
+        EndToEnd::TearDown();
+        if (!home.empty()) {
+            EXPECT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
+        }
+    }
+    // What the working directory holds besides "." and "..".
+    std::vector<std::string> workdirEntries()
+    {
+        std::vector<std::string> names;
+        DIR *dir = opendir(workdir.c_str());
+        for (struct dirent *entry; dir && (entry = readdir(dir));)
+            if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, ".."))
+                names.push_back(entry->d_name);
+        if (dir)
+            closedir(dir);
+        return names;
+    }
+    std::string home;
+};
+
+TEST_F(Installed, NewGameSaveAndExitFromAnUnrelatedDirectory)
+{
+    playSaveAndQuit();
+    EXPECT_EQ(workdirEntries(), std::vector<std::string>()) << "nothing is written to the working directory";
+    // The sound and display libraries' own complaints stay off the console; the engine's lines stay.
+    std::string output = gameOutput();
+    EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
+    EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
+    EXPECT_NE(output.find("Loading resource image: /"), std::string::npos) << output;
+}
+
+// ---- the game's sound through SDL's file-writing audio driver ----
+
+const int kBufferFrames = 2048; // frames the mixer renders at a time, so where every sound starts
+
+// The 16-bit samples of a file after skip bytes (44 for a canonical WAV file).
+std::vector<int16_t> ReadSamples(const std::string &path, size_t skip)
+{
+    std::vector<int16_t> samples;
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return samples;
+    fseek(file, 0, SEEK_END);
+    long size = ftell(file);
+    if (size > (long)skip) {
+        samples.resize((size_t)(size - (long)skip) / 2);
+        fseek(file, (long)skip, SEEK_SET);
+        samples.resize(fread(samples.data(), 2, samples.size(), file));
+    }
+    fclose(file);
+    return samples;
+}
+
+// The mixer's output for sounds at their default gain (127 of 256) whose samples sum to sum.
+int16_t Mixed(int32_t sum) { return (int16_t)std::clamp((sum * 127) >> 8, -32767, 32767); }
+
+struct Effect {
+    std::string name;
+    std::vector<int16_t> samples; // one channel
+};
+
+struct Start {
+    const Effect *effect;
+    size_t frame; // from the theme's first frame
+};
+
+// The recording read as the looping stereo theme from its first frame plus effects started at buffer
+// boundaries, mixed as the mixer mixes them. The stereo theme plays its left samples on both sides.
+class SoundTrack {
+  public:
+    SoundTrack(std::vector<int16_t> recorded, std::vector<int16_t> theme)
+        : out(std::move(recorded)), theme(std::move(theme))
+    {
+    }
+    // The first frame that is not silent: where the theme starts.
+    size_t firstSound() const
+    {
+        size_t i = 0;
+        while (i < out.size() && out[i] == 0)
+            i++;
+        return i / 2;
+    }
+    // The sum of the sounds' samples at frame n of the theme.
+    int32_t sum(size_t n, const std::vector<Start> &starts) const
+    {
+        int32_t s = theme[(2 * n) % theme.size()];
+        for (const Start &st : starts)
+            if (n >= st.frame && n - st.frame < st.effect->samples.size())
+                s += st.effect->samples[n - st.frame];
+        return s;
+    }
+    // Whether the buffer from theme frame first on is the theme and starts mixed, on both sides.
+    bool explains(size_t first, const std::vector<Start> &starts) const
+    {
+        for (size_t n = first; n < first + kBufferFrames; n++) {
+            int16_t want = Mixed(sum(n, starts));
+            if (out[2 * (begin + n)] != want || out[2 * (begin + n) + 1] != want)
+                return false;
+        }
+        return true;
+    }
+    // Explains every whole buffer from the theme's start, adding one effect where a buffer needs one.
+    // Returns the starts, or fails at the first buffer nothing explains.
+    std::vector<Start> explain(const std::vector<Effect> &effects, std::string *failure)
+    {
+        begin = firstSound();
+        std::vector<Start> starts;
+        size_t frames = out.size() / 2;
+        for (size_t first = 0; begin + first + kBufferFrames <= frames; first += kBufferFrames) {
+            if (explains(first, starts))
+                continue;
+            starts.push_back({nullptr, first});
+            for (const Effect &e : effects) {
+                starts.back().effect = &e;
+                if (explains(first, starts))
+                    break;
+                starts.back().effect = nullptr;
+            }
+            if (!starts.back().effect) {
+                *failure = "nothing explains the sound at " + std::to_string(first / 44100.0) + " s";
+                starts.pop_back();
+                return starts;
+            }
+        }
+        return starts;
+    }
+    // Over the frames an effect covers: the energy of the recording less the theme alone, of the effect
+    // alone, and of the theme alone (one side).
+    void energies(const Start &st, double *added, double *effect, double *themeonly) const
+    {
+        *added = *effect = *themeonly = 0;
+        for (size_t n = st.frame; n < st.frame + st.effect->samples.size(); n++) {
+            double t = Mixed(theme[(2 * n) % theme.size()]), e = Mixed(st.effect->samples[n - st.frame]);
+            double r = out[2 * (begin + n)] - t;
+            *added += r * r;
+            *effect += e * e;
+            *themeonly += t * t;
+        }
+    }
+    size_t begin = 0; // the theme's first frame in the recording
+    std::vector<int16_t> out, theme;
+};
+
+class EndToEndSound : public EndToEnd {
+  protected:
+    void SetUp() override
+    {
+        // Relative to the game's working directory, where TearDown removes it.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", "audio.raw", 1);
+        EndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        if (!workdir.empty())
+            unlink((workdir + "/audio.raw").c_str());
+        EndToEnd::TearDown();
+    }
+    std::vector<Effect> effects()
+    {
+        std::vector<Effect> all;
+        for (const auto &entry : std::filesystem::directory_iterator(kRes + "/sound"))
+            all.push_back({entry.path().stem().string(), ReadSamples(entry.path().string(), 44)});
+        return all;
+    }
+};
+
+// The theme from start-up, the confirm click of START NEW GAME, then a shot for each CTRL press, each
+// mixed on top of the theme: every buffer of the recording is the theme plus the effects started.
+TEST_F(EndToEndSound, EffectsSoundOnTopOfTheTheme)
+{
+    ASSERT_TRUE(waitForTitle());
+    Screen title = grab();
+    press(XK_Return, 0);
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
+        << "the game did not start";
+    pause(500);
+    for (int shot = 0; shot < 3; shot++)
+        press(XK_Control_L, 1000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+
+    SoundTrack track(ReadSamples(workdir + "/audio.raw", 0), ReadSamples(kRes + "/kaztheme.wav", 44));
+    ASSERT_FALSE(track.theme.empty());
+    ASSERT_GT(track.out.size(), 2u * 44100 * 4) << "seconds of sound recorded";
+    EXPECT_EQ(track.firstSound() % kBufferFrames, 0u) << "the theme starts with a buffer";
+    std::vector<Effect> all = effects();
+    std::string failure;
+    std::vector<Start> starts = track.explain(all, &failure);
+    EXPECT_EQ(failure, "");
+    std::vector<std::string> names;
+    for (const Start &st : starts)
+        names.push_back(st.effect->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"menuconfirm", "shot", "shot", "shot"}));
+    for (const Start &st : starts) {
+        double added, effect, themeonly;
+        track.energies(st, &added, &effect, &themeonly);
+        SCOPED_TRACE(st.effect->name + " at " + std::to_string(st.frame / 44100.0) + " s");
+        EXPECT_GT(effect, 0.0);
+        EXPECT_NEAR(added / effect, 1.0, 0.01) << "the effect's whole energy on top of the theme";
+        printf("%s at %.2f s: %.3g added to the theme's %.3g (%.0f %%)\n", st.effect->name.c_str(),
+               st.frame / 44100.0, added, themeonly, 100 * added / themeonly);
+    }
+}
+
 TEST_F(EndToEnd, FailedSaveShowsNotSavedOnTheExitPageAndAWorkingSaveSaved)
 {
     // A directory where the saved game should go: the rename over it fails.
-    const std::string blocker = workdir + "/savedata.dat";
+    const std::string blocker = savefile;
     ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
     ASSERT_TRUE(waitForTitle());
     press(XK_Return, 0);
@@ -421,11 +678,11 @@ TEST_F(EndToEnd, DISABLED_Soak)
         }
         press(XK_Return, 300);
         ASSERT_TRUE(openPause()) << "no pause menu in minute " << minute;
-        std::string before = workFile("savedata.dat");
+        std::string before = readFile(savefile);
         saveFromPause();
         std::string after;
-        for (int tries = 0;
-             tries < 100 && ((after = workFile("savedata.dat")) == before || after.size() != 392); tries++)
+        for (int tries = 0; tries < 100 && ((after = readFile(savefile)) == before || after.size() != 392);
+             tries++)
             pause(50);
         ASSERT_EQ(after.size(), 392u) << "minute " << minute;
         ASSERT_NE(after, before) << "the save of minute " << minute << " is lost";
@@ -478,10 +735,10 @@ TEST_F(EndToEnd, DISABLED_Soak)
     ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
     EXPECT_EQ(gameOutput().find("starting a new game"), std::string::npos) << gameOutput();
     ASSERT_TRUE(openPause());
-    std::string before = workFile("savedata.dat");
+    std::string before = readFile(savefile);
     saveFromPause();
     std::string after;
-    for (int tries = 0; tries < 100 && (after = workFile("savedata.dat")) == before; tries++)
+    for (int tries = 0; tries < 100 && (after = readFile(savefile)) == before; tries++)
         pause(50);
     ASSERT_EQ(after.size(), 392u);
     int playtime = playtimeOf(after);

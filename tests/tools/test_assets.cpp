@@ -3,6 +3,8 @@
 // reader, and that the city pictures line up with the tiles pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,19 +207,25 @@ TEST_F(GeneratedFiles, BlackIsBlack)
 }
 
 // The engine's measuring of a font picture: a marker is any opaque pixel of the top row.
+std::vector<int> LetterWidths(const Picture &p)
+{
+    std::vector<int> widths{1};
+    int last = 1;
+    for (int x = 0; x < p.width; x++)
+        if (p.at(x, 0) != KG_MAGENTA) {
+            widths.push_back(x - last);
+            last = x;
+        }
+    widths.push_back(p.width - last);
+    return widths;
+}
+
 TEST_F(GeneratedFiles, FontsGiveNinetySixLettersThatTileThePicture)
 {
     for (const char *name : {"font_heat.tga", "menu_kaz.tga", "font_kaz.tga"}) {
         SCOPED_TRACE(name);
         Picture p = Load(name);
-        std::vector<int> widths{1};
-        int last = 1;
-        for (int x = 0; x < p.width; x++)
-            if (p.at(x, 0) != KG_MAGENTA) {
-                widths.push_back(x - last);
-                last = x;
-            }
-        widths.push_back(p.width - last);
+        std::vector<int> widths = LetterWidths(p);
         ASSERT_EQ(widths.size(), 96u) << "letters for the codes 31 to 126";
         int sum = 0, x = 0;
         for (size_t i = 0; i < widths.size(); i++) {
@@ -276,7 +284,227 @@ TEST_F(GeneratedFiles, GoldenHashOfCodeDrawnSprites)
     for (const char *name : {"cartop1.tga", "cartop2.tga", "cartop2des.tga", "bullet.tga", "halogreen.tga",
                              "arrow.tga", "teller.tga", "dotr.tga"})
         h = Fnv1a(ReadFile(dir + "/" + name), h);
-    EXPECT_EQ(h, 0x2d3b5a114846dc88ull) << std::hex << h;
+    EXPECT_EQ(h, 0x5573cd5430eac2c9ull) << std::hex << h;
+}
+
+// ---- the pictures against the screens that draw them ----
+
+// The ink of a text as the engine's ZEB_DrawText lays it out: letter i of the font at the pen, the pen moved
+// on by its width; frame pixels, inclusive.
+struct Box {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0; }
+};
+
+Box TextInk(const Picture &font, int x, int y, const std::string &text)
+{
+    std::vector<int> widths = LetterWidths(font), first(widths.size(), 0);
+    for (size_t i = 1; i < widths.size(); i++)
+        first[i] = first[i - 1] + widths[i - 1];
+    Box b;
+    int pen = x;
+    for (unsigned char ch : text) {
+        int i = ch - 31;
+        for (int cx = 0; cx < widths[i]; cx++)
+            for (int row = 1; row < font.height; row++)
+                if (font.at(first[i] + cx, row) != KG_MAGENTA) {
+                    b.x0 = std::min(b.x0, pen + cx);
+                    b.x1 = std::max(b.x1, pen + cx);
+                    b.y0 = std::min(b.y0, y + row - 1);
+                    b.y1 = std::max(b.y1, y + row - 1);
+                }
+        pen += widths[i];
+    }
+    return b;
+}
+
+// A menu entry and the underline drawn under it when it is chosen, as the title screen and the pause menu
+// draw them.
+struct Underlined {
+    const char *font;
+    int x, y;
+    const char *text, *underline;
+};
+
+const Underlined kTitleEntries[] = {
+    {"font_kaz.tga", 1250, 530, "START       NEW       GAME", "---------------------"},
+    {"font_kaz.tga", 1250, 610, "LOAD       GAME", "-------------"},
+    {"font_kaz.tga", 1250, 690, "GAME       SETTINGS", "-------------------"},
+    {"font_kaz.tga", 1250, 770, "EXIT       GAME", "-------------"},
+};
+
+const Underlined kMenuEntries[] = {
+    {"menu_kaz.tga", 200, 50, "MAP", "-----"},
+    {"menu_kaz.tga", 400, 50, "MISSION INFORMATION", "--------------------------"},
+    {"menu_kaz.tga", 1100, 50, "SAVE GAME", "------------"},
+    {"menu_kaz.tga", 1500, 50, "EXIT", "-----"},
+    {"menu_kaz.tga", 1000, 400, "HD", "---"},
+    {"menu_kaz.tga", 1150, 400, "SD", "---"},
+};
+
+// Seven spaces part the words of a title entry: together they stay narrower than one letter of the entry.
+TEST_F(GeneratedFiles, TheLargeFontsSpaceKeepsAnEntryTogether)
+{
+    Picture font = Load("font_kaz.tga");
+    std::vector<int> widths = LetterWidths(font);
+    for (const Underlined &e : kTitleEntries) {
+        SCOPED_TRACE(e.text);
+        int letters = 0, width = 0;
+        for (const char *c = e.text; *c; c++)
+            if (*c != ' ') {
+                letters++;
+                width += widths[*c - 31];
+            }
+        EXPECT_LT(7 * widths[1], width / letters);
+    }
+}
+
+TEST_F(GeneratedFiles, UnderlinesAreAsLongAsTheirEntriesAndClearOfThePanelBorder)
+{
+    std::vector<Underlined> all(std::begin(kTitleEntries), std::end(kTitleEntries));
+    all.insert(all.end(), std::begin(kMenuEntries), std::end(kMenuEntries));
+    const kg_rect &panel = KG_TITLE_PANEL;
+    for (const Underlined &e : all) {
+        SCOPED_TRACE(e.text);
+        Picture font = Load(e.font);
+        Box text = TextInk(font, e.x, e.y, e.text), line = TextInk(font, e.x, e.y + 30, e.underline);
+        ASSERT_FALSE(text.empty() || line.empty());
+        // An underline of dashes can only be as long as a whole number of dashes.
+        int dash = LetterWidths(font)['-' - 31];
+        EXPECT_LE(std::abs(line.x0 - text.x0), 4) << "starts with the entry";
+        EXPECT_LE(std::abs(line.x1 - text.x1), dash) << "ends with the entry, within one dash";
+        EXPECT_GT(line.y0, text.y1) << "below the letters";
+        EXPECT_LT(line.y1 - line.y0, 10) << "one line";
+    }
+    Picture title = Load("title.tga");
+    EXPECT_EQ(title.at(panel.x + panel.w / 2, panel.y + panel.h - 1), 0xFFFFB028u) << "the panel's border";
+    for (const Underlined &e : kTitleEntries) {
+        SCOPED_TRACE(e.text);
+        Box line = TextInk(Load(e.font), e.x, e.y + 30, e.underline);
+        EXPECT_GE(line.x0, panel.x + 12);
+        EXPECT_LE(line.x1, panel.x + panel.w - 12);
+        EXPECT_LE(line.y1, panel.y + panel.h - 12);
+    }
+}
+
+// The game blacks out 200 x 150 pixels at (1400, 350) and writes the controls list into them; the title
+// picture widens that box to the right, so the list stays inside black with a margin.
+TEST_F(GeneratedFiles, TheControlsListStaysInsideItsBox)
+{
+    struct Line {
+        int x, y;
+        const char *text;
+    } lines[] = {{1450, 370, "INGAME CONTROLS"},
+                 {1420, 410, "CTRL = Schooting"},
+                 {1420, 430, "ESC = menu"},
+                 {1420, 450, "ENTER = select menu item"},
+                 {1420, 470, "Right,Left,Up,Down = Driving"}};
+    const kg_rect &box = KG_TITLE_CONTROLS;
+    ASSERT_TRUE(box.x <= 1400 && box.y <= 350 && box.x + box.w >= 1600 && box.y + box.h >= 500);
+    Picture title = Load("title.tga"), font = Load("font_heat.tga");
+    for (int y = box.y; y < box.y + box.h; y++)
+        for (int x = box.x; x < box.x + box.w; x++)
+            ASSERT_EQ(title.at(x, y), 0xFF000000u) << x << ", " << y;
+    for (const Line &l : lines) {
+        SCOPED_TRACE(l.text);
+        Box ink = TextInk(font, l.x, l.y, l.text);
+        EXPECT_GE(ink.x0, box.x + 8);
+        EXPECT_LE(ink.x1, box.x + box.w - 8);
+        EXPECT_GE(ink.y0, box.y);
+        EXPECT_LT(ink.y1, box.y + box.h);
+    }
+}
+
+// The intro's logo stops at x 1500 - 1100, y 0, the menu's first pass draws the title picture: every pixel
+// of the logo is there in the title picture, so nothing moves.
+TEST_F(GeneratedFiles, TheTitlePictureHoldsTheLogoWhereItsSlideEnds)
+{
+    Picture logo = Load("logo.tga"), title = Load("title.tga");
+    ASSERT_EQ(KG_TITLE_LOGO_X, 1500 - 1100);
+    ASSERT_EQ(KG_TITLE_LOGO_Y, 0);
+    size_t opaque = 0, differ = 0, over_panel = 0;
+    for (int y = 0; y < logo.height; y++)
+        for (int x = 0; x < logo.width; x++) {
+            if (logo.at(x, y) == KG_MAGENTA)
+                continue;
+            opaque++;
+            differ += title.at(KG_TITLE_LOGO_X + x, KG_TITLE_LOGO_Y + y) != logo.at(x, y);
+            over_panel += KG_TITLE_LOGO_X + x >= KG_TITLE_PANEL.x;
+        }
+    EXPECT_GT(opaque, 10000u);
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(over_panel, 0u) << "the logo stands left of the menu panel";
+}
+
+// Relative luminance of an sRGB colour.
+double Luminance(uint32_t c)
+{
+    auto linear = [](int v) {
+        double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear((c >> 16) & 0xFF) + 0.7152 * linear((c >> 8) & 0xFF) + 0.0722 * linear(c & 0xFF);
+}
+
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// The mean luminance of a road tile amid road tiles of the project map, SD and HD.
+double RoadLuminance(bool hd)
+{
+    kg_levelmap map;
+    std::string error;
+    EXPECT_TRUE(kg_load_levelmap(std::string(ZEB_SOURCE_DIR) + "/game/levelmap.txt", map, error)) << error;
+    for (int r = 1; r < KG_MAP_ROWS - 1; r++)
+        for (int c = 1; c < KG_MAP_COLUMNS - 1; c++) {
+            bool amid = true;
+            for (int j = -1; j <= 1; j++)
+                for (int i = -1; i <= 1; i++)
+                    amid &= map.at(c + i, r + j) == 3;
+            if (!amid)
+                continue;
+            kg_canvas tile = kg_render_city_region(map, c * KG_TILE, r * KG_TILE, KG_TILE, KG_TILE, hd);
+            double sum = 0;
+            for (uint32_t p : tile.pixels)
+                sum += Luminance(p);
+            return sum / tile.pixels.size();
+        }
+    ADD_FAILURE() << "no road amid road";
+    return 0;
+}
+
+// A driving and a wrecked enemy car: the inside is clearly lighter than the road, the rim darker.
+TEST_F(GeneratedFiles, EnemyCarsStandOutFromTheRoad)
+{
+    for (bool hd : {false, true}) {
+        double road = RoadLuminance(hd);
+        for (const char *name : {"cartop2.tga", "cartop2des.tga"}) {
+            SCOPED_TRACE(std::string(name) + (hd ? " on HD" : " on SD"));
+            Picture car = Load(name);
+            auto opaque = [&](int x, int y) {
+                return x >= 0 && y >= 0 && x < car.width && y < car.height && car.at(x, y) != KG_MAGENTA;
+            };
+            double inside = 0;
+            int inner = 0, edge = 0, dark_edge = 0;
+            for (int y = 0; y < car.height; y++)
+                for (int x = 0; x < car.width; x++) {
+                    if (!opaque(x, y))
+                        continue;
+                    double l = Luminance(car.at(x, y));
+                    if (opaque(x - 1, y) && opaque(x + 1, y) && opaque(x, y - 1) && opaque(x, y + 1)) {
+                        inside += l;
+                        inner++;
+                    } else {
+                        edge++;
+                        dark_edge += l < road && Contrast(l, road) >= 1.5;
+                    }
+                }
+            ASSERT_GT(inner, 0);
+            inside /= inner;
+            EXPECT_GT(inside, road);
+            EXPECT_GE(Contrast(inside, road), 2.0) << "inside " << inside << ", road " << road;
+            EXPECT_GE(dark_edge * 10, edge * 9) << dark_edge << " of " << edge << " edge pixels darker";
+        }
+    }
 }
 
 // ---- the map reader ----

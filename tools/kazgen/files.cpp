@@ -76,9 +76,9 @@ std::vector<uint8_t> kg_encode_tga(const kg_canvas &c)
     return out;
 }
 
-std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &stereo, int rate)
+std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &samples, int rate, int channels)
 {
-    uint32_t data = uint32_t(stereo.size() * 2);
+    uint32_t data = uint32_t(samples.size() * 2);
     std::vector<uint8_t> out;
     out.reserve(44 + data);
     kg_put_tag(out, "RIFF");
@@ -87,14 +87,14 @@ std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &stereo, int rate)
     kg_put_tag(out, "fmt ");
     kg_put32(out, 16);
     kg_put16(out, 1); // PCM
-    kg_put16(out, 2); // channels
+    kg_put16(out, unsigned(channels));
     kg_put32(out, uint32_t(rate));
-    kg_put32(out, uint32_t(rate) * 4);
-    kg_put16(out, 4);  // block align
-    kg_put16(out, 16); // bits per sample
+    kg_put32(out, uint32_t(rate) * 2 * uint32_t(channels));
+    kg_put16(out, unsigned(2 * channels)); // block align
+    kg_put16(out, 16);                     // bits per sample
     kg_put_tag(out, "data");
     kg_put32(out, data);
-    for (int16_t s : stereo)
+    for (int16_t s : samples)
         kg_put16(out, uint16_t(s));
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -28,7 +29,9 @@ static std::vector<kg_job> kg_jobs(const kg_levelmap *map)
                 {names[k], [map, k] { return kg_encode_tga(kg_render_city(*map, k % 2, k < 2)); }});
         jobs.push_back({"minimap.tga", [map] { return kg_encode_tga(kg_render_minimap(*map)); }});
     }
-    jobs.push_back({"kaztheme.wav", [] { return kg_encode_wav(kg_compose_theme(), KG_MUSIC_RATE); }});
+    jobs.push_back({"kaztheme.wav", [] { return kg_encode_wav(kg_compose_theme(), KG_MUSIC_RATE, 2); }});
+    for (const kg_sound &s : kg_effect_sounds())
+        jobs.push_back({s.name, [s] { return kg_encode_wav(s.make(), KG_MUSIC_RATE, 1); }});
     for (const kg_asset &a : kg_small_assets())
         jobs.push_back({a.name, [a] { return kg_encode_tga(a.make()); }});
     return jobs;
@@ -53,6 +56,8 @@ bool kg_generate(const std::string &dir, const kg_levelmap *map, int threads)
     auto worker = [&] {
         for (size_t i = next++; i < jobs.size(); i = next++) {
             std::string path = dir + "/" + jobs[i].name;
+            std::error_code made;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
             if (!kg_write_file(path, jobs[i].make())) {
                 std::lock_guard<std::mutex> lock(print);
                 std::printf("kazgen: cannot write %s\n", path.c_str());

@@ -1,5 +1,6 @@
-// kazgen: the asset generator. Draws every picture, font and the theme music of res/ from code and from the
-// city map. Pictures are 0xAARRGGBB canvases; magenta (255, 0, 255) marks transparent pixels.
+// kazgen: the asset generator. Draws every picture, font, the theme music and the sound effects of res/
+// from code and from the city map. Pictures are 0xAARRGGBB canvases; magenta (255, 0, 255) marks
+// transparent pixels.
 // Thread use: the generation steps are independent and may run on separate threads; nothing is shared.
 #pragma once
 
@@ -15,6 +16,19 @@ constexpr int KG_MAP_ROWS = 150;
 constexpr int KG_TILE = 48;
 constexpr int KG_HALF_WIDTH = 7200; // each city picture: one half of the 14400 × 7200 world
 constexpr int KG_WORLD_HEIGHT = 7200;
+
+// A rectangle of frame pixels: top-left corner, width, height.
+struct kg_rect {
+    int x, y, w, h;
+};
+
+// The title picture's layout around what the game draws over it: the logo's top-left corner where the
+// logo's slide stops (x from -1085 in steps of 15, 100 steps), the dark menu panel behind the entries and
+// the controls box, whose left 200 × 150 pixels the game blacks out before it writes the controls list.
+constexpr int KG_TITLE_LOGO_X = 400;
+constexpr int KG_TITLE_LOGO_Y = 0;
+constexpr kg_rect KG_TITLE_PANEL = {1200, 330, 700, 510};
+constexpr kg_rect KG_TITLE_CONTROLS = {1400, 350, 300, 150};
 
 // ---- canvas ----
 
@@ -69,7 +83,9 @@ void kg_draw_centered_text(kg_canvas &c, kg_face face, int pixel_size, int cx, i
                            uint32_t colour, int outline, uint32_t outline_colour);
 
 // A bitmap font picture: marker row on top (one opaque pixel where each letter from "!" on begins),
-// letters of codes 31 … 126 side by side below it, transparent background.
+// letters of codes 31 … 126 side by side below it, transparent background. Each letter is as wide as the
+// face advances it, its rim drawn into the side bearings; the letter grows only where ink or rim would not
+// fit.
 struct kg_font_style {
     kg_face face;
     int pixel_size;       // FreeType size
@@ -78,6 +94,10 @@ struct kg_font_style {
     int outline;          // dark rim around every letter, pixels
     uint32_t top, bottom; // letter colour gradient from the top to the bottom of the cell
     uint32_t rim;
+    int space = 0; // width of the space, pixels; 0: as the face advances it
+    // rule > 0: "-" is a bar across its whole letter, rule pixels wide, so that dashes side by side join
+    // into one underline; its rim starts at row rule_top of the letter rows. 0: the face's hyphen.
+    int rule = 0, rule_top = 0;
 };
 kg_canvas kg_make_font(const kg_font_style &style);
 
@@ -125,4 +145,13 @@ bool kg_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 constexpr int KG_MUSIC_RATE = 44100;
 std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, loops seamlessly
-std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &stereo, int rate);
+// 16-bit samples, interleaved when channels is 2.
+std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &samples, int rate, int channels);
+
+// One sound effect: its file in res/ and its mono samples at KG_MUSIC_RATE. The mixer plays one sample
+// per frame on both sides, so effects are mono.
+struct kg_sound {
+    std::string name;
+    std::vector<int16_t> (*make)();
+};
+const std::vector<kg_sound> &kg_effect_sounds(); // the game's effects, written under res/sound/

@@ -1,7 +1,10 @@
 // kazgen: writes every file the game loads into a directory.
 //   kazgen DIR [--map FILE] [--small]
+//   kazgen --icons DIR
 // The city pictures are drawn from the map built into the program (the project's game/levelmap.txt at
-// build time) or from FILE; --small leaves out the city pictures and the minimap.
+// build time) or from FILE; --small leaves out the city pictures and the minimap. --icons writes the
+// desktop icon into DIR's hicolor size folders instead.
+#include "icon.h"
 #include "kazgen.h"
 
 #include <algorithm>
@@ -27,7 +30,7 @@ static int kg_cpus()
 
 static int kg_usage()
 {
-    std::printf("usage: kazgen DIR [--map FILE] [--small]\n");
+    std::printf("usage: kazgen DIR [--map FILE] [--small] | kazgen --icons DIR\n");
     return 2;
 }
 
@@ -37,6 +40,8 @@ int main(int argc, char **argv)
 {
     if (argc < 2)
         return kg_usage();
+    if (!std::strcmp(argv[1], "--icons"))
+        return argc == 3 && kg_write_icons(argv[2]) ? 0 : argc == 3 ? 1 : kg_usage();
     std::string dir = argv[1], map_path;
     bool small = false;
     for (int i = 2; i < argc; i++) {

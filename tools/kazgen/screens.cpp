@@ -42,13 +42,25 @@ static void kg_draw_name(kg_canvas &c, int cx, int y, int size)
         kg_fill_rect(c, x, sy + size / 12 - 3, 44, 6, kg_rgb(255, 226, 120));
 }
 
+// The logo keeps left of the title picture's menu panel; the title picture holds the same logo where the
+// slide ends, so the menu's first picture shows it in place.
 static kg_canvas kg_logo()
 {
     kg_canvas c = kg_make_canvas(1120, 600, KG_MAGENTA);
-    kg_draw_name(c, 560, 90, 300);
-    kg_draw_centered_text(c, KG_SANS_BOLD, 44, 560, 510, "THE CITY NEVER SLEEPS", kg_rgb(240, 240, 236), 3,
+    kg_draw_name(c, 400, 40, 200);
+    kg_draw_centered_text(c, KG_SANS_BOLD, 44, 400, 330, "THE CITY NEVER SLEEPS", kg_rgb(240, 240, 236), 3,
                           kg_rgb(20, 20, 24));
     return c;
+}
+
+// Every opaque pixel of the picture over the frame with its top-left corner at (x, y), as the engine draws
+// a keyed sprite.
+static void kg_stamp(kg_canvas &c, int x, int y, const kg_canvas &picture)
+{
+    for (int j = 0; j < picture.height; j++)
+        for (int i = 0; i < picture.width; i++)
+            if (picture.pixels[size_t(j) * picture.width + i] != KG_MAGENTA)
+                kg_put(c, x + i, y + j, picture.pixels[size_t(j) * picture.width + i]);
 }
 
 static kg_canvas kg_title()
@@ -56,17 +68,21 @@ static kg_canvas kg_title()
     kg_canvas c = kg_make_canvas(kg_frame_w, kg_frame_h, 0);
     kg_vertical_gradient(c, 0, 0, kg_frame_w, 800, kg_rgb(14, 10, 40), kg_rgb(170, 70, 60));
     kg_vertical_gradient(c, 0, 800, kg_frame_w, 400, kg_rgb(170, 70, 60), kg_rgb(60, 20, 30));
-    kg_fill_circle(c, 520, 700, 220, kg_rgb(255, 170, 80));
+    kg_fill_circle(c, 780, 700, 220, kg_rgb(255, 170, 80));
     for (int k = 0; k < 160; k++)
         kg_fill_circle(c, kg_hash01(k, 0, 3) * kg_frame_w, kg_hash01(k, 1, 3) * 420, 1.5f,
                        kg_rgb(255, 255, 230));
     kg_skyline(c, 1080, 101, kg_rgb(30, 22, 44), 0.3f);
-    kg_draw_name(c, 560, 130, 220);
+    kg_stamp(c, KG_TITLE_LOGO_X, KG_TITLE_LOGO_Y, kg_logo());
     // A dark panel behind the menu and the controls list keeps the texts readable.
-    for (int y = 330; y < 830; y++)
-        for (int x = 1200; x < 1900; x++)
+    const kg_rect &p = KG_TITLE_PANEL, &box = KG_TITLE_CONTROLS;
+    for (int y = p.y; y < p.y + p.h; y++)
+        for (int x = p.x; x < p.x + p.w; x++)
             kg_put(c, x, y, kg_mix(kg_get(c, x, y), kg_rgb(0, 0, 0), 0.72f));
-    kg_frame_rect(c, 1200, 330, 700, 500, 3, kg_rgb(255, 176, 40));
+    kg_frame_rect(c, p.x, p.y, p.w, p.h, 3, kg_rgb(255, 176, 40));
+    // The game blacks out the controls box's left part; the picture blacks out the rest and frames it.
+    kg_fill_rect(c, box.x, box.y, box.w, box.h, kg_rgb(0, 0, 0));
+    kg_frame_rect(c, box.x - 2, box.y - 2, box.w + 4, box.h + 4, 2, kg_rgb(255, 176, 40));
     kg_draw_text(c, KG_SANS, 20, 40, 1160, "Use the arrow keys and ENTER", kg_rgb(230, 230, 230), 2,
                  kg_rgb(0, 0, 0));
     return c;
@@ -280,20 +296,24 @@ static kg_canvas kg_characters()
 
 static kg_canvas kg_font_small()
 {
-    return kg_make_font(
-        {KG_SANS_BOLD, 15, 19, 14, 1, kg_rgb(255, 255, 255), kg_rgb(214, 220, 230), kg_rgb(0, 0, 0)});
+    return kg_make_font({KG_SANS_CONDENSED_BOLD, 15, 19, 14, 1, kg_rgb(255, 255, 255), kg_rgb(214, 220, 230),
+                         kg_rgb(0, 0, 0)});
 }
 
+// The pause menu's underlines ("-----" under "MAP") join into rules about as long as the entries, just below
+// the letters.
 static kg_canvas kg_font_menu()
 {
     return kg_make_font({KG_SANS_CONDENSED_BOLD, 32, 40, 31, 2, kg_rgb(255, 230, 120), kg_rgb(255, 140, 20),
-                         kg_rgb(30, 10, 0)});
+                         kg_rgb(30, 10, 0), 10, 16, 6});
 }
 
+// The title menu's entries part their words by seven spaces, so the space is narrow; their underlines join
+// into rules about as long as the entries, just below the letters.
 static kg_canvas kg_font_large()
 {
-    return kg_make_font(
-        {KG_SANS_BOLD, 34, 42, 32, 2, kg_rgb(255, 255, 255), kg_rgb(255, 190, 80), kg_rgb(20, 10, 20)});
+    return kg_make_font({KG_SANS_BOLD, 34, 42, 32, 2, kg_rgb(255, 255, 255), kg_rgb(255, 190, 80),
+                         kg_rgb(20, 10, 20), 2, 18, 8});
 }
 
 // ---- public functions ----

@@ -24,7 +24,55 @@ static void kg_rounded_rect(kg_canvas &c, float x, float y, float w, float h, fl
     kg_fill_circle(c, x + w - r, y + h - r, r, colour);
 }
 
-// A car seen from above, front up, in a 32 × 32 picture (drawn at four times the size).
+// A ring of the given radius around everything opaque in a keyed picture.
+static void kg_rim(kg_canvas &c, int r, uint32_t colour)
+{
+    kg_canvas shape = c;
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++) {
+            if (kg_get(shape, x, y) != KG_MAGENTA)
+                continue;
+            bool near = false;
+            for (int j = -r; j <= r && !near; j++)
+                for (int i = -r; i <= r && !near; i++)
+                    near = i * i + j * j <= r * r && kg_get(shape, x + i, y + j) != KG_MAGENTA;
+            if (near)
+                kg_put(c, x, y, colour);
+        }
+}
+
+// The picture's shape, moved by (dx, dy), filled in behind it.
+static void kg_drop_shadow(kg_canvas &c, int dx, int dy, uint32_t colour)
+{
+    kg_canvas shape = c;
+    for (int y = 0; y < c.height; y++)
+        for (int x = 0; x < c.width; x++)
+            if (kg_get(shape, x, y) == KG_MAGENTA && kg_get(shape, x - dx, y - dy) != KG_MAGENTA)
+                kg_put(c, x, y, colour);
+}
+
+// A wreck's damage over the car: soot, rust, a crushed front corner, a cracked windscreen, a fire on the
+// bonnet and pale smoke, so the wreck reads as one on the dark road.
+static void kg_car_damage(kg_canvas &c)
+{
+    const float s = kg_ss;
+    kg_shade_circle(c, 14 * s, 12 * s, 6 * s, 0.5f);
+    kg_shade_circle(c, 20 * s, 23 * s, 4 * s, 0.55f);
+    kg_fill_circle(c, 10.5f * s, 26 * s, 2 * s, kg_rgb(150, 82, 42));
+    kg_fill_circle(c, 21.5f * s, 16 * s, 1.6f * s, kg_rgb(150, 82, 42));
+    float crushed[] = {7 * s, 1 * s, 13 * s, 1 * s, 7 * s, 7 * s};
+    kg_fill_polygon(c, crushed, 3, KG_MAGENTA);
+    kg_line(c, 7.5f * s, 7 * s, 13 * s, 1.5f * s, 1 * s, kg_rgb(60, 54, 50));
+    kg_line(c, 10 * s, 10.5f * s, 22 * s, 13 * s, 0.8f * s, kg_rgb(220, 230, 240));
+    kg_line(c, 17 * s, 10 * s, 13 * s, 14 * s, 0.6f * s, kg_rgb(220, 230, 240));
+    kg_fill_circle(c, 17 * s, 6 * s, 2.6f * s, kg_rgb(250, 140, 30));
+    kg_fill_circle(c, 17.4f * s, 6.4f * s, 1.4f * s, kg_rgb(255, 232, 120));
+    kg_fill_circle(c, 14 * s, 19 * s, 3 * s, kg_rgb(186, 184, 178));
+    kg_fill_circle(c, 17 * s, 21 * s, 2.4f * s, kg_rgb(214, 212, 206));
+}
+
+// A car seen from above, front up, in a 32 × 32 picture (drawn at four times the size), ringed by a dark
+// outline with a shadow to its lower right so that it stands out from the road.
 static kg_canvas kg_car(uint32_t body, uint32_t roof, bool wrecked)
 {
     const float s = kg_ss;
@@ -45,20 +93,16 @@ static kg_canvas kg_car(uint32_t body, uint32_t roof, bool wrecked)
     kg_fill_circle(c, 21.5f * s, 3 * s, 1.4f * s, lamp);
     kg_fill_rect(c, int(9.5f * s), int(29 * s), int(3 * s), int(1 * s), kg_rgb(200, 30, 30));
     kg_fill_rect(c, int(19.5f * s), int(29 * s), int(3 * s), int(1 * s), kg_rgb(200, 30, 30));
-    if (wrecked) {
-        kg_shade_circle(c, 14 * s, 12 * s, 7 * s, 0.45f);
-        kg_shade_circle(c, 20 * s, 22 * s, 5 * s, 0.5f);
-        kg_fill_circle(c, 13 * s, 17 * s, 2.2f * s, kg_rgb(250, 150, 30));
-        kg_fill_circle(c, 13.5f * s, 17.5f * s, 1.2f * s, kg_rgb(255, 230, 110));
-        kg_line(c, 9 * s, 11 * s, 22 * s, 13 * s, 0.8f * s, kg_rgb(210, 220, 230));
-        kg_line(c, 16 * s, 10 * s, 12 * s, 14 * s, 0.6f * s, kg_rgb(210, 220, 230));
-    }
+    if (wrecked)
+        kg_car_damage(c);
+    kg_rim(c, int(s), kg_rgb(12, 12, 14));
+    kg_drop_shadow(c, int(s), int(s), kg_rgb(22, 22, 26));
     return kg_downsample(c, kg_ss, true);
 }
 
 static kg_canvas kg_player_car() { return kg_car(kg_rgb(230, 120, 20), kg_rgb(250, 170, 60), false); }
-static kg_canvas kg_enemy_car() { return kg_car(kg_rgb(40, 80, 170), kg_rgb(210, 220, 235), false); }
-static kg_canvas kg_enemy_wreck() { return kg_car(kg_rgb(58, 58, 62), kg_rgb(40, 40, 42), true); }
+static kg_canvas kg_enemy_car() { return kg_car(kg_rgb(50, 136, 250), kg_rgb(236, 242, 250), false); }
+static kg_canvas kg_enemy_wreck() { return kg_car(kg_rgb(158, 148, 136), kg_rgb(96, 88, 80), true); }
 
 static kg_canvas kg_bullet()
 {

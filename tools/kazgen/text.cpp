@@ -17,6 +17,7 @@ static const char *const kg_font_files[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.t
                                             "DejaVuSansCondensed-Bold.ttf"};
 static const int kg_first_code = 31;
 static const int kg_last_code = 126;
+static const int kg_rule_ink = 3; // ink rows of a rule between its rims
 
 // ---- types ----
 
@@ -53,29 +54,31 @@ static void kg_ft_close(kg_ft &ft)
     FT_Done_FreeType(ft.lib);
 }
 
-// Renders one line of text; pad leaves room for an outline on every side.
-static kg_mask kg_text_mask(kg_face face, int pixel_size, const std::string &text, int pad)
+// Renders one line of text. The mask spans the pen's way from 0 to the advance and side pixels more at both
+// ends, widened where the ink with rim pixels around it reaches further; rim rows above and below the
+// face's line box leave room for an outline of rim pixels.
+static kg_mask kg_text_mask(kg_face face, int pixel_size, const std::string &text, int side, int rim)
 {
     kg_ft ft;
     kg_ft_open(ft, face, pixel_size);
     int ascent = int(ft.face->size->metrics.ascender >> 6),
         descent = int(-ft.face->size->metrics.descender >> 6);
-    int pen = 0, minx = 0, maxx = 0;
+    int pen = 0, minx = -side, maxx = 0;
     for (unsigned char ch : text) {
         FT_Load_Char(ft.face, ch, FT_LOAD_RENDER);
         FT_GlyphSlot g = ft.face->glyph;
-        minx = std::min(minx, pen + g->bitmap_left);
-        maxx = std::max(maxx, pen + g->bitmap_left + int(g->bitmap.width));
+        minx = std::min(minx, pen + g->bitmap_left - rim);
+        maxx = std::max(maxx, pen + g->bitmap_left + int(g->bitmap.width) + rim);
         pen += int(g->advance.x >> 6);
     }
-    maxx = std::max(maxx, pen);
+    maxx = std::max(maxx, pen + side);
     kg_mask m;
-    m.width = maxx - minx + 2 * pad;
-    m.height = ascent + descent + 2 * pad;
-    m.baseline = ascent + pad;
+    m.width = maxx - minx;
+    m.height = ascent + descent + 2 * rim;
+    m.baseline = ascent + rim;
     m.advance = pen;
     m.a.assign(size_t(m.width) * m.height, 0.0f);
-    pen = pad - minx;
+    pen = -minx;
     for (unsigned char ch : text) {
         FT_Load_Char(ft.face, ch, FT_LOAD_RENDER);
         FT_GlyphSlot g = ft.face->glyph;
@@ -112,20 +115,45 @@ static kg_mask kg_dilate(const kg_mask &m, int r)
 
 static int kg_pad(int outline) { return outline + 1; }
 
+// An empty letter of the given width on the font's baseline.
+static kg_mask kg_blank_mask(const kg_font_style &s, int width)
+{
+    kg_mask m;
+    m.width = m.advance = width;
+    m.height = s.cell_height;
+    m.baseline = s.baseline;
+    m.a.assign(size_t(m.width) * m.height, 0.0f);
+    return m;
+}
+
+// One letter of a font: the face's glyph with room for its rim, or the space and the rule as styled.
+static kg_mask kg_letter_mask(const kg_font_style &s, char code)
+{
+    if (code == ' ' && s.space > 0)
+        return kg_blank_mask(s, s.space);
+    if (code != '-' || s.rule <= 0)
+        return kg_text_mask(s.face, s.pixel_size, std::string(1, code), 0, s.outline);
+    // The rule's ink rows; the rim grows around them but not past the letter's sides, so rules meet.
+    kg_mask m = kg_blank_mask(s, s.rule);
+    for (int j = s.rule_top + s.outline; j < s.rule_top + s.outline + kg_rule_ink && j < m.height; j++)
+        std::fill_n(&m.a[size_t(j) * m.width], m.width, 1.0f);
+    return m;
+}
+
 // ---- public functions ----
 
 std::string kg_font_path(kg_face face) { return std::string(kg_font_dir) + kg_font_files[face]; }
 
 int kg_text_width(kg_face face, int pixel_size, const std::string &text)
 {
-    return kg_text_mask(face, pixel_size, text, 0).advance;
+    return kg_text_mask(face, pixel_size, text, 0, 0).advance;
 }
 
 int kg_draw_text(kg_canvas &c, kg_face face, int pixel_size, int x, int y, const std::string &text,
                  uint32_t colour, int outline, uint32_t outline_colour)
 {
     int pad = kg_pad(outline);
-    kg_mask m = kg_text_mask(face, pixel_size, text, pad);
+    kg_mask m = kg_text_mask(face, pixel_size, text, pad, pad);
     kg_mask rim = outline > 0 ? kg_dilate(m, outline) : m;
     for (int j = 0; j < m.height; j++)
         for (int i = 0; i < m.width; i++) {
@@ -149,9 +177,8 @@ kg_canvas kg_make_font(const kg_font_style &s)
     std::vector<kg_mask> letters;
     int total = 1; // column 0 is letter 0 (code 31), never drawn
     for (int code = kg_first_code + 1; code <= kg_last_code; code++) {
-        kg_mask m = kg_text_mask(s.face, s.pixel_size, std::string(1, char(code)), s.outline);
-        letters.push_back(m);
-        total += m.width;
+        letters.push_back(kg_letter_mask(s, char(code)));
+        total += letters.back().width;
     }
     int height = s.cell_height + 1;
     kg_canvas c = kg_make_canvas(total, height, KG_MAGENTA);

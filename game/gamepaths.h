@@ -1,0 +1,20 @@
+// gamepaths: where the game reads its resources and keeps its saved game. A working directory that holds
+// res/ is used as it is: "res" and "savedata.dat" there. Otherwise the resources installed beside the
+// program (<prefix>/bin/kazpi reads <prefix>/share/kazpi/res) and the saved game in $XDG_DATA_HOME/kazpi/
+// (default ~/.local/share/kazpi/), made on the first save. Start-up thread, then the game thread.
+#pragma once
+
+// Chooses the places for a program at exepath (an absolute path, as /proc/self/exe names it): 1 when one
+// holds the resources; 0 after printing one line that says where it looked and what to run.
+int gamepaths_find(const char *exepath);
+
+// gamepaths_find for the running program.
+int gamepaths_init();
+
+// The resource root to mount: "res" until a search has chosen the installed one.
+const char *gamepaths_resroot();
+
+// The path of the saved game called name: name itself (the working directory) beside res/ there; in the data
+// directory for an installed game, whose folder is made first when create is set (a failure shows in the
+// save's own line). The result stays valid until the next call.
+const char *gamepaths_savefile(const char *name, int create);
