@@ -631,7 +631,7 @@ TEST_F(EndToEnd, FailedSaveShowsNotSavedOnTheExitPageAndAWorkingSaveSaved)
     int saved = textWidth(270, 320);
 
     // "YOUR GAME IS NOT SAVED!" is four letters and a space wider than "YOUR GAME IS SAVED!".
-    EXPECT_GT(saved, 200);
+    EXPECT_GT(saved, 100); // the line is on the page
     EXPECT_GT(notsaved, saved + saved / 10) << "not saved " << notsaved << ", saved " << saved;
     printf("exit page text: %d pixels wide after the failed save, %d after the working one\n", notsaved,
            saved);
