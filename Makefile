@@ -1,13 +1,14 @@
 # The project's commands; see README.md. Every target installs missing packages first.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
+MINUTES ?= 30
 # Tests that need a display get a virtual X server when none is set.
 XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24")
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_null=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz bench \
+.PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz soak bench \
         bench-compare format format-check clean
 
 deps:
@@ -64,6 +65,10 @@ fuzz: deps
 	    -print_final_stats=1 corpus/$(TARGET) $(wildcard $(CURDIR)/tests/fuzz/seeds/$(TARGET:fuzz_%=%))
 
 # Benchmarks that open a window get an X server of their own.
+# The real game played through XTEST for MINUTES minutes with a save every minute: make soak MINUTES=30
+soak: res
+	MINUTES=$(MINUTES) bash scripts/soak.sh build
+
 bench: build
 	@for b in build/bench/bench_*; do echo "== $$b"; tests/own-xserver.sh ./$$b; done
 

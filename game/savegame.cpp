@@ -1,14 +1,17 @@
 // savegame: "savedata.dat" in the working directory, 98 little-endian 4-byte items (IEEE 754 singles and
-// 32-bit two's-complement ints), no header. Writes go to "<name>.tmp" first and are renamed over the old
-// file. Reads through stdio; the car and enemy records change only after a whole file has been checked.
+// 32-bit two's-complement ints), no header. Writes go to "<name>.tmp" beside the file, created afresh and
+// synced, then renamed over the old file, and the directory is synced. Reads through stdio; the car and
+// enemy records change only after a whole file has been checked against the ranges in savegame.h.
 // Game thread only.
 #include "savegame.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "game.h"
@@ -58,14 +61,11 @@ static void savegame_putfloat(s_savewriter *c, float f)
 
 static void savegame_putint(s_savewriter *c, int i) { savegame_putu32(c, (uint32_t)i); }
 
-// Reads a float and clears *finite when it is an infinity or NaN.
-static float savegame_getfloat(s_savereader *c, int *finite)
+static float savegame_getfloat(s_savereader *c)
 {
     uint32_t v = savegame_getu32(c);
     float f;
     memcpy(&f, &v, 4);
-    if (!std::isfinite(f))
-        *finite = 0;
     return f;
 }
 
@@ -90,34 +90,136 @@ static void savegame_putenemy(s_savewriter *c, const c_enemy *e)
     savegame_putint(c, e->turncount);
 }
 
-static void savegame_getenemy(s_savereader *c, c_enemy *e, int *finite)
+static void savegame_getenemy(s_savereader *c, c_enemy *e)
 {
-    e->x = savegame_getfloat(c, finite);
-    e->y = savegame_getfloat(c, finite);
-    e->dx = savegame_getfloat(c, finite);
-    e->dy = savegame_getfloat(c, finite);
-    e->spare1 = savegame_getfloat(c, finite);
+    e->x = savegame_getfloat(c);
+    e->y = savegame_getfloat(c);
+    e->dx = savegame_getfloat(c);
+    e->dy = savegame_getfloat(c);
+    e->spare1 = savegame_getfloat(c);
     e->alive = savegame_getint(c);
     e->spare2 = savegame_getint(c);
     e->angle = savegame_getint(c);
     e->turncount = savegame_getint(c);
 }
 
-// Writes the whole buffer to path and forces it to the disk. 1 on success; 0 when the file cannot be
-// created; -1 when it was created but not completely written. errno tells why.
+// The first field outside its range, as "<owner> <field> is <value>, outside <lo>..<hi>"; empty while every
+// field checked so far is in range.
+struct s_savecheck {
+    char why[160];
+};
+
+static void savegame_checkfloat(s_savecheck *c, const char *owner, const char *field, float v, float lo,
+                                float hi)
+{
+    if (c->why[0] || (v >= lo && v <= hi)) // NaN fails both comparisons
+        return;
+    if (lo == hi)
+        snprintf(c->why, sizeof(c->why), "%s %s is %.9g, not %.9g", owner, field, v, lo);
+    else
+        snprintf(c->why, sizeof(c->why), "%s %s is %.9g, outside %.9g..%.9g", owner, field, v, lo, hi);
+}
+
+static void savegame_checkint(s_savecheck *c, const char *owner, const char *field, int v, int lo, int hi)
+{
+    if (c->why[0] || (v >= lo && v <= hi))
+        return;
+    if (lo == hi)
+        snprintf(c->why, sizeof(c->why), "%s %s is %d, not %d", owner, field, v, lo);
+    else
+        snprintf(c->why, sizeof(c->why), "%s %s is %d, outside %d..%d", owner, field, v, lo, hi);
+}
+
+static void savegame_checkcar(s_savecheck *c, const c_player *car)
+{
+    savegame_checkfloat(c, "car", "x", car->x, -SAVEGAME_CARLIMIT, SAVEGAME_CARLIMIT);
+    savegame_checkfloat(c, "car", "y", car->y, -SAVEGAME_CARLIMIT, SAVEGAME_CARLIMIT);
+    savegame_checkfloat(c, "car", "vx", car->vx, -SAVEGAME_STEPLIMIT, SAVEGAME_STEPLIMIT);
+    savegame_checkfloat(c, "car", "vy", car->vy, -SAVEGAME_STEPLIMIT, SAVEGAME_STEPLIMIT);
+    savegame_checkfloat(c, "car", "speed", car->speed, SAVEGAME_SPEEDMIN, SAVEGAME_SPEEDMAX);
+    savegame_checkfloat(c, "car", "angle", car->angle, -SAVEGAME_ANGLELIMIT, SAVEGAME_ANGLELIMIT);
+    savegame_checkint(c, "car", "playtime", car->playtime, 0, INT_MAX);
+    savegame_checkint(c, "car", "lives", car->lives, INT_MIN, SAVEGAME_LIVESMAX);
+}
+
+static void savegame_checkenemy(s_savecheck *c, int i, const c_enemy *e)
+{
+    char owner[16];
+    snprintf(owner, sizeof(owner), "enemy %d", i);
+    savegame_checkfloat(c, owner, "x", e->x, -SAVEGAME_ENEMYLIMIT, SAVEGAME_ENEMYLIMIT);
+    savegame_checkfloat(c, owner, "y", e->y, -SAVEGAME_ENEMYLIMIT, SAVEGAME_ENEMYLIMIT);
+    int unit = (fabsf(e->dx) == 1.0f && e->dy == 0.0f) || (e->dx == 0.0f && fabsf(e->dy) == 1.0f);
+    if (!c->why[0] && !unit) {
+        snprintf(c->why, sizeof(c->why),
+                 "%s step is (%.9g, %.9g), not one of (1, 0), (-1, 0), (0, 1), (0, -1)", owner, e->dx, e->dy);
+    }
+    savegame_checkfloat(c, owner, "spare1", e->spare1, 1.0f, 1.0f);
+    savegame_checkint(c, owner, "alive", e->alive, 0, 1);
+    savegame_checkint(c, owner, "spare2", e->spare2, 0, 0);
+    if (!c->why[0] && (e->angle < 0 || e->angle > 270 || e->angle % 90 != 0))
+        snprintf(c->why, sizeof(c->why), "%s angle is %d, not 0, 90, 180 or 270", owner, e->angle);
+    savegame_checkint(c, owner, "turncount", e->turncount, 0, INT_MAX);
+}
+
+// Creates path afresh, never through a link or over an entry already there; a stale entry from an earlier
+// save is removed once (unlink removes a link itself, never its target) and the creation is tried again.
+static int savegame_create(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd;
+}
+
+// Writes the whole buffer to a new file at path and forces it to the disk. 1 on success; 0 when the file
+// cannot be created; -1 when it was created but not completely written. errno tells why.
 static int savegame_writefile(const char *path, const unsigned char *bytes, int size)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f)
+    int fd = savegame_create(path);
+    if (fd < 0)
         return 0;
-    int ok = fwrite(bytes, 1, size, f) == (size_t)size;
-    ok = ok && fflush(f) == 0;
-    ok = ok && fsync(fileno(f)) == 0;
+    errno = 0;
+    int done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += (int)n;
+    }
+    if (done < size && errno == 0)
+        errno = ENOSPC;
+    int ok = done == size && fsync(fd) == 0;
     int reason = errno;
-    ok = (fclose(f) == 0) && ok;
-    if (!ok && errno == 0)
+    ok = (close(fd) == 0) && ok;
+    if (!ok && reason != 0)
         errno = reason;
     return ok ? 1 : -1;
+}
+
+// Forces the directory entry of path (its directory: the part before the last "/", else ".") to the disk.
+static int savegame_syncdir(const char *path)
+{
+    char dir[1024];
+    const char *slash = strrchr(path, '/');
+    size_t len = slash ? (size_t)(slash - path) : 1;
+    if (slash && len == 0)
+        len = 1; // a file in "/"
+    if (len >= sizeof(dir)) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    memcpy(dir, slash ? path : ".", len);
+    dir[len] = 0;
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int ok = fsync(fd) == 0;
+    int reason = errno;
+    close(fd);
+    errno = reason;
+    return ok;
 }
 
 // ---- public functions ----
@@ -153,27 +255,33 @@ void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE])
 
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size)
 {
-    if (size < (size_t)SAVEGAME_SIZE) {
-        _dbg_printf("%s: only %zu of %d bytes, starting a new game\n", name, size, SAVEGAME_SIZE);
+    if (size != (size_t)SAVEGAME_SIZE) {
+        if (size < (size_t)SAVEGAME_SIZE)
+            _dbg_printf("%s: only %zu of %d bytes, starting a new game\n", name, size, SAVEGAME_SIZE);
+        else
+            _dbg_printf("%s: longer than %d bytes, starting a new game\n", name, SAVEGAME_SIZE);
         NewGame();
         return 0;
     }
     s_savereader c = {bytes, 0};
-    int finite = 1;
     c_player car = player;
-    car.x = savegame_getfloat(&c, &finite);
-    car.y = savegame_getfloat(&c, &finite);
-    car.vx = savegame_getfloat(&c, &finite);
-    car.vy = savegame_getfloat(&c, &finite);
-    car.speed = savegame_getfloat(&c, &finite);
-    car.angle = savegame_getfloat(&c, &finite);
+    car.x = savegame_getfloat(&c);
+    car.y = savegame_getfloat(&c);
+    car.vx = savegame_getfloat(&c);
+    car.vy = savegame_getfloat(&c);
+    car.speed = savegame_getfloat(&c);
+    car.angle = savegame_getfloat(&c);
     car.playtime = savegame_getint(&c);
     car.lives = savegame_getint(&c);
     c_enemy cars[ENEMY_COUNT];
     for (int i = 0; i < ENEMY_COUNT; i++)
-        savegame_getenemy(&c, &cars[i], &finite);
-    if (!finite) {
-        _dbg_printf("%s: holds a number that is not finite, starting a new game\n", name);
+        savegame_getenemy(&c, &cars[i]);
+    s_savecheck check = {};
+    savegame_checkcar(&check, &car);
+    for (int i = 0; i < ENEMY_COUNT; i++)
+        savegame_checkenemy(&check, i, &cars[i]);
+    if (check.why[0]) {
+        _dbg_printf("%s: %s, starting a new game\n", name, check.why);
         NewGame();
         return 0;
     }
@@ -193,8 +301,13 @@ int SetSettingsFile(const char *path)
     }
     errno = 0;
     int written = savegame_writefile(temp, bytes, SAVEGAME_SIZE);
-    if (written == 1 && rename(temp, path) == 0)
-        return 1;
+    if (written == 1 && rename(temp, path) == 0) {
+        if (savegame_syncdir(path))
+            return 1;
+        _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path,
+                    strerror(errno));
+        return 0;
+    }
     _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, strerror(errno));
     // Only a temporary file this call created is removed.
     if (written != 0)
@@ -210,8 +323,8 @@ void LoadSettingsFile(const char *path)
         NewGame();
         return;
     }
-    unsigned char bytes[SAVEGAME_SIZE];
-    size_t got = fread(bytes, 1, SAVEGAME_SIZE, f);
+    unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
+    size_t got = fread(bytes, 1, sizeof(bytes), f);
     int failed = ferror(f);
     fclose(f);
     if (failed) {

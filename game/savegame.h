@@ -6,23 +6,51 @@
 
 static const int SAVEGAME_SIZE = 392; // 8 items of the car, then 10 enemy records of 9 items, 4 bytes each
 
+// What a loaded file may hold: every value play produces, from a new game or from any file taken, over any
+// number of frames, saves and loads. The set is closed under play, so whatever is saved loads back.
+// - car speed -3.25..6.5: a frame takes s to (s + 0.2) * 0.97 at most and (s - 0.1) * 0.97 at least, whose
+//   fixed points are 6.4667 and -3.2333; slow ground and the crash screens only bring it nearer to 0.
+// - car vx, vy -6.7..6.7: the speed after the throttle, before friction, times a sine or cosine.
+// - car angle ±2^25: steering adds ±2 per frame without wrapping; a float stops changing by 2 at 2^25
+//   (about 70 hours of holding one key), and every float from 2^24 on is an even whole number.
+// - car x, y ±2^27: the car leaves the city only in the frame it meets water, and the water screen takes it
+//   back, but a game saved in that frame and loaded again moves on by up to 6.7 pixels per load; a float
+//   stops changing by 6.7 at 2^27.
+// - car lives at most 100: nothing repairs beyond 100. Any value below: a game saved in the frame of a wreck
+//   holds 0 or less, and every later load and save of it may take 2 more.
+// - car playtime 0..INT_MAX: one per frame from 0, stopping at INT_MAX.
+// - enemy x, y ±2^24: a car driving off the city (one taken from a file need not be on a circuit) moves
+//   one pixel per frame for good; a float stops changing by 1 at 2^24.
+// - enemy step one of (±1, 0), (0, ±1); spare1 1.0, spare2 0, alive 0 or 1, angle 0, 90, 180 or 270,
+//   turncount 0..INT_MAX (counted up, stopping at INT_MAX): the only values placing, turning and drawing set.
+static const float SAVEGAME_SPEEDMIN = -3.25f;
+static const float SAVEGAME_SPEEDMAX = 6.5f;
+static const float SAVEGAME_STEPLIMIT = 6.7f;
+static const float SAVEGAME_ANGLELIMIT = 33554432.0f; // 2^25
+static const float SAVEGAME_CARLIMIT = 134217728.0f;  // 2^27
+static const int SAVEGAME_LIVESMAX = 100;
+static const float SAVEGAME_ENEMYLIMIT = 16777216.0f; // 2^24
+
 // Sets the car and the enemy cars to the start of a new game; bullets, shot delay and story are left alone.
 void NewGame();
 
-// Writes the saved game to "savedata.dat" through a temporary file renamed over it, so a failed save
-// keeps the previous file. 1 on success; 0 after printing one line.
+// Writes the saved game to "savedata.dat" through a temporary file "<name>.tmp" beside it, created afresh
+// (never through a link or into a file already there), synced, renamed over the old file, and then the
+// directory synced; a failed save keeps the previous file. 1 on success; 0 after printing one line.
 int SetSettings();
 
-// Reads "savedata.dat" into the car and the enemy cars. A missing, short or unreadable file, or one holding
-// a non-finite float, prints one line and starts a new game instead.
+// Reads "savedata.dat" into the car and the enemy cars. A missing or unreadable file, one of another size
+// than 392 bytes, or one holding a value outside the ranges above prints one line (naming the first bad
+// field) and starts a new game instead; the file itself is left as it is.
 void LoadSettings();
 
 // The cores behind the two file calls: the state as 392 bytes, and the state from bytes: 1 if taken; 0
-// after printing one line naming the file as name and starting a new game. Bytes past 392 are ignored.
+// after printing one line naming the file as name and starting a new game. Any size but 392 is refused.
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size);
 
-// The file calls on a given path; SetSettings and LoadSettings use "savedata.dat" where gamepaths_savefile
-// puts it (the working directory beside res/, else the data directory).
+// The file calls on a given path (in any directory: the temporary file and the directory synced are the
+// path's own); SetSettings and LoadSettings use "savedata.dat" where gamepaths_savefile puts it (the working
+// directory beside res/, else the data directory).
 int SetSettingsFile(const char *path);
 void LoadSettingsFile(const char *path);

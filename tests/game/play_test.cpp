@@ -48,6 +48,16 @@ void PlayStep(int mask)
 
 void PlayHold(int mask) { play_heldmask = mask; }
 
+void PlayFrame(int mask)
+{
+    for (int i = 0; i < ENEMY_COUNT; i++)
+        enemy[i].SetAngle();
+    HandleEnemies();
+    for (int i = 0; i < PLAYER_BULLETS; i++)
+        player.bullets[i].Move();
+    PlayStep(mask);
+}
+
 bool operator==(const Drawn &a, const Drawn &b)
 {
     return a.what == b.what && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h && a.text == b.text &&

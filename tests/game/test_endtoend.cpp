@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@ namespace
 {
 
 const char *kGame = ZEB_BINARY_DIR "/kazpi";
+const char *kSaveCheck = ZEB_BINARY_DIR "/tests/game/savecheck";
 const std::string kRes = ZEB_SOURCE_DIR "/res";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -110,6 +112,7 @@ class EndToEnd : public ::testing::Test {
     // The game in the working directory, its output into output.txt there.
     void start()
     {
+        fflush(stdout); // else the child's freopen writes what is buffered here a second time
         pid = fork();
         if (pid == 0) {
             childenv();
@@ -121,19 +124,21 @@ class EndToEnd : public ::testing::Test {
         }
         ASSERT_GT(pid, 0);
     }
-    std::string gameOutput()
+    // A file as it is now; empty when it is missing.
+    static std::string readFile(const std::string &path)
     {
-        std::string output;
-        FILE *file = fopen(outputfile.c_str(), "r");
+        std::string contents;
+        FILE *file = fopen(path.c_str(), "rb");
         if (!file)
-            return output;
+            return contents;
         char buffer[4096];
         size_t n;
         while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
-            output.append(buffer, n);
+            contents.append(buffer, n);
         fclose(file);
-        return output;
+        return contents;
     }
+    std::string gameOutput() { return readFile(outputfile); }
     void printGameOutput() { printf("---- kazpi output ----\n%s", gameOutput().c_str()); }
     Screen grab()
     {
@@ -260,6 +265,91 @@ class EndToEnd : public ::testing::Test {
         std::string output = gameOutput();
         EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
         EXPECT_EQ(output.find("runtime error"), std::string::npos);
+    }
+    // The leftmost and rightmost columns of the rows y0 ... y1 holding a pixel brighter than near-black; the
+    // width between them, 0 for none.
+    int textWidth(int y0, int y1)
+    {
+        int width = DisplayWidth(display, DefaultScreen(display));
+        XImage *image =
+            XGetImage(display, DefaultRootWindow(display), 0, y0, width, y1 - y0 + 1, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int left = width, right = -1;
+        for (int y = 0; y <= y1 - y0; y++) {
+            for (int x = 0; x < width; x++) {
+                unsigned long p = XGetPixel(image, x, y);
+                if ((p >> 16 & 0xFF) > 96 || (p >> 8 & 0xFF) > 96 || (p & 0xFF) > 96) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        XDestroyImage(image);
+        return right >= left ? right - left + 1 : 0;
+    }
+    // Polls the game's output every 100 ms until it holds text, for at most seconds.
+    bool waitForOutput(const std::string &text, int seconds)
+    {
+        for (int tries = 0; tries < seconds * 10; tries++) {
+            if (gameOutput().find(text) != std::string::npos)
+                return true;
+            pause(100);
+        }
+        return false;
+    }
+    // The pause menu's black backdrop above the page.
+    static bool pauseMenu(const Screen &s) { return s.lit(0, 320) < 0.1; }
+    // ESC into the pause menu; ENTER first leaves a wreck or water screen that ESC would not.
+    bool openPause()
+    {
+        for (int tries = 0; tries < 4; tries++) {
+            press(XK_Escape, 0);
+            if (waitForScreen(pauseMenu, 3))
+                return true;
+            press(XK_Return, 600);
+        }
+        return false;
+    }
+    // From the pause row, wherever it stands, to SAVE GAME, then its page and the save's ENTER. A move right
+    // from MISSION INFORMATION and the save's ENTER each wait for the menu's guard of ten passes, which a
+    // loaded machine may take well over a second to run.
+    void saveFromPause()
+    {
+        for (int i = 0; i < 3; i++)
+            press(XK_Left, 300);
+        press(XK_Right, 1500);
+        press(XK_Right, 300);
+        press(XK_Return, 1500);
+        press(XK_Return, 600);
+    }
+    // From a pause page: back to the row, on to EXIT (right of SAVE GAME) and its page.
+    void exitPageFromSavePage()
+    {
+        press(XK_Escape, 1500);
+        press(XK_Right, 300);
+        press(XK_Return, 600);
+    }
+    // The playtime item of a saved game's bytes.
+    static int playtimeOf(const std::string &bytes)
+    {
+        const unsigned char *b = (const unsigned char *)bytes.data() + 24;
+        return (int)(b[0] | b[1] << 8 | b[2] << 16 | (unsigned)b[3] << 24);
+    }
+    // The game's resident memory in kB, -1 once it has gone.
+    long residentKb()
+    {
+        FILE *f = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+        if (!f)
+            return -1;
+        char line[256];
+        long kb = -1;
+        while (fgets(line, sizeof line, f)) {
+            if (strncmp(line, "VmRSS:", 6) == 0)
+                kb = atol(line + 6);
+        }
+        fclose(f);
+        return kb;
     }
     Display *display = nullptr;
     std::string program = kGame;
@@ -509,6 +599,152 @@ TEST_F(EndToEndSound, EffectsSoundOnTopOfTheTheme)
         printf("%s at %.2f s: %.3g added to the theme's %.3g (%.0f %%)\n", st.effect->name.c_str(),
                st.frame / 44100.0, added, themeonly, 100 * added / themeonly);
     }
+}
+
+TEST_F(EndToEnd, FailedSaveShowsNotSavedOnTheExitPageAndAWorkingSaveSaved)
+{
+    // A directory where the saved game should go: the rename over it fails.
+    const std::string blocker = savefile;
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Return, 0);
+    Screen title = grab();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
+    ASSERT_TRUE(openPause()) << "no pause menu";
+
+    // The save's ENTER once more if a slow pass missed it: the page stays until ESC.
+    const std::string line =
+        "savedata.dat: cannot be saved (Is a directory), the previous saved game is kept\n";
+    saveFromPause();
+    for (int tries = 0; tries < 3 && !waitForOutput(line, 3); tries++)
+        press(XK_Return, 600);
+    EXPECT_NE(gameOutput().find(line), std::string::npos);
+    exitPageFromSavePage();
+    int notsaved = textWidth(270, 320);
+
+    // The way cleared, the same steps save and the page says so.
+    ASSERT_EQ(rmdir(blocker.c_str()), 0);
+    press(XK_Escape, 600);
+    saveFromPause();
+    EXPECT_EQ(waitForSave(5), 392);
+    exitPageFromSavePage();
+    int saved = textWidth(270, 320);
+
+    // "YOUR GAME IS NOT SAVED!" is four letters and a space wider than "YOUR GAME IS SAVED!".
+    EXPECT_GT(saved, 100); // the line is on the page
+    EXPECT_GT(notsaved, saved + saved / 10) << "not saved " << notsaved << ", saved " << saved;
+    printf("exit page text: %d pixels wide after the failed save, %d after the working one\n", notsaved,
+           saved);
+}
+
+// The game played through XTEST for SOAK_MINUTES minutes (default 1), saved from the pause menu every
+// minute: the resident memory at the start, after the first minute and at the end; every save found on disk
+// and taken by the game's loader; and the last one loaded again by the game itself. Run by scripts/soak.sh.
+TEST_F(EndToEnd, DISABLED_Soak)
+{
+    const char *minutes_env = getenv("SOAK_MINUTES");
+    const int minutes = minutes_env ? atoi(minutes_env) : 1;
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Return, 0);
+    Screen title = grab();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
+    const long startKb = residentKb();
+    long firstMinuteKb = -1;
+    printf("soak: resident at the start of play %ld kB\n", startKb);
+
+    std::mt19937 rng(2026);
+    const KeySym driving[] = {XK_Up, XK_Up, XK_Down, XK_Left, XK_Right, XK_Control_L};
+    std::vector<std::string> copies;
+    int lastPlaytime = -1;
+    auto began = std::chrono::steady_clock::now();
+    for (int minute = 1; minute <= minutes && !HasFatalFailure(); minute++) {
+        // Driving until the minute is up: a few keys held for 0.3 .. 3 s, ENTER now and then for the crash
+        // screens.
+        while (std::chrono::steady_clock::now() - began < std::chrono::seconds(60 * minute - 12)) {
+            std::vector<KeyCode> held;
+            for (KeySym k : driving) {
+                if (rng() % 3 == 0)
+                    held.push_back(XKeysymToKeycode(display, k));
+            }
+            for (KeyCode c : held)
+                XTestFakeKeyEvent(display, c, True, CurrentTime);
+            XSync(display, False);
+            pause(300 + (int)(rng() % 2700));
+            for (KeyCode c : held)
+                XTestFakeKeyEvent(display, c, False, CurrentTime);
+            XSync(display, False);
+            if (rng() % 4 == 0)
+                press(XK_Return, 100);
+        }
+        press(XK_Return, 300);
+        ASSERT_TRUE(openPause()) << "no pause menu in minute " << minute;
+        std::string before = readFile(savefile);
+        saveFromPause();
+        std::string after;
+        for (int tries = 0; tries < 100 && ((after = readFile(savefile)) == before || after.size() != 392);
+             tries++)
+            pause(50);
+        ASSERT_EQ(after.size(), 392u) << "minute " << minute;
+        ASSERT_NE(after, before) << "the save of minute " << minute << " is lost";
+        int playtime = playtimeOf(after);
+        EXPECT_GT(playtime, lastPlaytime);
+        lastPlaytime = playtime;
+        std::string copy = workdir + "/save" + std::to_string(minute) + ".dat";
+        FILE *f = fopen(copy.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(after.data(), 1, after.size(), f);
+        fclose(f);
+        copies.push_back(copy);
+        press(XK_Escape, 400);
+        press(XK_Escape, 400);
+        long kb = residentKb();
+        if (minute == 1)
+            firstMinuteKb = kb;
+        printf("soak: minute %d saved, playtime %d frames, resident %ld kB\n", minute, playtime, kb);
+        fflush(stdout);
+    }
+    const long endKb = residentKb();
+    printf("soak: resident at the start %ld kB, after the first minute %ld kB, at the end %ld kB\n", startKb,
+           firstMinuteKb, endKb);
+    EXPECT_LT(endKb - firstMinuteKb, 1024) << "resident memory grew after the first minute";
+
+    // Every save taken by the game's loader.
+    std::string cmd = std::string(kSaveCheck);
+    for (const std::string &c : copies)
+        cmd += " '" + c + "'";
+    cmd += " > '" + workdir + "/check.txt'";
+    EXPECT_EQ(system(cmd.c_str()), 0);
+    FILE *check = fopen((workdir + "/check.txt").c_str(), "r");
+    if (check) {
+        char line[512];
+        while (fgets(line, sizeof line, check))
+            printf("soak: %s", line);
+        fclose(check);
+    }
+    for (const std::string &c : copies)
+        unlink(c.c_str());
+    unlink((workdir + "/check.txt").c_str());
+
+    // The last save loaded by the game itself: LOAD GAME, then a save at once holds a later playtime.
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    start();
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    press(XK_Return, 0);
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
+    EXPECT_EQ(gameOutput().find("starting a new game"), std::string::npos) << gameOutput();
+    ASSERT_TRUE(openPause());
+    std::string before = readFile(savefile);
+    saveFromPause();
+    std::string after;
+    for (int tries = 0; tries < 100 && (after = readFile(savefile)) == before; tries++)
+        pause(50);
+    ASSERT_EQ(after.size(), 392u);
+    int playtime = playtimeOf(after);
+    EXPECT_GT(playtime, lastPlaytime) << "the last save was not loaded";
+    printf("soak: the last save (playtime %d) loaded again and saved at playtime %d\n", lastPlaytime,
+           playtime);
 }
 
 } // namespace

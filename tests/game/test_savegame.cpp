@@ -2,14 +2,20 @@
 // Each test works in a fresh directory of its own and returns to the old working directory after.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -81,13 +87,14 @@ class SaveGameTest : public ::testing::Test {
         EXPECT_EQ(system(cmd.c_str()), 0);
     }
 
-    // A state far from the start: moved car, reversing, wrecked and half-turned enemy cars.
+    // A state far from the start: moved car, reversing, wrecked and half-turned enemy cars, every value one
+    // play can reach.
     static void Scramble()
     {
         player.x = 1234.5f;
         player.y = -0.0f;
         player.vx = 1e-40f;
-        player.vy = -3e38f;
+        player.vy = -6.7f;
         player.speed = -3.2329824f;
         player.angle = -7202.0f;
         player.playtime = 123456789;
@@ -97,13 +104,13 @@ class SaveGameTest : public ::testing::Test {
             enemy[i].y = -50.5f * i;
             enemy[i].dx = i % 2 ? -1.0f : 0.0f;
             enemy[i].dy = i % 2 ? 0.0f : 1.0f;
-            enemy[i].spare1 = -0.0f;
+            enemy[i].spare1 = 1.0f;
             enemy[i].alive = i % 3 ? 1 : 0;
-            enemy[i].spare2 = -7 * i;
+            enemy[i].spare2 = 0;
             enemy[i].angle = 270;
             enemy[i].turncount = 39 + i;
         }
-        enemy[9].turncount = -2147483647 - 1;
+        enemy[9].turncount = 2147483647;
     }
 
     static void ExpectNewGame()
@@ -240,12 +247,13 @@ TEST_F(SaveGameTest, BadFilesGiveTheirLineAndANewGame)
          "savedata.dat: cannot be opened (No such file or directory), starting a new game\n"},
         {"empty", true, {}, "savedata.dat: only 0 of 392 bytes, starting a new game\n"},
         {"short", true, Bytes(391, 0), "savedata.dat: only 391 of 392 bytes, starting a new game\n"},
+        {"longer", true, Bytes(393, 0), "savedata.dat: longer than 392 bytes, starting a new game\n"},
         {"NaN x", true, ValidWith(0, 0x7FC00000u),
-         "savedata.dat: holds a number that is not finite, starting a new game\n"},
+         "savedata.dat: car x is nan, outside -134217728..134217728, starting a new game\n"},
         {"infinite speed", true, ValidWith(16, 0x7F800000u),
-         "savedata.dat: holds a number that is not finite, starting a new game\n"},
+         "savedata.dat: car speed is inf, outside -3.25..6.5, starting a new game\n"},
         {"negative infinity in the last enemy's spare1", true, ValidWith(32 + 36 * 9 + 16, 0xFF800000u),
-         "savedata.dat: holds a number that is not finite, starting a new game\n"},
+         "savedata.dat: enemy 9 spare1 is -inf, not 1, starting a new game\n"},
     };
     for (const BadFileCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +265,9 @@ TEST_F(SaveGameTest, BadFilesGiveTheirLineAndANewGame)
         LoadSettings();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
         ExpectNewGame();
+        if (c.present) {
+            EXPECT_EQ(ReadFile("savedata.dat"), c.contents);
+        }
     }
 }
 
@@ -270,15 +281,247 @@ TEST_F(SaveGameTest, UnreadableFileGivesItsLineAndANewGame)
     ExpectNewGame();
 }
 
-TEST_F(SaveGameTest, BytesPastTheSavedGameAreIgnored)
+TEST_F(SaveGameTest, LongerFileIsRefusedLikeAShortOneAndLeftAsItIs)
 {
     Scramble();
     Bytes file = Saved();
-    file.resize(500, 0xFF);
+    file.resize(500, 0);
     WriteFile("savedata.dat", file);
-    NewGame();
+    testing::internal::CaptureStdout();
     LoadSettings();
-    EXPECT_EQ(player.playtime, 123456789);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "savedata.dat: longer than 392 bytes, starting a new game\n");
+    ExpectNewGame();
+    EXPECT_EQ(ReadFile("savedata.dat"), file);
+}
+
+// One item changed in a saved new game: its offset, the new bits and the line naming the field.
+struct BadFieldCase {
+    int offset;
+    uint32_t bits;
+    const char *why;
+};
+
+TEST_F(SaveGameTest, ValuesPlayCannotReachAreRefusedNamingTheFirstBadField)
+{
+    const int e0 = 32, e3 = 32 + 36 * 3;
+    const BadFieldCase cases[] = {
+        {0, Bits(268435456.0f), "car x is 268435456, outside -134217728..134217728"},
+        {4, Bits(-268435456.0f), "car y is -268435456, outside -134217728..134217728"},
+        {8, Bits(-8.0f), "car vx is -8, outside -6.69999981..6.69999981"},
+        {12, Bits(7.0f), "car vy is 7, outside -6.69999981..6.69999981"},
+        {16, Bits(7.0f), "car speed is 7, outside -3.25..6.5"},
+        {16, Bits(-3.5f), "car speed is -3.5, outside -3.25..6.5"},
+        {20, Bits(67108864.0f), "car angle is 67108864, outside -33554432..33554432"},
+        {20, Bits(-6e11f), "car angle is -5.99999971e+11, outside -33554432..33554432"},
+        {24, (uint32_t)-1, "car playtime is -1, outside 0..2147483647"},
+        {28, 786000000u, "car lives is 786000000, outside -2147483648..100"},
+        {28, 101u, "car lives is 101, outside -2147483648..100"},
+        {e0, Bits(3e38f), "enemy 0 x is 3.00000001e+38, outside -16777216..16777216"},
+        {e0 + 4, Bits(-33554432.0f), "enemy 0 y is -33554432, outside -16777216..16777216"},
+        {e0 + 8, Bits(0.0f), "enemy 0 step is (0, 0), not one of (1, 0), (-1, 0), (0, 1), (0, -1)"},
+        {e3 + 12, Bits(1.0f), "enemy 3 step is (1, 1), not one of (1, 0), (-1, 0), (0, 1), (0, -1)"},
+        {e3 + 8, Bits(0.5f), "enemy 3 step is (0.5, 0), not one of (1, 0), (-1, 0), (0, 1), (0, -1)"},
+        {e3 + 16, Bits(0.0f), "enemy 3 spare1 is 0, not 1"},
+        {e3 + 20, 2u, "enemy 3 alive is 2, outside 0..1"},
+        {e3 + 24, 7u, "enemy 3 spare2 is 7, not 0"},
+        {e3 + 28, 45u, "enemy 3 angle is 45, not 0, 90, 180 or 270"},
+        {e3 + 28, 360u, "enemy 3 angle is 360, not 0, 90, 180 or 270"},
+        {e3 + 32, (uint32_t)-1, "enemy 3 turncount is -1, outside 0..2147483647"},
+        {32 + 36 * 9 + 4, Bits(NAN), "enemy 9 y is nan, outside -16777216..16777216"},
+    };
+    for (const BadFieldCase &c : cases) {
+        SCOPED_TRACE(c.why);
+        NewGame();
+        Bytes file = ValidWith(c.offset, c.bits);
+        Scramble();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(LoadSettingsFromMemory("savedata.dat", file.data(), file.size()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("savedata.dat: ") + c.why + ", starting a new game\n");
+        ExpectNewGame();
+    }
+    // Two bad fields: the line names the first.
+    NewGame();
+    Bytes file = ValidWith(32 + 36 * 2 + 20, 9u);
+    std::copy_n(Le(Bits(100.0f)).begin(), 4, file.begin() + 16);
+    testing::internal::CaptureStdout();
+    LoadSettingsFromMemory("savedata.dat", file.data(), file.size());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "savedata.dat: car speed is 100, outside -3.25..6.5, starting a new game\n");
+}
+
+TEST_F(SaveGameTest, ValuesAtTheEndsOfTheirRangesAreTaken)
+{
+    player.x = -134217728.0f;
+    player.y = 134217728.0f;
+    player.vx = 6.7f;
+    player.vy = -6.7f;
+    player.speed = -3.25f;
+    player.angle = 33554432.0f;
+    player.playtime = INT_MAX;
+    player.lives = INT_MIN;
+    for (int i = 0; i < ENEMY_COUNT; i++) {
+        enemy[i].x = i % 2 ? 16777216.0f : -16777216.0f;
+        enemy[i].y = i % 2 ? -16777216.0f : 16777216.0f;
+        enemy[i].dx = i % 4 == 0 ? -1.0f : i % 4 == 1 ? 1.0f : 0.0f;
+        enemy[i].dy = i % 4 == 2 ? -1.0f : i % 4 == 3 ? 1.0f : 0.0f;
+        enemy[i].alive = i % 2;
+        enemy[i].angle = 90 * (i % 4);
+        enemy[i].turncount = INT_MAX;
+    }
+    const Bytes file = Saved();
+    NewGame();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadSettingsFromMemory("savedata.dat", file.data(), file.size()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Saved(), file);
+}
+
+Bytes RandomBytes(std::mt19937 &rng)
+{
+    Bytes bytes(SAVEGAME_SIZE);
+    for (unsigned char &b : bytes)
+        b = (unsigned char)rng();
+    return bytes;
+}
+
+TEST_F(SaveGameTest, DamagedFilesOfTheRightSizeStartANewGame)
+{
+    std::mt19937 rng(12);
+    testing::internal::CaptureStdout();
+    int taken = 0;
+    for (int i = 0; i < 2000; i++) {
+        Bytes file = RandomBytes(rng);
+        taken += LoadSettingsFromMemory("savedata.dat", file.data(), file.size());
+    }
+    std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2000);
+    ExpectNewGame();
+}
+
+// Keys for random play: a mask of the driving keys, ESC now and then, held for 1..40 frames.
+struct KeyDice {
+    std::mt19937 rng;
+    int mask = 0, left = 0;
+    explicit KeyDice(unsigned seed) : rng(seed) {}
+    int next()
+    {
+        if (left-- > 0)
+            return mask;
+        left = (int)(rng() % 40);
+        const int keys[] = {ZEB_KEY_UP, ZEB_KEY_DOWN, ZEB_KEY_LEFT, ZEB_KEY_RIGHT, ZEB_KEY_CTRL};
+        mask = 0;
+        for (int k : keys)
+            mask |= rng() % 3 == 0 ? k : 0;
+        mask |= rng() % 16 == 0 ? ZEB_KEY_UP : 0;
+        mask |= rng() % 12 == 0 ? ZEB_KEY_ESC : 0;
+        return mask;
+    }
+};
+
+// Saves to memory and loads the bytes back; the game must take them and save the same bytes again.
+void ExpectReloads(const char *when)
+{
+    SCOPED_TRACE(when);
+    const Bytes file = Saved();
+    testing::internal::CaptureStdout();
+    int taken = LoadSettingsFromMemory("savedata.dat", file.data(), file.size());
+    std::string line = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(taken, 1) << line;
+    ASSERT_EQ(Saved(), file);
+}
+
+// Random play from the state in player and enemy for frames, as the frame loop runs it: the pause menu
+// after a frame with ESC saves (and the save must load back); then the wreck and water screens take their
+// ENTER, or the saved game is loaded by a new run (flags cleared) and play goes on from it. Every frame that
+// raises a crash flag is saved too: it holds the car in the water or with no health left.
+void PlayRandomly(unsigned seed, int frames)
+{
+    KeyDice keys(seed);
+    for (int f = 0; f < frames && !testing::Test::HasFatalFailure(); f++) {
+        PlayFrame(keys.next());
+        if (pauze || wallcrash || watercrash || keys.rng() % 64 == 0) {
+            ExpectReloads("after a frame");
+            pauze = 0;
+            if (keys.rng() % 2) {
+                wallcrash = 0;
+                watercrash = 0;
+            }
+        }
+        if (wallcrash)
+            WreckStep(ZEB_KEY_ENTER);
+        if (watercrash)
+            WaterStep(ZEB_KEY_ENTER);
+    }
+    ExpectReloads("at the end");
+}
+
+TEST_F(SaveGameTest, EveryGameSavedAfterRandomPlayLoadsBack)
+{
+    for (unsigned seed = 1; seed <= 6; seed++) {
+        SCOPED_TRACE(seed);
+        PlayResetWorld();
+        PlayRandomly(seed, 6000);
+    }
+}
+
+TEST_F(SaveGameTest, GamesAtTheEndsOfTheRangesStillLoadBackAfterPlay)
+{
+    // The car where a float stops moving it, and enemy cars off their circuits driving away from the city.
+    const float carx[] = {134217728.0f, -134217728.0f, 14000.0f};
+    for (unsigned seed = 1; seed <= 3; seed++) {
+        SCOPED_TRACE(seed);
+        PlayResetWorld();
+        player.x = carx[seed - 1];
+        player.y = -carx[seed - 1];
+        player.speed = seed == 2 ? -3.25f : 6.5f;
+        player.angle = seed == 2 ? -33554432.0f : 33554432.0f;
+        player.playtime = INT_MAX - 5;
+        player.lives = seed == 1 ? INT_MIN : 1;
+        for (int i = 0; i < ENEMY_COUNT; i++) {
+            float edge = seed == 3 ? 100.0f * i : 16777216.0f - 10.0f * i;
+            enemy[i].x = i % 2 ? edge : -edge;
+            enemy[i].y = i % 3 ? edge : -edge;
+            enemy[i].dx = i % 2 ? 1.0f : -1.0f;
+            enemy[i].dy = 0.0f;
+            enemy[i].turncount = INT_MAX - i;
+        }
+        ExpectReloads("at the start");
+        PlayRandomly(seed, 3000);
+    }
+}
+
+TEST_F(SaveGameTest, EveryFileTakenStillLoadsBackAfterPlay)
+{
+    // A file whose enemy 0 stands at x = dx = 3e38 reaches infinity in a frame; saved new games with one
+    // random item.
+    std::vector<Bytes> files;
+    NewGame();
+    Bytes huge = ValidWith(32, Bits(3e38f));
+    std::copy_n(Le(Bits(3e38f)).begin(), 4, huge.begin() + 40);
+    files.push_back(huge);
+    std::mt19937 rng(7);
+    const Bytes fresh = Saved();
+    for (int i = 0; i < 1000; i++) {
+        Bytes file = fresh;
+        std::copy_n(Le((uint32_t)rng()).begin(), 4, file.begin() + 4 * (rng() % 98));
+        files.push_back(file);
+    }
+    testing::internal::CaptureStdout();
+    int taken = 0;
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!LoadSettingsFromMemory("savedata.dat", files[i].data(), files[i].size()))
+            continue;
+        taken++;
+        for (int f = 0; f < 20; f++)
+            PlayFrame(f % 3 ? ZEB_KEY_UP : ZEB_KEY_LEFT);
+        const Bytes saved = Saved();
+        EXPECT_EQ(LoadSettingsFromMemory("savedata.dat", saved.data(), saved.size()), 1) << "file " << i;
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(taken, 100); // the check is not vacuous
 }
 
 // Ways a save can fail; each must leave the previous file as it was and no temporary file behind.
@@ -337,6 +580,181 @@ TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
         } else {
             EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
         }
+    }
+}
+
+// What stands at the temporary name before a save: a link to another file, or a second name of one.
+enum TempEntry { TEMP_SYMLINK, TEMP_HARDLINK, TEMP_STALE_FILE };
+
+struct TempEntryCase {
+    const char *name;
+    TempEntry entry;
+};
+
+TEST_F(SaveGameTest, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough)
+{
+    const TempEntryCase cases[] = {
+        {"a symbolic link to another file", TEMP_SYMLINK},
+        {"a hard link to another file", TEMP_HARDLINK},
+        {"a stale temporary file", TEMP_STALE_FILE},
+    };
+    const Bytes other(50, 'k');
+    for (const TempEntryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        remove("savedata.dat");
+        remove("savedata.dat.tmp");
+        WriteFile("other", other);
+        int made = 0;
+        if (c.entry == TEMP_SYMLINK)
+            made = symlink("other", "savedata.dat.tmp");
+        if (c.entry == TEMP_HARDLINK)
+            made = link("other", "savedata.dat.tmp");
+        ASSERT_EQ(made, 0);
+        if (c.entry == TEMP_STALE_FILE)
+            WriteFile("savedata.dat.tmp", Bytes(400, 'x'));
+        Scramble();
+        ASSERT_EQ(SetSettings(), 1);
+        EXPECT_EQ(ReadFile("other"), other);
+        struct stat info;
+        ASSERT_EQ(lstat("savedata.dat", &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_EQ(ReadFile("savedata.dat"), Saved());
+        EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
+    }
+}
+
+TEST_F(SaveGameTest, SavesAndLoadsByAPathInAnotherDirectory)
+{
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    const std::string path = dir + "/sub/savedata.dat";
+    Scramble();
+    const Bytes state = Saved();
+    ASSERT_EQ(SetSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(ReadFile(path.c_str()), state);
+    EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
+    EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
+    NewGame();
+    LoadSettingsFile(path.c_str());
+    EXPECT_EQ(Saved(), state);
+}
+
+TEST_F(SaveGameTest, SaveThroughAFileWhereTheDirectoryShouldBeFails)
+{
+    WriteFile("blocker", Bytes(10, 'b'));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SetSettingsFile("blocker/savedata.dat"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "blocker/savedata.dat: cannot be saved (Not a directory), the previous saved game is kept\n");
+    EXPECT_EQ(ReadFile("blocker"), Bytes(10, 'b'));
+}
+
+Bytes BytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+// A mount namespace of this process's own, as the superuser or through a user namespace; "" once entered,
+// else why not.
+std::string EnterPrivateMounts()
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        uid_t uid = geteuid();
+        gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no mount namespace: ") + strerror(errno);
+        WriteFile("/proc/self/uid_map", BytesOf("0 " + std::to_string(uid) + " 1"));
+        WriteFile("/proc/self/setgroups", BytesOf("deny"));
+        WriteFile("/proc/self/gid_map", BytesOf("0 " + std::to_string(gid) + " 1"));
+    }
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make the mounts private: ") + strerror(errno);
+    return "";
+}
+
+// The disk: full, or mounted read-only, under a saved game of its own.
+enum DiskFailure { DISK_FULL, DISK_READ_ONLY };
+
+// In a child with mounts of its own: a small file system at "disk" holding a saved game, then made full or
+// read-only, then a save. Writes what went wrong to out, or "skipped: why"; exits 0 when all held.
+int SaveOnABadDisk(DiskFailure failure, FILE *out)
+{
+    std::string why = EnterPrivateMounts();
+    if (why.empty() && mount("tmpfs", "disk", "tmpfs", 0, "size=16k") != 0)
+        why = std::string("no tmpfs: ") + strerror(errno);
+    if (!why.empty()) {
+        fprintf(out, "skipped: %s", why.c_str());
+        return 0;
+    }
+    NewGame();
+    if (SetSettingsFile("disk/savedata.dat") != 1) {
+        fprintf(out, "the first save failed");
+        return 1;
+    }
+    const Bytes previous = ReadFile("disk/savedata.dat");
+    if (failure == DISK_FULL) {
+        FILE *fill = fopen("disk/fill", "wb");
+        while (fill && fputc(0, fill) != EOF && fflush(fill) == 0) {
+        }
+        if (fill)
+            fclose(fill);
+    }
+    if (failure == DISK_READ_ONLY && mount(nullptr, "disk", nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+        fprintf(out, "cannot remount read-only: %s", strerror(errno));
+        return 1;
+    }
+    player.playtime = 777;
+    const char *fault = nullptr;
+    if (SetSettingsFile("disk/savedata.dat") != 0)
+        fault = "the save reported success";
+    else if (ReadFile("disk/savedata.dat") != previous)
+        fault = "the previous saved game changed";
+    else if (access("disk/savedata.dat.tmp", F_OK) == 0)
+        fault = "a temporary file is left";
+    if (fault)
+        fprintf(out, "%s", fault);
+    return fault ? 1 : 0;
+}
+
+struct DiskCase {
+    const char *name;
+    DiskFailure failure;
+    const char *line; // the start of the line the failed save prints
+};
+
+TEST_F(SaveGameTest, FullOrReadOnlyDiskKeepsThePreviousGameEvenForTheSuperuser)
+{
+    const DiskCase cases[] = {
+        {"full", DISK_FULL, "disk/savedata.dat: cannot be saved (No space left on device)"},
+        {"read-only", DISK_READ_ONLY, "disk/savedata.dat: cannot be saved (Read-only file system)"},
+    };
+    ASSERT_EQ(mkdir("disk", 0700), 0);
+    for (const DiskCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        fflush(stdout);
+        FILE *report = tmpfile();
+        FILE *lines = tmpfile();
+        ASSERT_TRUE(report && lines);
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(fileno(lines), 1);
+            _exit(SaveOnABadDisk(c.failure, report) == 0 && fflush(report) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        char text[512] = "", line[512] = "";
+        rewind(report);
+        rewind(lines);
+        size_t n = fread(text, 1, sizeof(text) - 1, report);
+        text[n] = 0;
+        n = fread(line, 1, sizeof(line) - 1, lines);
+        line[n] = 0;
+        fclose(report);
+        fclose(lines);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        if (strncmp(text, "skipped: ", 9) == 0) {
+            std::printf("skipped the %s disk: %s\n", c.name, text + 9);
+            continue;
+        }
+        EXPECT_EQ(std::string(line).rfind(c.line, 0), 0u) << line;
+        EXPECT_EQ(std::count(line, line + strlen(line), '\n'), 1) << line;
     }
 }
 
