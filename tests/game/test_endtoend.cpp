@@ -232,8 +232,10 @@ class EndToEnd : public ::testing::Test {
             waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
             << "no pause menu";
 
-        // To SAVE GAME, open its page, and save with a second ENTER after the page's guard.
-        press(XK_Right, 600);
+        // To SAVE GAME, open its page, and save with a second ENTER after the page's guard. The move right
+        // from MISSION INFORMATION waits for the menu's guard of ten passes, which a loaded machine may take
+        // well over a second to run.
+        press(XK_Right, 1500);
         press(XK_Right, 600);
         press(XK_Return, 600);
         EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
@@ -246,9 +248,10 @@ class EndToEnd : public ::testing::Test {
         EXPECT_EQ(savedSize(), 392);
 
         // Back to the row, on to EXIT, and leave: the end screen's picture.
+        // The exit page's ENTER waits for the same guard.
         press(XK_Escape);
         press(XK_Right, 600);
-        press(XK_Return, 600);
+        press(XK_Return, 1500);
         press(XK_Return, 0);
         ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
         EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
