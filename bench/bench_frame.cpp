@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "frametimes.h"
 #include "zeb.h"
 
 namespace
@@ -42,18 +43,24 @@ void clearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 void BM_FloorClearAndPresent(benchmark::State &state)
 {
+    s_frametimes times;
+    frametimes_start(&times);
     for (auto _ : state) {
         clearFrame();
         ZEB_SwapBuffers();
+        frametimes_mark(&times, state);
     }
     glFinish();
+    frametimes_report(times, state);
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FloorClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FloorClearAndPresent)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_FrameTwoCityBitmapsAnd30Quads(benchmark::State &state)
 {
     int frame = 0;
+    s_frametimes times;
+    frametimes_start(&times);
     for (auto _ : state) {
         // The scroll sweeps the 14400 x 7200 world diagonally, 7 pixels per frame.
         int scrollx = (frame * 7) % (2 * kCity - 1920);
@@ -68,17 +75,13 @@ void BM_FrameTwoCityBitmapsAnd30Quads(benchmark::State &state)
                                 1.0f, (float)(frame * 2 + i * 12));
         ZEB_SwapBuffers();
         frame++;
+        frametimes_mark(&times, state);
     }
     glFinish();
+    frametimes_report(times, state);
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameTwoCityBitmapsAnd30Quads)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-
-double percentile(std::vector<double> sorted, double p)
-{
-    size_t index = (size_t)(p * (double)(sorted.size() - 1) + 0.5);
-    return sorted[std::min(index, sorted.size() - 1)];
-}
+BENCHMARK(BM_FrameTwoCityBitmapsAnd30Quads)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 // Intervals between the returns of consecutive waits, measured with the steady clock.
 void BM_WaitRefreshSpread60(benchmark::State &state)
@@ -102,8 +105,8 @@ void BM_WaitRefreshSpread60(benchmark::State &state)
     double sum = 0.0;
     for (double interval : intervals)
         sum += interval;
-    state.counters["median_ms"] = percentile(sorted, 0.5);
-    state.counters["p99_ms"] = percentile(sorted, 0.99);
+    state.counters["median_ms"] = frametimes_percentile(sorted, 0.5);
+    state.counters["p99_ms"] = frametimes_percentile(sorted, 0.99);
     state.counters["max_ms"] = sorted.back();
     state.counters["min_ms"] = sorted.front();
     state.counters["mean_ms"] = sum / (double)intervals.size();
@@ -115,12 +118,17 @@ BENCHMARK(BM_WaitRefreshSpread60)->Iterations(1)->Unit(benchmark::kMillisecond)-
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!driver_openwindow())
+    if (!turns_begin("bench_frame"))
         return 1;
+    if (!driver_openwindow()) {
+        turns_end();
+        return 1;
+    }
     ZEB_InitVideo(1280, 800, 0);
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
     loadPictures();
     benchmark::RunSpecifiedBenchmarks();
+    turns_end();
     benchmark::Shutdown();
     return 0;
 }

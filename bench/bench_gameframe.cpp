@@ -7,6 +7,7 @@
 
 #include <GL/glew.h>
 
+#include "frametimes.h"
 #include "game.h"
 #include "gamewindow.h"
 
@@ -17,13 +18,17 @@ int heldKeys(int vkey) { return vkey == ZEB_VK_UP || vkey == ZEB_VK_RIGHT; }
 
 void BM_FloorClearAndPresent(benchmark::State &state)
 {
+    s_frametimes times;
+    frametimes_start(&times);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ZEB_SwapBuffers();
+        frametimes_mark(&times, state);
     }
     glFinish();
+    frametimes_report(times, state);
 }
-BENCHMARK(BM_FloorClearAndPresent)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_FloorClearAndPresent)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 void BM_GameFrame(benchmark::State &state)
 {
@@ -32,6 +37,8 @@ void BM_GameFrame(benchmark::State &state)
     LoadGraphics();
     NewGame();
     ZEB_SetKeyStateSource(heldKeys);
+    s_frametimes times;
+    frametimes_start(&times);
     for (auto _ : state) {
         GameFrame();
         if (wallcrash || watercrash || pauze) {
@@ -39,21 +46,28 @@ void BM_GameFrame(benchmark::State &state)
             watercrash = 0;
             pauze = 0;
         }
+        frametimes_mark(&times, state);
     }
     glFinish();
+    frametimes_report(times, state);
     ZEB_SetKeyStateSource(nullptr);
     state.SetLabel(bgsettings == 2 ? "HD city" : "SD city");
 }
-BENCHMARK(BM_GameFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    if (!bench_opengamewindow("bench_gameframe"))
+    if (!turns_begin("bench_gameframe"))
         return 1;
+    if (!bench_opengamewindow("bench_gameframe")) {
+        turns_end();
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
+    turns_end();
     benchmark::Shutdown();
     return 0;
 }

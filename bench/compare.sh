@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Measures a base revision against the working tree in one run. The base is checked out in a temporary git
 # worktree with the working tree's bench/ copied over its own, so the same benchmark sources measure both;
-# both are Release builds and read the same res/ (the base's is a link to the working tree's). Each of
-# bench_frame (floor and synthetic frame), bench_gameframe and bench_loadgraphics runs on an X server of its
-# own, base and head in turn, pinned to two CPUs and on all CPUs, in ROUNDS rounds. One table shows every
-# benchmark's fastest round for both (other load on the machine only ever slows a run down), the change, and
-# the spread of the rounds, the larger of base's and head's: changes inside it are noise. Then picture_hash
-# plays its sd, hd and title scenes in both builds; the run fails unless every hash matches.
+# both are Release builds and read the same res/ (the base's is a link to the working tree's). The frame
+# programs (bench_frame's floor and synthetic frame, bench_gameframe) run base and head at once on X servers
+# of their own, taking turns every few frames, so both meet the same machine; bench_loadgraphics runs base
+# and head in turn. Each is pinned to two CPUs and run on all CPUs, in ROUNDS rounds. One table shows every
+# benchmark's fastest round for both, the change and its spread: for the frame programs the median of the
+# rounds' paired changes and their range, for the others the fastest rounds' change and the larger of both
+# sides' spreads (changes inside it are noise). Then picture_hash plays its sd, hd and title scenes in both
+# builds; the run fails unless every hash matches.
 # Usage: bench/compare.sh <base-rev>. Environment: ROUNDS (default 2), PIN_CPUS (default 0,1), JOBS (build
 # jobs, default 4).
 set -euo pipefail
@@ -75,15 +77,39 @@ build "$base_tree" "$base_tree/build" "${targets[@]}"
 bin_dir() { [ "$1" = base ] && echo "$base_tree/build/bench" || echo "$root/build/bench"; }
 
 # One benchmark program on one side and CPU set: its JSON results go to json/<program>.<cpus>.<side>.<round>.
+# Runs in the background when asked to; the caller waits.
 run_bench() {
     local side=$1 cpus=$2 round=$3 program=$4
     shift 4
     local out="$work/json/$program.$cpus.$side.$round.json"
     local pin=()
     [ "$cpus" = all ] || pin=(taskset -c "$pin_cpus")
-    echo "  $program: $side, $cpus CPUs"
     logged "$out.log" "${pin[@]}" "$root/tests/own-xserver.sh" "$(bin_dir "$side")/$program" \
         --benchmark_out="$out" --benchmark_out_format=json "$@"
+}
+
+# The frame programs run base and head at once, taking turns every few frames (bench/turns.h), so that both
+# meet the same machine; first names the side that holds the first baton.
+run_paired() {
+    local first=$1 cpus=$2 round=$3 program=$4
+    shift 4
+    echo "  $program: base and head in turns, $first first, $cpus CPUs"
+    local fifos="$work/turns"
+    rm -rf "$fifos"
+    mkdir "$fifos"
+    mkfifo "$fifos/base" "$fifos/head"
+    # The shell holds both FIFOs open until the end, so the first baton stays in its FIFO until read.
+    exec 7<>"$fifos/base" 8<>"$fifos/head"
+    printf b >"$fifos/$first"
+    BENCH_TURNS="$fifos/base:$fifos/head" run_bench base "$cpus" "$round" "$program" "$@" &
+    local base_job=$!
+    BENCH_TURNS="$fifos/head:$fifos/base" run_bench head "$cpus" "$round" "$program" "$@" &
+    local head_job=$!
+    local status=0
+    wait "$base_job" || status=1
+    wait "$head_job" || status=1
+    exec 7>&- 8>&-
+    [ $status -eq 0 ] || exit 1
 }
 
 mkdir -p "$work/json"
@@ -98,24 +124,30 @@ for round in $(seq "$rounds"); do
         for cpus in "$pinned_label" all; do
             if [ $(((step + round) % 2)) -eq 1 ]; then sides=(base head); else sides=(head base); fi
             step=$((step + 1))
-            for side in "${sides[@]}"; do
-                run_bench "$side" "$cpus" "$round" "$program" "${args[@]}"
-            done
+            if [ "$program" = bench_loadgraphics ]; then
+                for side in "${sides[@]}"; do
+                    echo "  $program: $side, $cpus CPUs"
+                    run_bench "$side" "$cpus" "$round" "$program" "${args[@]}"
+                done
+            else
+                run_paired "${sides[0]}" "$cpus" "$round" "$program" "${args[@]}"
+            fi
         done
     done
 done
 
 echo
 python3 - "$work/json" "$pinned_label" <<'EOF'
-import glob, json, os, re, sys
+import glob, json, os, re, statistics, sys
 
 folder, pinned = sys.argv[1], sys.argv[2]
 to_ms = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 programs = ["bench_frame", "bench_gameframe", "bench_loadgraphics"]
-times = {}  # (program, name, cpus, side) -> [ms per round], None for a run that failed
+paired = {"bench_frame", "bench_gameframe"}
+times = {}  # (program, name, cpus, side) -> {round: ms}, None for a run that failed
 order = []  # (program, name) in the programs' own order
 for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
-    program, cpus, side, _ = os.path.basename(path)[: -len(".json")].split(".")
+    program, cpus, side, round_ = os.path.basename(path)[: -len(".json")].split(".")
     with open(path) as f:
         results = json.load(f)["benchmarks"]
     for r in results:
@@ -127,27 +159,40 @@ for path in sorted(glob.glob(os.path.join(folder, "*.json"))):
         if (program, name) not in order:
             order.append((program, name))
         value = None if r.get("error_occurred") else r["real_time"] * to_ms[r["time_unit"]]
-        times.setdefault((program, name, cpus, side), []).append(value)
+        times.setdefault((program, name, cpus, side), {})[int(round_)] = value
 
 def valid(values):
-    return values and all(v is not None for v in values)
+    return values and all(v is not None for v in values.values())
 
 def spread(values):
     return (max(values) - min(values)) / min(values) * 100 if min(values) > 0 else 0.0
 
+def change(new, old):
+    return (new - old) / old * 100
+
+# Paired programs: the change is the median of the rounds' changes, each between two runs that took turns,
+# and the spread column shows the lowest and highest of them. Others: the fastest rounds' change and the
+# larger of both sides' spreads.
 rows = [("benchmark", "CPUs", "base ms", "head ms", "change %", "spread %")]
 for program, name in sorted(order, key=lambda k: programs.index(k[0])):
     for cpus in (pinned, "all"):
         base = times.get((program, name, cpus, "base"))
         head = times.get((program, name, cpus, "head"))
-        show = lambda v: "%.2f" % min(v) if valid(v) else "error"
-        change = noise = ""
-        if valid(base) and valid(head) and min(base) > 0:
-            change = "%+.1f" % ((min(head) - min(base)) / min(base) * 100)
-            if len(base) > 1:
-                noise = "%.1f" % max(spread(base), spread(head))
+        show = lambda v: "%.2f" % min(v.values()) if valid(v) else "error"
+        shown_change = noise = ""
+        if valid(base) and valid(head) and min(base.values()) > 0:
+            if program in paired:
+                rounds = sorted(set(base) & set(head))
+                changes = [change(head[r], base[r]) for r in rounds]
+                shown_change = "%+.1f" % statistics.median(changes)
+                if len(changes) > 1:
+                    noise = "%+.1f..%+.1f" % (min(changes), max(changes))
+            else:
+                shown_change = "%+.1f" % change(min(head.values()), min(base.values()))
+                if len(base) > 1:
+                    noise = "%.1f" % max(spread(list(base.values())), spread(list(head.values())))
         label = program.replace("bench_", "") + ": " + name
-        rows.append((label, cpus, show(base), show(head), change, noise))
+        rows.append((label, cpus, show(base), show(head), shown_change, noise))
 widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
 for i, row in enumerate(rows):
     cells = [row[0].ljust(widths[0])] + [row[c].rjust(widths[c]) for c in range(1, len(row))]
