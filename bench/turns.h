@@ -60,7 +60,7 @@ inline void turns_hand(char mark)
         turns.alone = 1;
 }
 
-// Opens the FIFOs of BENCH_TURNS, if set, and waits for the first turn. 0 with one line when they do not open.
+// Opens the FIFOs of BENCH_TURNS, if set, and waits for the first turn; 0 with one line if they do not.
 inline int turns_begin(const char *program)
 {
     const char *names = getenv("BENCH_TURNS");
