@@ -88,6 +88,18 @@ run_bench() {
         --benchmark_out="$out" --benchmark_out_format=json "$@"
 }
 
+# One side of a paired run. A program that fails hands on no end mark, and its partner would wait for the
+# baton for ever: so the side hands one on itself when it ends (after a program's own end mark it is never
+# read).
+run_side() {
+    local side=$1 partner=$2
+    shift 2
+    local status=0
+    (BENCH_TURNS="$fifos/$side:$fifos/$partner" run_bench "$side" "$@") || status=1
+    printf e >"$fifos/$partner"
+    return $status
+}
+
 # The frame programs run base and head at once, taking turns every few frames (bench/turns.h), so that both
 # meet the same machine; first names the side that holds the first baton.
 run_paired() {
@@ -101,9 +113,9 @@ run_paired() {
     # The shell holds both FIFOs open until the end, so the first baton stays in its FIFO until read.
     exec 7<>"$fifos/base" 8<>"$fifos/head"
     printf b >"$fifos/$first"
-    BENCH_TURNS="$fifos/base:$fifos/head" run_bench base "$cpus" "$round" "$program" "$@" &
+    run_side base head "$cpus" "$round" "$program" "$@" &
     local base_job=$!
-    BENCH_TURNS="$fifos/head:$fifos/base" run_bench head "$cpus" "$round" "$program" "$@" &
+    run_side head base "$cpus" "$round" "$program" "$@" &
     local head_job=$!
     local status=0
     wait "$base_job" || status=1
