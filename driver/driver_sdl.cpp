@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <X11/Xlib.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,8 +48,23 @@ static int shell_realdisplay()
     return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
 }
 
+// Mesa's software renderer starts one thread per CPU this process may run on. One thread more keeps the
+// CPUs busy while the game thread and the X server take their turns (bench/README.md has the figures). A
+// count the user sets stays; other OpenGL drivers do not read it.
+static void shell_renderthreads()
+{
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
+        return;
+    char count[16];
+    snprintf(count, sizeof count, "%d", CPU_COUNT(&cpus) + 1);
+    setenv("LP_NUM_THREADS", count, 0);
+}
+
 static int shell_initvideo()
 {
+    // Before the first OpenGL call of the process, which starts the renderer.
+    shell_renderthreads();
     // The game thread draws and swaps on the display connection the main thread pumps.
     XInitThreads();
     // Without a runtime directory no Wayland compositor can be reached, and its probe prints an error line.

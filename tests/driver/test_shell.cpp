@@ -1,14 +1,18 @@
 // The shell end to end through the demo program: no display, full screen at the desktop size with the
-// picture on screen, the title set from the game thread, ESC through real key presses, and the window's
-// close request ending the process with status 0.
+// picture on screen, the title set from the game thread, ESC through real key presses, the window's
+// close request ending the process with status 0, and the software renderer's thread count.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -181,5 +185,60 @@ TEST_F(Demo, ClosingTheWindowEndsWithStatusZero)
     XSync(display, False);
     EXPECT_EQ(waitForExit(), 0);
 }
+
+// The threads of Mesa's software renderer in a running process, named "llvmpipe-<n>".
+int rendererThreads(pid_t pid)
+{
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *dir = opendir(tasks.c_str());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (dirent *entry = readdir(dir)) {
+        std::ifstream comm(tasks + "/" + entry->d_name + "/comm");
+        std::string name;
+        count += std::getline(comm, name) && name.rfind("llvmpipe-", 0) == 0;
+    }
+    closedir(dir);
+    return count;
+}
+
+// The demo runs on the first two CPUs this test may use, with LP_NUM_THREADS as the parameter gives it
+// (nullptr: unset).
+class DemoThreads : public Demo, public ::testing::WithParamInterface<const char *> {
+  protected:
+    void SetUp() override
+    {
+        sched_getaffinity(0, sizeof all, &all);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; cpu++)
+            if (CPU_ISSET(cpu, &all))
+                CPU_SET(cpu, &two);
+        cpus = CPU_COUNT(&two);
+        sched_setaffinity(0, sizeof two, &two);
+        if (GetParam())
+            setenv("LP_NUM_THREADS", GetParam(), 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+        Demo::SetUp();
+        unsetenv("LP_NUM_THREADS");
+        sched_setaffinity(0, sizeof all, &all);
+    }
+    cpu_set_t all;
+    int cpus = 0;
+};
+
+// One renderer thread more than the CPUs the game may use, unless the user chose a count.
+TEST_P(DemoThreads, StartsOneRendererThreadMoreThanItsCpusUnlessTheCountIsSet)
+{
+    ASSERT_NE(waitForWindow("ZEB - demo"), 0u);
+    int threads = rendererThreads(pid);
+    if (threads == 0)
+        GTEST_SKIP() << "not on Mesa's software renderer";
+    EXPECT_EQ(threads, GetParam() ? atoi(GetParam()) : cpus + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DemoThreads, ::testing::Values(nullptr, "2"));
 
 } // namespace
