@@ -48,9 +48,9 @@ static int shell_realdisplay()
     return driver && strcmp(driver, "offscreen") != 0 && strcmp(driver, "dummy") != 0;
 }
 
-// Mesa's software renderer starts one thread per CPU this process may run on. One thread more keeps the
-// CPUs busy while the game thread and the X server take their turns (bench/README.md has the figures). A
-// count the user sets stays; other OpenGL drivers do not read it.
+// Mesa's software renderer starts one thread per CPU this process may run on. One thread more draws the
+// game's frames faster on two CPUs and no slower on many (bench/README.md has the figures). A count the
+// user sets stays; other OpenGL drivers do not read it.
 static void shell_renderthreads()
 {
     cpu_set_t cpus;
