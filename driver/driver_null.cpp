@@ -5,7 +5,7 @@
 #include "driver_null.h"
 
 #include "controllers_local.h"
-#include "driver.h"
+#include "driver_local.h"
 
 // ---- module state ----
 
@@ -16,7 +16,6 @@ static unsigned int null_millistep = 1;
 static int null_cursorx = 0, null_cursory = 0;
 static s_padstate null_pad;
 static int null_padplugged = 0;
-static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 
 // ---- public functions: the program ----
 
@@ -30,14 +29,9 @@ int driver_openwindow() { return 1; }
 
 // ---- public functions: window, context, swap and clock ----
 
-void driver_setwindowmode(int width, int height, int fullscreen)
-{
-    null_width = width;
-    null_height = height;
-    null_fullscreen = fullscreen;
-}
+void driver_setwindowmode(int width, int height, int fullscreen) {}
 
-void driver_showwindow() { null_shown = 1; }
+void driver_showwindow() {}
 
 void driver_getdesktopsize(int *width, int *height)
 {
@@ -108,12 +102,4 @@ void driver_null_setpad(const s_padstate *state)
     null_padplugged = state != nullptr;
     if (state)
         null_pad = *state;
-}
-
-void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)
-{
-    *width = null_width;
-    *height = null_height;
-    *fullscreen = null_fullscreen;
-    *shown = null_shown;
 }

@@ -1,12 +1,12 @@
 // input: the key mask folded from the virtual-key codes and the first gamepad, the key-state source, and the
-// mouse words the backend's event handler writes. Depends on the platform backend (driver.h) for key
+// mouse words the backend's event handler writes. Depends on the platform backend (driver_local.h) for key
 // sampling and the cursor, on the controller layer for the gamepad's map. Game thread, except
 // input_mousebutton and input_mousewheel on the main thread; the mouse words are single ints read and written
 // with relaxed atomics, the wheel direction cleared by an exchange.
 #include "input_local.h"
 
 #include "controllers_local.h"
-#include "driver.h"
+#include "driver_local.h"
 
 // ---- constants ----
 

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "driver.h"
+#include "driver_local.h"
 #include "driver_sdl.h"
 
 // ---- constants ----

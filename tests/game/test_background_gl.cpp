@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "driver_local.h"
 #include "game.h"
 
 static const int BG_WIDTH = 1920, BG_HEIGHT = 1200;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "driver_local.h"
 #include "gamescreens.h"
 #include "pausemenu.h"
 #include "play_test.h"

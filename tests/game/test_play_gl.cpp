@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver_local.h"
 #include "play_test.h"
 
 namespace
