@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "driver_local.h"
-#include "game.h"
+#include "zeb.h"
 
 // 1 when the window and the video run and res/ is mounted; 0 with one line naming program otherwise.
 inline int bench_opengamewindow(const char *program)

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "game.h"
+#include "citymap.h"
+#include "effects.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "savegame.h"
+#include "zeb.h"
 
 // ---- constants ----
 

@@ -2,10 +2,17 @@
 // Depends on every game module and the engine; runs on the game thread, started by the shell.
 #include "game.h"
 
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "effects.h"
+#include "gamemath.h"
 #include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "storyline.h"
+#include "zeb.h"
 
 // ---- module state ----
 

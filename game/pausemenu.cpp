@@ -2,7 +2,14 @@
 // and the saved game. Runs one pass per refresh tick while pauze is 1; game thread only.
 #include "pausemenu.h"
 
+#include "c_player.h"
+#include "citymap.h"
+#include "effects.h"
 #include "game.h"
+#include "gamemath.h"
+#include "savegame.h"
+#include "storyline.h"
+#include "zeb.h"
 
 // ---- constants ----
 

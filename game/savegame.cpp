@@ -14,7 +14,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "game.h"
+#include "c_enemy.h"
+#include "c_player.h"
+#include "coredebug.h"
+#include "gamemath.h"
 #include "gamepaths.h"
 
 // ---- constants ----

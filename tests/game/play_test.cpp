@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+#include "c_bullet.h"
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "savegame.h"
+#include "storyline.h"
+#include "zeb.h"
+
 std::vector<Drawn> drawn;
 
 static int play_heldmask;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-
 // Start of a run and a new game: NewGame, bullets idle, shot delay 0, story at mission 0 with the building
 // whole, flags cleared, no key held.
 void PlayResetWorld();

@@ -10,11 +10,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
 #include "driver_local.h"
+#include "effects.h"
+#include "game.h"
+#include "gamemath.h"
 #include "gamescreens.h"
 #include "pausemenu.h"
 #include "play_test.h"
 #include "sound_local.h"
+#include "storyline.h"
+#include "zeb.h"
 
 namespace
 {

@@ -8,10 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "c_player.h"
+#include "citymap.h"
 #include "game.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "savegame.h"
+#include "zeb.h"
 
 namespace
 {

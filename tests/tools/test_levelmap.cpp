@@ -12,8 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game.h"
+#include "citymap.h"
 #include "kazgen.h"
+#include "zeb.h"
 
 namespace
 {
