@@ -18,6 +18,7 @@
 #include "game.h"
 #include "gamemath.h"
 #include "gamescreens.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "play_test.h"
 #include "sound_local.h"

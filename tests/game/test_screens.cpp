@@ -13,6 +13,7 @@
 #include "game.h"
 #include "gamescreens.h"
 #include "hud.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "savegame.h"
 #include "zeb.h"
