@@ -370,7 +370,7 @@ void ZEB_GetControllerKeys(int slot, int *held, int *pressed)
     int buttons = 0;
     for (int i = 0; i < ZEB_CONTROLLERKEYS; i++) {
         int vkey = ZEB_controllerkeys[slot][i];
-        if (vkey >= 0 && vkey < 256 && ZEB_keys[vkey])
+        if (vkey >= 0 && vkey < ZEB_NUMKEYS && ZEB_keys[vkey])
             buttons |= controllers_slotbits[i];
     }
     controllers_keyaxes(c, buttons);

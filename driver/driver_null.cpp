@@ -6,6 +6,7 @@
 
 #include "controllers_local.h"
 #include "driver_local.h"
+#include "input.h"
 
 // ---- module state ----
 
@@ -60,7 +61,7 @@ unsigned int ZEB_GetMillis()
 
 void driver_samplekeys(int *keys)
 {
-    for (int vkey = 0; vkey < 256; vkey++)
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
         keys[vkey] = 0;
 }
 

@@ -10,8 +10,6 @@
 
 // ---- constants ----
 
-static const int INPUT_NUMKEYS = 256;
-
 // Key mask bit of each virtual-key code ZEB_GetKeys folds.
 struct s_keybit {
     int vkey;
@@ -19,14 +17,26 @@ struct s_keybit {
 };
 
 static const s_keybit input_keybits[] = {
-    {38, ZEB_KEY_UP},    {40, ZEB_KEY_DOWN},   {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT}, {32, ZEB_KEY_SPACE},
-    {17, ZEB_KEY_CTRL},  {16, ZEB_KEY_SHIFT},  {'Z', ZEB_KEY_Z},   {'X', ZEB_KEY_X},    {'C', ZEB_KEY_C},
-    {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER}, {8, ZEB_KEY_BACK},  {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
+    {ZEB_VK_UP, ZEB_KEY_UP},
+    {ZEB_VK_DOWN, ZEB_KEY_DOWN},
+    {ZEB_VK_LEFT, ZEB_KEY_LEFT},
+    {ZEB_VK_RIGHT, ZEB_KEY_RIGHT},
+    {ZEB_VK_SPACE, ZEB_KEY_SPACE},
+    {ZEB_VK_CONTROL, ZEB_KEY_CTRL},
+    {ZEB_VK_SHIFT, ZEB_KEY_SHIFT},
+    {'Z', ZEB_KEY_Z},
+    {'X', ZEB_KEY_X},
+    {'C', ZEB_KEY_C},
+    {ZEB_VK_RETURN, ZEB_KEY_ENTER},
+    {'1', ZEB_KEY_ENTER},
+    {ZEB_VK_BACK, ZEB_KEY_BACK},
+    {'2', ZEB_KEY_BACK},
+    {ZEB_VK_ESCAPE, ZEB_KEY_ESC},
 };
 
 // ---- module state ----
 
-int ZEB_keys[INPUT_NUMKEYS];
+int ZEB_keys[ZEB_NUMKEYS];
 int ZEB_joykey = 0;
 int zeb_input_prevkey = 0;
 int zeb_mouse_x = 0, zeb_mouse_y = 0;
@@ -50,7 +60,7 @@ void sdl_checkkeys()
         driver_samplekeys(ZEB_keys);
         return;
     }
-    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++)
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
         ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
 }
 

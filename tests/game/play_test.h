@@ -12,8 +12,8 @@ void PlayResetWorld();
 void PlayStep(int mask);
 // Holds the keys of mask for whatever reads the keys next (a whole game frame, say).
 void PlayHold(int mask);
-// One game frame of what GameFrame changes, nothing drawn: the enemies' angles and their pass, the
-// bullets' flight, then the car's step with the keys of mask held.
+// One game frame, GameFrame itself, with the keys of mask held; the first one makes the render target it
+// draws into when there is none.
 void PlayFrame(int mask);
 
 // One drawing call as a recorder saw it: the picture's name, its place, its size (-1 for its own size),
