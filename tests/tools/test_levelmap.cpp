@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "citymap.h"
-#include "kazgen.h"
+#include "levelmap.h"
 #include "zeb.h"
 
 namespace
