@@ -59,8 +59,7 @@ void PlayStep(int mask)
 
 void PlayHold(int mask) { play_heldmask = mask; }
 
-// The render target GameFrame draws into, made once on the null backends (a GL test has its own).
-static void play_opentarget()
+void PlayOpenTarget()
 {
     if (ZEB_FrameBuffer)
         return;
@@ -71,7 +70,7 @@ static void play_opentarget()
 
 void PlayFrame(int mask)
 {
-    play_opentarget();
+    PlayOpenTarget();
     PlayHold(mask);
     GameFrame();
 }
