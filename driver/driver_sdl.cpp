@@ -2,12 +2,14 @@
 // The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
 // carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
 // made on the main thread and made current on the game thread. Closing the window ends the process at once
-// with status 0, saving nothing.
+// with status 0, saving nothing; SIGTERM and SIGINT, taken by the pump, let a save in flight finish and end
+// it with status 128 + the signal's number.
 #include "driver_sdl.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <cstring>
 
 #include "coredebug.h"
+#include "corewrite.h"
 #include "driver.h"
 #include "input_local.h"
 
@@ -38,8 +41,32 @@ static void (*shell_gamemain)() = nullptr;
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
+static sigset_t shell_endsignals;
 
 // ---- internal functions ----
+
+// SIGTERM and SIGINT stay pending for the pump: blocked here, before any other thread starts, and so in
+// every thread, which inherits the mask.
+static void shell_holdendsignals()
+{
+    sigemptyset(&shell_endsignals);
+    sigaddset(&shell_endsignals, SIGTERM);
+    sigaddset(&shell_endsignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &shell_endsignals, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// A pending SIGTERM or SIGINT ends the process once the save in flight, if any, is complete.
+static void shell_takeendsignal()
+{
+    const struct timespec now = {0, 0};
+    int signal = sigtimedwait(&shell_endsignals, nullptr, &now);
+    if (signal <= 0)
+        return;
+    corewrite_holdall();
+    fflush(stdout);
+    _exit(128 + signal);
+}
 
 // SDL falls back to windowless drivers when no display answers.
 static int shell_realdisplay()
@@ -160,6 +187,7 @@ static void shell_pump()
 {
     SDL_Event event;
     for (;;) {
+        shell_takeendsignal();
         if (!SDL_PollEvent(&event)) {
             SDL_Delay(1);
             continue;
@@ -206,6 +234,7 @@ static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhand
 
 int driver_runshell(void (*gamemain)())
 {
+    shell_holdendsignals();
     if (!shell_initvideo())
         return 1;
     if (!shell_createwindow())
