@@ -41,27 +41,29 @@ static void (*shell_gamemain)() = nullptr;
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
-static sigset_t shell_endsignals;
+static volatile sig_atomic_t shell_endsignal = 0;
 
 // ---- internal functions ----
 
-// SIGTERM and SIGINT stay pending for the pump: blocked here, before any other thread starts, and so in
-// every thread, which inherits the mask.
-static void shell_holdendsignals()
+// SIGTERM and SIGINT only leave their number for the pump, whichever thread takes them.
+static void shell_onendsignal(int signal) { shell_endsignal = signal; }
+
+static void shell_catchendsignals()
 {
-    sigemptyset(&shell_endsignals);
-    sigaddset(&shell_endsignals, SIGTERM);
-    sigaddset(&shell_endsignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &shell_endsignals, nullptr);
+    struct sigaction action = {};
+    action.sa_handler = shell_onendsignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-// A pending SIGTERM or SIGINT ends the process once the save in flight, if any, is complete.
+// After SIGTERM or SIGINT the process ends once the save in flight, if any, is complete.
 static void shell_takeendsignal()
 {
-    const struct timespec now = {0, 0};
-    int signal = sigtimedwait(&shell_endsignals, nullptr, &now);
-    if (signal <= 0)
+    int signal = shell_endsignal;
+    if (!signal)
         return;
     corewrite_holdall();
     fflush(stdout);
@@ -234,7 +236,7 @@ static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhand
 
 int driver_runshell(void (*gamemain)())
 {
-    shell_holdendsignals();
+    shell_catchendsignals();
     if (!shell_initvideo())
         return 1;
     if (!shell_createwindow())

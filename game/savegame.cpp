@@ -211,7 +211,7 @@ static void savegame_claimfolder(const char *path)
         _dbg_beginline();
         _dbg_printf("%s: another copy of the game keeps its saved game here too; the game saved last is the "
                     "one kept\n",
-                    dir);
+                    path);
     }
 }
 
