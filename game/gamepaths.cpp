@@ -133,8 +133,9 @@ static int gamepaths_makedirs(char *path)
             continue;
         char end = *p;
         *p = 0;
-        int made = mkdir(path, 0700) == 0 || gamepaths_isdir(path);
-        int reason = errno == EEXIST ? ENOTDIR : errno;
+        int made = mkdir(path, 0700) == 0;
+        int reason = errno == EEXIST ? ENOTDIR : errno; // what stands there is not a folder
+        made = made || gamepaths_isdir(path);
         if (!made) {
             _dbg_beginline();
             _dbg_printf("%s: cannot be made (%s), the game cannot be saved\n", path, strerror(reason));

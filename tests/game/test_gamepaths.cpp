@@ -430,18 +430,64 @@ TEST_F(GamePathsTest, ASaveWhoseDataFolderCannotBeNamedIsPlacedNowhere)
     EXPECT_EQ(Entries(dir + "/elsewhere"), std::vector<std::string>{});
 }
 
+// In a child, as user nobody when asked: a save; its lines into lines, exit status 0 when it failed.
+[[noreturn]] void SaveInAChild(FILE *lines, bool asnobody)
+{
+    dup2(fileno(lines), 1);
+    if (asnobody && (setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(3);
+    int saved = SetSettings();
+    fflush(stdout);
+    _exit(saved == 0 ? 0 : 1);
+}
+
+// Where the data directory points, and the folder whose making fails with its reason.
+struct UnmadeCase {
+    const char *name;
+    const char *xdg;   // under the test's folder
+    const char *where; // the folder the line names
+    const char *why;
+    bool asnobody; // the superuser writes into read-only folders
+};
+
 TEST_F(GamePathsTest, ADataFolderThatCannotBeMadeIsNamedWithTheRealReasonInOneLine)
 {
+    const UnmadeCase cases[] = {
+        {"a file where a folder should be", "/blocker/data", "/blocker", "Not a directory", false},
+        {"a folder the user may not write", "/readonly/data", "/readonly/data", "Permission denied", true},
+    };
     Enter("/elsewhere");
     ASSERT_EQ(gamepaths_find(exe.c_str()), 1);
     Touch(dir + "/blocker");
-    setenv("XDG_DATA_HOME", (dir + "/blocker/data").c_str(), 1);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(SetSettings(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              dir + "/blocker: cannot be made (Not a directory), the game cannot be saved\n");
-    EXPECT_EQ(Entries(dir + "/elsewhere"), std::vector<std::string>{});
+    ASSERT_EQ(mkdir((dir + "/readonly").c_str(), 0555), 0);
+    chmod(dir.c_str(), 0755);
+    chmod((dir + "/elsewhere").c_str(), 0777);
+    for (const UnmadeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asnobody && geteuid() != 0 && access((dir + "/readonly").c_str(), W_OK) == 0) {
+            std::printf("skipped '%s': this user writes into read-only folders\n", c.name);
+            continue;
+        }
+        setenv("XDG_DATA_HOME", (dir + c.xdg).c_str(), 1);
+        FILE *lines = tmpfile();
+        ASSERT_NE(lines, nullptr);
+        fflush(stdout);
+        pid_t child = fork();
+        if (child == 0)
+            SaveInAChild(lines, c.asnobody && geteuid() == 0);
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail";
+        char line[1024] = "";
+        rewind(lines);
+        line[fread(line, 1, sizeof line - 1, lines)] = 0;
+        fclose(lines);
+        EXPECT_EQ(std::string(line),
+                  dir + c.where + ": cannot be made (" + c.why + "), the game cannot be saved\n");
+        EXPECT_EQ(Entries(dir + "/elsewhere"), std::vector<std::string>{});
+    }
     unsetenv("XDG_DATA_HOME");
+    chmod((dir + "/readonly").c_str(), 0700);
 }
 
 } // namespace
