@@ -4,6 +4,9 @@
 void _dbg_init();     // does nothing on this platform
 void _dbg_shutdown(); // does nothing on this platform
 void _dbg_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Prints a line break unless the output already stands at the start of a line: nothing printed through
+// _dbg_printf yet, or its last character a line break. Lines of their own call this first.
+void _dbg_beginline();
 // Prints "<file>(<line>): assertion failed: <expression>" and exits with status 1.
 [[noreturn]] void _dbg_assert(const char *file, int line, const char *expression);
 // Prints "Error: <message>" and exits with status 1.

@@ -3,12 +3,14 @@
 // The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
 // carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
 // made on the main thread and made current on the game thread. Closing the window ends the process at once
-// with status 0, saving nothing.
+// with status 0, saving nothing; SIGTERM and SIGINT, taken by the pump, let a save in flight finish and end
+// it with status 128 + the signal's number.
 #include "driver_sdl.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <cstring>
 
 #include "coredebug.h"
+#include "corewrite.h"
 #include "driver_local.h"
 #include "input_local.h"
 
@@ -39,8 +42,34 @@ static void (*shell_gamemain)() = nullptr;
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
+static volatile sig_atomic_t shell_endsignal = 0;
 
 // ---- internal functions ----
+
+// SIGTERM and SIGINT only leave their number for the pump, whichever thread takes them.
+static void shell_onendsignal(int signal) { shell_endsignal = signal; }
+
+static void shell_catchendsignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = shell_onendsignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
+// After SIGTERM or SIGINT the process ends once the save in flight, if any, is complete.
+static void shell_takeendsignal()
+{
+    int signal = shell_endsignal;
+    if (!signal)
+        return;
+    corewrite_holdall();
+    fflush(stdout);
+    _exit(128 + signal);
+}
 
 // SDL falls back to windowless drivers when no display answers.
 static int shell_realdisplay()
@@ -161,6 +190,7 @@ static void shell_pump()
 {
     SDL_Event event;
     for (;;) {
+        shell_takeendsignal();
         if (!SDL_PollEvent(&event)) {
             SDL_Delay(1);
             continue;
@@ -207,6 +237,7 @@ static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhand
 
 int driver_runshell(void (*gamemain)())
 {
+    shell_catchendsignals();
     if (!shell_initvideo())
         return 1;
     if (!shell_createwindow())

@@ -1,8 +1,9 @@
 // savegame: "savedata.dat" in the working directory, 98 little-endian 4-byte items (IEEE 754 singles and
-// 32-bit two's-complement ints), no header. Writes go to "<name>.tmp" beside the file, created afresh and
-// synced, then renamed over the old file, and the directory is synced. Reads through stdio; the car and
-// enemy records change only after a whole file has been checked against the ranges in savegame.h.
-// Game thread only.
+// 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own beside the file,
+// created exclusively and synced, then renamed over the old file, and the directory is synced; the write
+// holds corewrite's guard, so an end by signal waits for it. Reads take only a regular file, never through
+// a link and never waiting; the car and enemy records change only after a whole file has been checked
+// against the ranges in savegame.h. Game thread only.
 #include "savegame.h"
 
 #include <cerrno>
@@ -12,18 +13,23 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "c_enemy.h"
 #include "c_player.h"
 #include "corebytes.h"
 #include "coredebug.h"
+#include "corewrite.h"
 #include "gamemath.h"
 #include "gamepaths.h"
 
 // ---- constants ----
 
 static const char SAVEGAME_NAME[] = "savedata.dat";
+static const int SAVEGAME_PATHMAX = 1024;  // a saved game's path with its temporary suffix
+static const int SAVEGAME_TEMPTRIES = 100; // temporary names drawn before a save gives up
 
 // ---- types ----
 
@@ -37,6 +43,12 @@ struct s_savereader {
     const unsigned char *bytes;
     int pos;
 };
+
+// ---- module state ----
+
+// The folder of the last save or load, held open, and whether this copy holds its lock.
+static int savegame_folderfd = -1;
+static int savegame_folderlocked = 0;
 
 // ---- internal functions ----
 
@@ -162,23 +174,81 @@ static void savegame_checkenemy(s_savecheck *c, int i, const c_enemy *e)
     savegame_checkint(c, owner, "turncount", e->turncount, 0, INT_MAX);
 }
 
-// Creates path afresh, never through a link or over an entry already there; a stale entry from an earlier
-// save is removed once (unlink removes a link itself, never its target) and the creation is tried again.
-static int savegame_create(const char *path)
+// The folder part of path (before the last "/", else ".") into dir; 0 when it does not fit.
+static int savegame_folderof(const char *path, char dir[SAVEGAME_PATHMAX])
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd;
+    const char *slash = strrchr(path, '/');
+    size_t len = slash ? (size_t)(slash - path) : 1;
+    if (slash && len == 0)
+        len = 1; // a file in "/"
+    if (len >= SAVEGAME_PATHMAX) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    memcpy(dir, slash ? path : ".", len);
+    dir[len] = 0;
+    return 1;
 }
 
-// Writes the whole buffer to a new file at path and forces it to the disk. 1 on success; 0 when the file
-// cannot be created; -1 when it was created but not completely written. errno tells why.
-static int savegame_writefile(const char *path, const unsigned char *bytes, int size)
+// Holds the folder of path open under an advisory lock while this copy of the game uses it. A copy that
+// finds the lock taken says so once for that folder and goes on: each save stands complete on its own.
+static void savegame_claimfolder(const char *path)
 {
-    int fd = savegame_create(path);
-    if (fd < 0)
-        return 0;
+    char dir[SAVEGAME_PATHMAX];
+    struct stat now, held;
+    if (!savegame_folderof(path, dir) || stat(dir, &now) != 0)
+        return;
+    if (savegame_folderfd >= 0 && fstat(savegame_folderfd, &held) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino) {
+        if (!savegame_folderlocked)
+            savegame_folderlocked = flock(savegame_folderfd, LOCK_EX | LOCK_NB) == 0;
+        return;
+    }
+    if (savegame_folderfd >= 0)
+        close(savegame_folderfd);
+    savegame_folderfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    savegame_folderlocked = savegame_folderfd >= 0 && flock(savegame_folderfd, LOCK_EX | LOCK_NB) == 0;
+    if (savegame_folderfd >= 0 && !savegame_folderlocked && errno == EWOULDBLOCK) {
+        _dbg_beginline();
+        _dbg_printf("%s: another copy of the game keeps its saved game here too; the game saved last is the "
+                    "one kept\n",
+                    path);
+    }
+}
+
+// Eight hex digits no other save is likely to draw: random where the system gives randomness, else from
+// the process number and a count.
+static unsigned int savegame_tempsuffix()
+{
+    static unsigned int count = 0;
+    unsigned int r;
+    if (getentropy(&r, sizeof r) != 0)
+        r = ((unsigned int)getpid() << 12) ^ ++count;
+    return r;
+}
+
+// Creates this save's own temporary file "<path>.tmp.<8 hex digits>" beside path: created exclusively and
+// never through a link, so a name another save holds is never opened; another name is drawn instead. The
+// descriptor, or -1 with errno set (ENAMETOOLONG when the name does not fit temp).
+static int savegame_createtemp(const char *path, char temp[SAVEGAME_PATHMAX])
+{
+    for (int i = 0; i < SAVEGAME_TEMPTRIES; i++) {
+        if (snprintf(temp, SAVEGAME_PATHMAX, "%s.tmp.%08x", path, savegame_tempsuffix()) >=
+            SAVEGAME_PATHMAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the whole buffer to fd, forces it to the disk and closes fd. 1 on success, else 0 with errno
+// telling why.
+static int savegame_writefile(int fd, const unsigned char *bytes, int size)
+{
     errno = 0;
     int done = 0;
     while (done < size) {
@@ -196,23 +266,15 @@ static int savegame_writefile(const char *path, const unsigned char *bytes, int 
     ok = (close(fd) == 0) && ok;
     if (!ok && reason != 0)
         errno = reason;
-    return ok ? 1 : -1;
+    return ok;
 }
 
-// Forces the directory entry of path (its directory: the part before the last "/", else ".") to the disk.
+// Forces the directory entry of path (in its folder) to the disk.
 static int savegame_syncdir(const char *path)
 {
-    char dir[1024];
-    const char *slash = strrchr(path, '/');
-    size_t len = slash ? (size_t)(slash - path) : 1;
-    if (slash && len == 0)
-        len = 1; // a file in "/"
-    if (len >= sizeof(dir)) {
-        errno = ENAMETOOLONG;
+    char dir[SAVEGAME_PATHMAX];
+    if (!savegame_folderof(path, dir))
         return 0;
-    }
-    memcpy(dir, slash ? path : ".", len);
-    dir[len] = 0;
     int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
@@ -221,6 +283,50 @@ static int savegame_syncdir(const char *path)
     close(fd);
     errno = reason;
     return ok;
+}
+
+// The save itself: a temporary file of its own, synced, renamed over path, the folder synced. 1 on
+// success; 0 after printing one line, with only the temporary file this save made removed.
+static int savegame_replace(const char *path, const unsigned char *bytes)
+{
+    char temp[SAVEGAME_PATHMAX];
+    int fd = savegame_createtemp(path, temp);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be saved: the name is too long\n", path);
+        return 0;
+    }
+    if (fd >= 0 && savegame_writefile(fd, bytes, SAVEGAME_SIZE) && rename(temp, path) == 0) {
+        if (savegame_syncdir(path))
+            return 1;
+        _dbg_beginline();
+        _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path,
+                    strerror(errno));
+        return 0;
+    }
+    int reason = errno;
+    if (fd >= 0)
+        unlink(temp);
+    _dbg_beginline();
+    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, strerror(reason));
+    return 0;
+}
+
+// Reads up to size bytes of fd; the count, or -1 when a read fails.
+static ssize_t savegame_readall(int fd, unsigned char *bytes, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += (size_t)n;
+    }
+    return (ssize_t)got;
 }
 
 // ---- public functions ----
@@ -257,6 +363,7 @@ void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE])
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size)
 {
     if (size != (size_t)SAVEGAME_SIZE) {
+        _dbg_beginline();
         if (size < (size_t)SAVEGAME_SIZE)
             _dbg_printf("%s: only %zu of %d bytes, starting a new game\n", name, size, SAVEGAME_SIZE);
         else
@@ -282,6 +389,7 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
     for (int i = 0; i < ENEMY_COUNT; i++)
         savegame_checkenemy(&check, i, &cars[i]);
     if (check.why[0]) {
+        _dbg_beginline();
         _dbg_printf("%s: %s, starting a new game\n", name, check.why);
         NewGame();
         return 0;
@@ -293,47 +401,44 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
 
 int SetSettingsFile(const char *path)
 {
+    if (!path)
+        return 0; // the place of the saved game has printed why there is none
     unsigned char bytes[SAVEGAME_SIZE];
-    char temp[1024];
     SaveSettingsToMemory(bytes);
-    if (snprintf(temp, sizeof(temp), "%s.tmp", path) >= (int)sizeof(temp)) {
-        _dbg_printf("%s: cannot be saved: the name is too long\n", path);
-        return 0;
-    }
-    errno = 0;
-    int written = savegame_writefile(temp, bytes, SAVEGAME_SIZE);
-    if (written == 1 && rename(temp, path) == 0) {
-        if (savegame_syncdir(path))
-            return 1;
-        _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path,
-                    strerror(errno));
-        return 0;
-    }
-    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, strerror(errno));
-    // Only a temporary file this call created is removed.
-    if (written != 0)
-        remove(temp);
-    return 0;
+    savegame_claimfolder(path);
+    corewrite_begin();
+    int saved = savegame_replace(path, bytes);
+    corewrite_end();
+    return saved;
 }
 
 void LoadSettingsFile(const char *path)
 {
-    FILE *f = fopen(path, "rb");
-    if (!f) {
+    if (!path) {
+        NewGame();
+        return;
+    }
+    savegame_claimfolder(path);
+    // Neither a link nor a file that blocks its reader (a FIFO, a device) is taken.
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        _dbg_beginline();
         _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, strerror(errno));
         NewGame();
         return;
     }
     unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    size_t got = fread(bytes, 1, sizeof(bytes), f);
-    int failed = ferror(f);
-    fclose(f);
-    if (failed) {
+    struct stat info;
+    ssize_t got =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? savegame_readall(fd, bytes, sizeof bytes) : -1;
+    close(fd);
+    if (got < 0) {
+        _dbg_beginline();
         _dbg_printf("%s: cannot be read, starting a new game\n", path);
         NewGame();
         return;
     }
-    LoadSettingsFromMemory(path, bytes, got);
+    LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
 
 int SetSettings() { return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1)); }

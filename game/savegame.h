@@ -34,14 +34,18 @@ static const float SAVEGAME_ENEMYLIMIT = 16777216.0f; // 2^24
 // Sets the car and the enemy cars to the start of a new game; bullets, shot delay and story are left alone.
 void NewGame();
 
-// Writes the saved game to "savedata.dat" through a temporary file "<name>.tmp" beside it, created afresh
-// (never through a link or into a file already there), synced, renamed over the old file, and then the
-// directory synced; a failed save keeps the previous file. 1 on success; 0 after printing one line.
+// Writes the saved game to "savedata.dat" through a temporary file of its own beside it,
+// "<name>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
+// two copies of the game saving at once never meet), synced, renamed over the old file, and then the
+// directory synced; a failed save keeps the previous file and removes only its own temporary file. The
+// first save or load in a folder another copy of the game holds says so in one line. 1 on success; 0 after
+// printing one line. Every line starts on a line of its own.
 int SetSettings();
 
-// Reads "savedata.dat" into the car and the enemy cars. A missing or unreadable file, one of another size
-// than 392 bytes, or one holding a value outside the ranges above prints one line (naming the first bad
-// field) and starts a new game instead; the file itself is left as it is.
+// Reads "savedata.dat" into the car and the enemy cars. A missing or unreadable file, a link, anything but
+// a regular file (never waited on), one of another size than 392 bytes, or one holding a value outside the
+// ranges above prints one line (naming the first bad field) and starts a new game instead; the file itself
+// is left as it is.
 void LoadSettings();
 
 // The cores behind the two file calls: the state as 392 bytes, and the state from bytes: 1 if taken; 0
@@ -51,6 +55,7 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
 
 // The file calls on a given path (in any directory: the temporary file and the directory synced are the
 // path's own); SetSettings and LoadSettings use "savedata.dat" where gamepaths_savefile puts it (the working
-// directory beside res/, else the data directory).
+// directory beside res/, else the data directory). A null path is a place that has printed why there is
+// none: the save gives 0, the load starts a new game, neither prints more.
 int SetSettingsFile(const char *path);
 void LoadSettingsFile(const char *path);

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include "coredebug.h"
 
 // The death test matches standard error, so the child sends standard output there.
@@ -24,4 +26,33 @@ TEST(CoreDebug, PrintfWritesToStandardOutput)
     testing::internal::CaptureStdout();
     _dbg_printf("numfiles: %d\n", 3);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "numfiles: 3\n");
+}
+
+// What has been printed before, and what a message that wants a line of its own gets in front of it.
+struct BeginLineCase {
+    const char *name;
+    std::string before;
+    const char *added;
+};
+
+TEST(CoreDebug, BeginLineBreaksOnlyALineInProgress)
+{
+    const std::string longline(2000, 'x');
+    const BeginLineCase cases[] = {
+        {"a loader line without its line end", "TGA is RLE packed.", "\n"},
+        {"a whole line", "numfiles: 3\n", ""},
+        {"a line end, then nothing", "a\n", ""},
+        {"a line longer than any buffer", longline, "\n"},
+        {"a long line ended", longline + "\n", ""},
+    };
+    for (const BeginLineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        _dbg_beginline();
+        testing::internal::CaptureStdout();
+        _dbg_printf("%s", c.before.c_str());
+        _dbg_printf("%s", "");
+        _dbg_beginline();
+        _dbg_beginline();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.before + c.added);
+    }
 }

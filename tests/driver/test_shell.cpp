@@ -242,3 +242,15 @@ TEST_P(DemoThreads, StartsOneRendererThreadMoreThanItsCpusUnlessTheCountIsSet)
 INSTANTIATE_TEST_SUITE_P(Counts, DemoThreads, ::testing::Values(nullptr, "2"));
 
 } // namespace
+
+// SIGTERM and SIGINT end the program with 128 + the signal's number, so a caller sees it was stopped.
+class DemoSignal : public Demo, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoSignal, EndsWithOneTwentyEightPlusTheSignal)
+{
+    ASSERT_NE(waitForWindow("ZEB - demo"), 0u);
+    ASSERT_EQ(kill(pid, GetParam()), 0);
+    EXPECT_EQ(waitForExit(), 128 + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndInt, DemoSignal, ::testing::Values(SIGTERM, SIGINT));

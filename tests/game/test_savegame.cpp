@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <random>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +58,23 @@ void WriteFile(const char *path, const Bytes &bytes)
     fclose(f);
 }
 
+// The names in a folder but "." and "..", sorted.
+std::vector<std::string> Entries(const char *path)
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(path);
+    while (dirent *entry = dir ? readdir(dir) : nullptr) {
+        if (strcmp(entry->d_name, ".") && strcmp(entry->d_name, ".."))
+            names.push_back(entry->d_name);
+    }
+    if (dir)
+        closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+typedef std::vector<std::string> Names;
+
 Bytes Le(uint32_t v)
 {
     return {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16), (unsigned char)(v >> 24)};
@@ -78,6 +99,7 @@ class SaveGameTest : public ::testing::Test {
     void SetUp() override
     {
         PlayResetWorld();
+        _dbg_beginline(); // a line another suite left open ends outside this test's output
         char pattern[] = "/tmp/play_savegame_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -531,7 +553,7 @@ TEST_F(SaveGameTest, EveryFileTakenStillLoadsBackAfterPlay)
 }
 
 // Ways a save can fail; each must leave the previous file as it was and no temporary file behind.
-enum SaveFailure { TEMP_NAME_TAKEN, FILE_SIZE_LIMIT, READ_ONLY_DIRECTORY };
+enum SaveFailure { NO_DESCRIPTOR_LEFT, FILE_SIZE_LIMIT, READ_ONLY_DIRECTORY };
 
 struct SaveFailureCase {
     const char *name;
@@ -541,7 +563,7 @@ struct SaveFailureCase {
 TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
 {
     const SaveFailureCase cases[] = {
-        {"the temporary name is a directory", TEMP_NAME_TAKEN},
+        {"no file descriptor is left for the temporary file", NO_DESCRIPTOR_LEFT},
         {"the disk takes no more than 100 bytes", FILE_SIZE_LIMIT},
         {"the directory cannot be written", READ_ONLY_DIRECTORY},
     };
@@ -559,9 +581,6 @@ TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
         struct rlimit oldlimit;
         getrlimit(RLIMIT_FSIZE, &oldlimit);
         void (*oldhandler)(int) = signal(SIGXFSZ, SIG_IGN);
-        if (c.failure == TEMP_NAME_TAKEN) {
-            ASSERT_EQ(mkdir("savedata.dat.tmp", 0700), 0);
-        }
         if (c.failure == FILE_SIZE_LIMIT) {
             struct rlimit limit = {100, oldlimit.rlim_max};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -570,7 +589,16 @@ TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
             chmod(".", 0500);
 
         testing::internal::CaptureStdout();
+        struct rlimit oldfiles;
+        getrlimit(RLIMIT_NOFILE, &oldfiles);
+        if (c.failure == NO_DESCRIPTOR_LEFT) {
+            int lowest = dup(0); // every descriptor from the lowest free one on is refused
+            close(lowest);
+            struct rlimit files = {(rlim_t)lowest, oldfiles.rlim_max};
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
         int saved = SetSettings();
+        setrlimit(RLIMIT_NOFILE, &oldfiles);
         setrlimit(RLIMIT_FSIZE, &oldlimit);
         signal(SIGXFSZ, oldhandler);
         chmod(".", 0700);
@@ -581,15 +609,13 @@ TEST_F(SaveGameTest, FailedSaveLeavesThePreviousFileIntact)
         EXPECT_NE(line.find("), the previous saved game is kept\n"), std::string::npos) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
         EXPECT_EQ(ReadFile("savedata.dat"), previous);
-        if (c.failure == TEMP_NAME_TAKEN) {
-            EXPECT_EQ(rmdir("savedata.dat.tmp"), 0);
-        } else {
-            EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
-        }
+        EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
+        EXPECT_EQ(Entries("."), Names{"savedata.dat"}) << "a temporary file is left";
     }
 }
 
-// What stands at the temporary name before a save: a link to another file, or a second name of one.
+// What stands at the old fixed temporary name before a save (another copy of the game may be writing it): a
+// link to another file, a second name of one, or a file.
 enum TempEntry { TEMP_SYMLINK, TEMP_HARDLINK, TEMP_STALE_FILE };
 
 struct TempEntryCase {
@@ -597,7 +623,7 @@ struct TempEntryCase {
     TempEntry entry;
 };
 
-TEST_F(SaveGameTest, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough)
+TEST_F(SaveGameTest, WhatStandsAtATemporaryNameIsNeverWrittenThroughNorRemoved)
 {
     const TempEntryCase cases[] = {
         {"a symbolic link to another file", TEMP_SYMLINK},
@@ -626,7 +652,11 @@ TEST_F(SaveGameTest, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough)
         EXPECT_TRUE(S_ISREG(info.st_mode));
         EXPECT_EQ(info.st_nlink, 1u);
         EXPECT_EQ(ReadFile("savedata.dat"), Saved());
-        EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
+        // Not this save's own file: it stays as it was.
+        ASSERT_EQ(lstat("savedata.dat.tmp", &info), 0);
+        EXPECT_EQ(S_ISLNK(info.st_mode), c.entry == TEMP_SYMLINK);
+        EXPECT_EQ(ReadFile("savedata.dat.tmp"), c.entry == TEMP_STALE_FILE ? Bytes(400, 'x') : other);
+        EXPECT_EQ(Entries("."), (Names{"other", "savedata.dat", "savedata.dat.tmp"}));
     }
 }
 
@@ -640,6 +670,8 @@ TEST_F(SaveGameTest, SavesAndLoadsByAPathInAnotherDirectory)
     EXPECT_EQ(ReadFile(path.c_str()), state);
     EXPECT_EQ(access((path + ".tmp").c_str(), F_OK), -1);
     EXPECT_EQ(access("savedata.dat.tmp", F_OK), -1);
+    EXPECT_EQ(Entries("sub"), Names{"savedata.dat"});
+    EXPECT_EQ(Entries("."), Names{"sub"});
     NewGame();
     LoadSettingsFile(path.c_str());
     EXPECT_EQ(Saved(), state);
@@ -712,7 +744,8 @@ int SaveOnABadDisk(DiskFailure failure, FILE *out)
         fault = "the save reported success";
     else if (ReadFile("disk/savedata.dat") != previous)
         fault = "the previous saved game changed";
-    else if (access("disk/savedata.dat.tmp", F_OK) == 0)
+    else if (Entries("disk") !=
+             (failure == DISK_FULL ? Names{"fill", "savedata.dat"} : Names{"savedata.dat"}))
         fault = "a temporary file is left";
     if (fault)
         fprintf(out, "%s", fault);
@@ -770,6 +803,312 @@ TEST_F(SaveGameTest, SaveReplacesThePreviousGame)
     Scramble();
     ASSERT_EQ(SetSettings(), 1);
     EXPECT_EQ(ReadFile("savedata.dat"), Saved());
+}
+
+// A count for the runs below: the environment's value when it names one (for longer runs by hand), else
+// fallback.
+int RunLength(const char *variable, int fallback)
+{
+    const char *value = getenv(variable);
+    return value && atoi(value) > 0 ? atoi(value) : fallback;
+}
+
+// The state every saver below starts from, with playtime as the one field that tells the saves apart.
+Bytes SavedWithPlaytime(int playtime)
+{
+    int kept = player.playtime;
+    player.playtime = playtime;
+    Bytes bytes = Saved();
+    player.playtime = kept;
+    return bytes;
+}
+
+// A whole saved game of base's state with any playtime: what a reader may find at any moment.
+bool CompleteGameOf(const Bytes &bytes, const Bytes &base)
+{
+    return bytes.size() == base.size() && std::equal(bytes.begin(), bytes.begin() + 24, base.begin()) &&
+           std::equal(bytes.begin() + 28, bytes.end(), base.begin() + 28);
+}
+
+int PlaytimeOf(const Bytes &bytes)
+{
+    int playtime;
+    memcpy(&playtime, bytes.data() + 24, 4);
+    return playtime;
+}
+
+// One copy of the game in a child process: saves rounds games (playtime id * 1000000 + n) once go says
+// so, sends the count of saves reported failed to result, and stays, holding its folder, until end closes.
+void SaverCopy(int id, int rounds, int go, int result, int end, FILE *lines)
+{
+    dup2(fileno(lines), 1);
+    char byte;
+    if (read(go, &byte, 1) != 1)
+        _exit(2);
+    int failed = 0;
+    for (int n = 0; n < rounds; n++) {
+        player.playtime = id * 1000000 + n;
+        failed += SetSettings() != 1;
+    }
+    fflush(stdout);
+    _exit(write(result, &failed, sizeof failed) == sizeof failed && read(end, &byte, 1) == 0 ? 0 : 2);
+}
+
+std::string ReadAll(FILE *f)
+{
+    std::string text;
+    rewind(f);
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    return text;
+}
+
+size_t CountOf(const std::string &text, const std::string &what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        count++;
+    return count;
+}
+
+TEST_F(SaveGameTest, TwoCopiesSavingAtOnceAndAReaderOnlyEverSeeWholeGames)
+{
+    const int rounds = RunLength("SAVEGAME_STRESS_SAVES", 200);
+    Scramble();
+    const Bytes base = Saved();
+    WriteFile("savedata.dat", SavedWithPlaytime(0));
+    int go[2], result[2], end[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(result), 0);
+    ASSERT_EQ(pipe(end), 0);
+    FILE *lines[2] = {tmpfile(), tmpfile()};
+    ASSERT_TRUE(lines[0] && lines[1]);
+    fflush(stdout);
+    pid_t copies[2];
+    for (int id = 0; id < 2; id++) {
+        copies[id] = fork();
+        if (copies[id] == 0) {
+            close(end[1]);
+            SaverCopy(id + 1, rounds, go[0], result[1], end[0], lines[id]);
+        }
+        ASSERT_GT(copies[id], 0);
+    }
+    close(end[0]);
+    close(result[1]);
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    // The reader: every look at the file until both copies have reported.
+    int reports = 0, failed = 0, reads = 0, invalid = 0;
+    fcntl(result[0], F_SETFL, O_NONBLOCK);
+    while (reports < 2) {
+        int count;
+        if (read(result[0], &count, sizeof count) == sizeof count) {
+            reports++;
+            failed += count;
+        }
+        reads++;
+        invalid += !CompleteGameOf(ReadFile("savedata.dat"), base);
+    }
+    close(end[1]);
+    for (pid_t copy : copies) {
+        int status = -1;
+        ASSERT_EQ(waitpid(copy, &status, 0), copy);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string said = ReadAll(lines[0]) + ReadAll(lines[1]);
+    fclose(lines[0]);
+    fclose(lines[1]);
+    std::printf("two copies, %d saves each: %d reads, %d invalid, %d saves reported failed\n", rounds, reads,
+                invalid, failed);
+    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(failed, 0);
+    // The game saved last is one copy's last, whole.
+    const Bytes last = ReadFile("savedata.dat");
+    ASSERT_TRUE(CompleteGameOf(last, base));
+    EXPECT_TRUE(PlaytimeOf(last) == 1000000 + rounds - 1 || PlaytimeOf(last) == 2000000 + rounds - 1);
+    EXPECT_EQ(Entries("."), Names{"savedata.dat"}) << "a temporary file is left";
+    // The second copy to reach the folder says so, once.
+    EXPECT_EQ(CountOf(said, "another copy of the game keeps its saved game here too"), 1u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    close(go[0]);
+    close(go[1]);
+    close(result[0]);
+}
+
+// One copy of the game in a child process saving for ever (playtime id * 1000000 + n), a byte to done
+// after each save.
+[[noreturn]] void EndlessSaver(int id, int done)
+{
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    for (int n = 0;; n++) {
+        player.playtime = id * 1000000 + n;
+        SetSettings();
+        if (write(done, "s", 1) != 1)
+            _exit(2);
+    }
+}
+
+TEST_F(SaveGameTest, CopiesKilledAtRandomDuringTheirSavesLeaveTheOldOrANewWholeGame)
+{
+    const int trials = RunLength("SAVEGAME_KILL_TRIALS", 300);
+    Scramble();
+    const Bytes base = Saved();
+    std::mt19937 random(20261225);
+    int invalid = 0, leftovers = 0;
+    for (int trial = 0; trial < trials; trial++) {
+        WriteFile("savedata.dat", SavedWithPlaytime(trial));
+        fflush(stdout);
+        pid_t copies[2];
+        int done[2][2];
+        for (int id = 0; id < 2; id++) {
+            ASSERT_EQ(pipe(done[id]), 0);
+            copies[id] = fork();
+            if (copies[id] == 0)
+                EndlessSaver(id + 1, done[id][1]);
+            ASSERT_GT(copies[id], 0);
+            close(done[id][1]);
+        }
+        // Each copy is killed once a random count of its saves is done: somewhere in its next one.
+        for (int id = 0; id < 2; id++) {
+            int saves = std::uniform_int_distribution<int>(0, 6)(random);
+            char byte;
+            for (int n = 0; n < saves; n++)
+                ASSERT_EQ(read(done[id][0], &byte, 1), 1);
+            kill(copies[id], SIGKILL);
+        }
+        for (int id = 0; id < 2; id++) {
+            waitpid(copies[id], nullptr, 0);
+            close(done[id][0]);
+        }
+        invalid += !CompleteGameOf(ReadFile("savedata.dat"), base);
+        // A killed save leaves its own temporary file; no later save removes it.
+        for (const std::string &name : Entries(".")) {
+            if (name != "savedata.dat")
+                leftovers += unlink(name.c_str()) == 0;
+        }
+    }
+    std::printf("%d kill trials of two copies: %d files not whole, %d temporary files left by killed saves\n",
+                trials, invalid, leftovers);
+    EXPECT_EQ(invalid, 0);
+}
+
+// What stands at "savedata.dat" when LOAD GAME reads it.
+enum SpecialEntry {
+    SPECIAL_FIFO,
+    SPECIAL_SOCKET,
+    SPECIAL_LINK_TO_FIFO,
+    SPECIAL_LINK_TO_GAME,
+    SPECIAL_DIRECTORY
+};
+
+struct SpecialCase {
+    const char *name;
+    SpecialEntry entry;
+    const char *line;
+};
+
+// In a child: LoadSettings with its line into lines; exit status 0 when it started a new game.
+[[noreturn]] void LoadInAChild(FILE *lines)
+{
+    dup2(fileno(lines), 1);
+    LoadSettings();
+    fflush(stdout);
+    _exit(player.playtime == 0 && player.x == 5888.0f ? 0 : 1);
+}
+
+TEST_F(SaveGameTest, LoadTakesNeitherASpecialFileNorALinkAndNeverWaitsOnOne)
+{
+    const SpecialCase cases[] = {
+        {"a FIFO", SPECIAL_FIFO, "savedata.dat: cannot be read, starting a new game\n"},
+        {"a socket", SPECIAL_SOCKET,
+         "savedata.dat: cannot be opened (No such device or address), starting a new game\n"},
+        {"a link to a FIFO", SPECIAL_LINK_TO_FIFO,
+         "savedata.dat: cannot be opened (Too many levels of symbolic links), starting a new game\n"},
+        {"a link to a saved game", SPECIAL_LINK_TO_GAME,
+         "savedata.dat: cannot be opened (Too many levels of symbolic links), starting a new game\n"},
+        {"a directory", SPECIAL_DIRECTORY, "savedata.dat: cannot be read, starting a new game\n"},
+    };
+    Scramble();
+    WriteFile("game", Saved());
+    ASSERT_EQ(mkfifo("fifo", 0600), 0);
+    for (const SpecialCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        int socketfd = -1;
+        if (c.entry == SPECIAL_FIFO)
+            ASSERT_EQ(mkfifo("savedata.dat", 0600), 0);
+        if (c.entry == SPECIAL_SOCKET) {
+            socketfd = socket(AF_UNIX, SOCK_STREAM, 0);
+            struct sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            strcpy(address.sun_path, "savedata.dat");
+            ASSERT_EQ(bind(socketfd, (struct sockaddr *)&address, sizeof address), 0);
+        }
+        if (c.entry == SPECIAL_LINK_TO_FIFO)
+            ASSERT_EQ(symlink("fifo", "savedata.dat"), 0);
+        if (c.entry == SPECIAL_LINK_TO_GAME)
+            ASSERT_EQ(symlink("game", "savedata.dat"), 0);
+        if (c.entry == SPECIAL_DIRECTORY)
+            ASSERT_EQ(mkdir("savedata.dat", 0700), 0);
+        FILE *lines = tmpfile();
+        ASSERT_NE(lines, nullptr);
+        fflush(stdout);
+        pid_t child = fork();
+        if (child == 0)
+            LoadInAChild(lines);
+        // A load that waits on the file is stopped after 20 s and fails the case.
+        int status = -1;
+        for (int tries = 0; tries < 2000 && waitpid(child, &status, WNOHANG) == 0; tries++)
+            usleep(10000);
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "LoadSettings waited on " << c.name;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no new game";
+            EXPECT_EQ(ReadAll(lines), c.line);
+        }
+        fclose(lines);
+        if (socketfd >= 0)
+            close(socketfd);
+        if (c.entry == SPECIAL_DIRECTORY)
+            rmdir("savedata.dat");
+        else
+            unlink("savedata.dat");
+    }
+    EXPECT_EQ(ReadFile("game"), Saved()) << "the file behind the link is left as it is";
+}
+
+TEST_F(SaveGameTest, ARefusedFileOrSaveStartsOnALineOfItsOwn)
+{
+    WriteFile("savedata.dat", Bytes(100, 0));
+    testing::internal::CaptureStdout();
+    _dbg_printf("TGA is RLE packed.");
+    LoadSettings();
+    _dbg_printf("Loading TGA image.");
+    EXPECT_EQ(SetSettingsFile("missing/savedata.dat"), 0);
+    _dbg_printf("Found 45 files\n");
+    LoadSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "TGA is RLE packed.\n"
+              "savedata.dat: only 100 of 392 bytes, starting a new game\n"
+              "Loading TGA image.\n"
+              "missing/savedata.dat: cannot be saved (No such file or directory), the previous saved game is "
+              "kept\n"
+              "Found 45 files\n"
+              "savedata.dat: only 100 of 392 bytes, starting a new game\n");
+}
+
+TEST_F(SaveGameTest, APlaceThatHasSaidWhyThereIsNoneSavesNothingAndLoadsANewGame)
+{
+    Scramble();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SetSettingsFile(nullptr), 0);
+    LoadSettingsFile(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ExpectNewGame();
+    EXPECT_EQ(Entries("."), Names{});
 }
 
 } // namespace
