@@ -26,6 +26,7 @@
 static const size_t TGA_HEADERSIZE = 18;
 static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 static const int TGA_RUNPIXELS = 128; // the most pixels one run-length packet places
+static const int TGA_MAXSIDE = 16384; // the side of the largest store, whatever the renderer takes
 
 // ---- types ----
 
@@ -310,6 +311,21 @@ static int tga_checksize(size_t size, const s_tgaheader *h)
     return 0;
 }
 
+// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds (its side
+// at most TGA_MAXSIDE): prints one line and returns 0.
+static int tga_checkstore(const s_tgaheader *h)
+{
+    int side = video_largesttexture();
+    if (side <= 0 || side > TGA_MAXSIDE)
+        side = TGA_MAXSIDE;
+    uint64_t pixels = (uint64_t)h->width * h->height, most = (uint64_t)side * side;
+    if (pixels <= most)
+        return 1;
+    _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n", h->width,
+                h->height, side, side);
+    return 0;
+}
+
 // Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture.
 static void tga_upload(const char *name, const s_bitmap &bitmap)
 {
@@ -397,7 +413,7 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
         _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
     if (ok) {
         _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
-        ok = tga_checksize(size, &header);
+        ok = tga_checksize(size, &header) && tga_checkstore(&header);
     }
     if (!ok) {
         free(data);
