@@ -8,6 +8,7 @@
 #include "game.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "startcheck.h"
 
 // ---- constants ----
 
@@ -251,6 +252,7 @@ void TitleScreen()
     screens_loadfont("font_heat.tga", &screens_smallfont);
     screens_loadfont("font_kaz.tga", &screens_largefont);
     screens_loadbitmap("black.tga", &screens_black);
+    NeedPictures();
     bgsettings = 1;
     screens_intro();
     screens_menu();

@@ -6,6 +6,7 @@
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "startcheck.h"
 
 // ---- module state ----
 
@@ -26,8 +27,9 @@ static void main_startup()
     corefile_mountimage(gamepaths_resroot(), 2);
     ZEB_InitVideo(horizontal, vertical, 1);
     ZEB_SetTitle("ZEB - KAZ PI");
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+    ZEB_SetFramebuffer(NeedRenderTarget(1920, 1200));
     StartSound();
+    NeedSound(&kaztheme, "kaztheme.wav");
 }
 
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
@@ -97,6 +99,7 @@ void coremain()
     SplashScreen();
     TitleScreen();
     LoadGraphics();
+    NeedPictures();
     gameactive = 1;
     while (gameactive) {
         ZEB_WaitRefresh();

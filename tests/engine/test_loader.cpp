@@ -214,4 +214,39 @@ TEST(LoadBitmap, HeaderCutShortIsNotLoaded)
     EXPECT_EQ(b.pixels, nullptr);
 }
 
+// Each picture that ends without pixels or texture is counted, with its name and why, for a caller that
+// cannot go on without it; a picture that loads leaves the count and the last failure as they were.
+TEST(LoadBitmap, FailedPicturesAreCountedWithTheirReason)
+{
+    writeFile("pic.tga", tga32(2, 1, {RED, GREEN}));
+    writeFile("short.tga", {0, 0, 2, 0, 0});
+    struct Case {
+        const char *name;
+        int refuse;      // the backend refuses the upload
+        const char *why; // null: the picture loads
+    } cases[] = {
+        {"missing.tga", 0, "the file cannot be opened: No such file or directory"},
+        {"pic.tga", 0, nullptr},
+        {"short.tga", 0, "the file is not a picture the loader takes"},
+        {"pic.tga", 1, "the texture cannot be made"},
+        {"pic.png", 0, "not a .tga file"},
+        {"pic.tga", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const char *name = nullptr, *why = nullptr;
+        int before = ZEB_PictureFailures(&name, &why);
+        std::string lastname = name, lastwhy = why;
+        zeb_nullrefuseuploads = c.refuse;
+        s_bitmap b = {};
+        std::string file = c.name;
+        printed([&] { ZEB_LoadBitmap(&file[0], &b); });
+        zeb_nullrefuseuploads = 0;
+        EXPECT_EQ(ZEB_PictureFailures(&name, &why), before + (c.why ? 1 : 0));
+        EXPECT_EQ(std::string(name), c.why ? std::string(c.name) : lastname);
+        EXPECT_EQ(std::string(why), c.why ? std::string(c.why) : lastwhy);
+        printed([] { ZEB_FlushGraphics(); });
+    }
+}
+
 } // namespace
