@@ -63,8 +63,7 @@ static void video_settexparams(GLint minfilter)
 static int video_makefbo(int i, int width, int height)
 {
     s_framebufferdata *data = &ZEB_framebufferdata[i];
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    glGetError(); // an earlier call's error is not this target's
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &data->colortexture);
     glBindTexture(GL_TEXTURE_2D, data->colortexture);
