@@ -15,15 +15,18 @@
 namespace
 {
 
+// The records the engine lists stay in place for the whole program, as the game's do.
+s_bitmap picture;
+
 class StartCheck : public testing::Test {
   protected:
+    static void SetUpTestSuite() { ZEB_InitVideo(1920, 1200, 0); }
     void SetUp() override
     {
         char pattern[] = "/tmp/startcheckXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
         ASSERT_EQ(corefile_mountimage(root.c_str(), 2), 1);
-        ZEB_InitVideo(1920, 1200, 0);
     }
     void TearDown() override
     {
@@ -44,7 +47,6 @@ void toStderr()
 TEST_F(StartCheck, MissingPictureEndsWithItsNameAndReason)
 {
     NeedPictures(); // nothing has failed since the last check
-    s_bitmap picture = {};
     EXPECT_EXIT(
         {
             toStderr();
@@ -63,16 +65,20 @@ TEST_F(StartCheck, PictureWithoutADescriptorEndsWithTheReason)
     ASSERT_NE(f, nullptr);
     fwrite(tga, 1, sizeof tga, f);
     fclose(f);
-    s_bitmap picture = {};
     EXPECT_EXIT(
         {
             toStderr();
             struct rlimit few;
             few.rlim_cur = few.rlim_max = 64;
             setrlimit(RLIMIT_NOFILE, &few);
-            while (open("/dev/null", O_RDONLY) >= 0) {
-            }
+            int first = open("/dev/null", O_RDONLY);
+            int last = first;
+            for (int fd = first; fd >= 0; fd = open("/dev/null", O_RDONLY))
+                last = fd;
             ZEB_LoadBitmap(const_cast<char *>("dot.tga"), &picture);
+            // The exit's own checks need descriptors again.
+            for (int fd = first; fd >= 0 && fd <= last; fd++)
+                close(fd);
             NeedPictures();
         },
         testing::ExitedWithCode(1),
@@ -86,9 +92,9 @@ TEST_F(StartCheck, PictureWhoseTextureCannotBeMadeEnds)
     ASSERT_NE(f, nullptr);
     fwrite(tga, 1, sizeof tga, f);
     fclose(f);
-    s_bitmap picture = {};
     ZEB_LoadBitmap(const_cast<char *>("dot.tga"), &picture);
     NeedPictures(); // it loaded
+    ZEB_FlushGraphics();
     EXPECT_EXIT(
         {
             toStderr();
@@ -97,7 +103,6 @@ TEST_F(StartCheck, PictureWhoseTextureCannotBeMadeEnds)
             NeedPictures();
         },
         testing::ExitedWithCode(1), "\nError: picture dot.tga not loaded: the texture cannot be made\n$");
-    ZEB_FlushGraphics(); // while the record still exists
 }
 
 TEST_F(StartCheck, RenderTargetThatCannotBeMadeEnds)
@@ -113,6 +118,10 @@ TEST_F(StartCheck, RenderTargetThatCannotBeMadeEnds)
     EXPECT_EXIT(
         {
             toStderr();
+            // The second video start would drop the first one's buffers, which the engine keeps for good.
+            for (int i = 0; i < ZEB_numframebuffers; i++)
+                free(ZEB_framebufferdata[i].pixels);
+            free(ZEB_scanlinebitmap.pixels);
             zeb_nullrefusetargets = 1;
             ZEB_InitVideo(1920, 1200, 0);
         },
