@@ -57,10 +57,12 @@ test-fuzz: deps
 	else echo "clang++ not found: fuzz targets skipped"; fi
 
 # One fuzz target for a bounded time: make fuzz TARGET=fuzz_coreimage FUZZ_SECONDS=600
+# Runs side by side: the configure and the build of build-fuzz take turns under one lock, the runs do not.
 fuzz: deps
-	@cmake -S . -B build-fuzz -DZEB_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build build-fuzz -j$(JOBS) --target $(TARGET)
+	@mkdir -p build-fuzz
+	@flock build-fuzz/.build-lock sh -c 'cmake -S . -B build-fuzz -DZEB_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+	      -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && \
+	      cmake --build build-fuzz -j$(JOBS) --target $(TARGET)'
 	cd build-fuzz/tests/fuzz && $(SAN_ENV) ./$(TARGET) -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 \
 	    -print_final_stats=1 corpus/$(TARGET) $(wildcard $(CURDIR)/tests/fuzz/seeds/$(TARGET:fuzz_%=%))
 

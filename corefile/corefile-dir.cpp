@@ -1,8 +1,12 @@
 // corefile-dir: the directory scan behind a tree mount, the current directory inside the root, and the
 // listing of it by extension. The scan builds full paths and leaves the working directory alone.
-// Depends on POSIX opendir/readdir/stat, coremem (debug family) and coredebug. Game thread only.
+// Each folder is visited once (by device and inode), links that lead out of the root are not followed, and
+// caps on entries, folders and depth stop a scan that would run on, with one line.
+// Depends on POSIX opendir/readdir/stat/realpath, coremem (debug family) and coredebug. Game thread only.
 #include "corefile_local.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,6 +18,16 @@
 
 static const int CF_MAXDIRS = 256;
 static const int CF_MAXEXT = 15;
+static const uint32_t CF_MAXENTRIES = 65536; // entries one scan counts
+static const int CF_MAXFOLDERS = 4096;       // folders one scan visits
+static const int CF_MAXDEPTH = 32;           // folder levels below the root
+
+// ---- types ----
+
+struct s_scanfolder {
+    dev_t dev;
+    ino_t ino;
+};
 
 // ---- module state ----
 
@@ -26,6 +40,14 @@ int corefile_numdirs = 0;
 
 // Entries the recording pass may store: the count of the counting pass.
 static uint32_t corefile_scanlimit = 0;
+
+// One scan's folders so far, its depth, the root as resolved ("" when it cannot be), and whether a cap
+// stopped it.
+static s_scanfolder corefile_folders[CF_MAXFOLDERS];
+static int corefile_numfolders = 0;
+static int corefile_depth = 0;
+static char corefile_rootreal[PATH_MAX];
+static int corefile_stopped = 0;
 
 // ---- internal functions ----
 
@@ -67,6 +89,49 @@ static void corefile_scanfile(const char *name, int mode)
     corefile_image.numfiles++;
 }
 
+// Prints the one line of a scan that a cap stops; 0 from then on, so the scan unwinds.
+static int corefile_stop(const char *what, long cap)
+{
+    if (!corefile_stopped)
+        _dbg_printf("directory scan stopped: more than %ld %s\n", cap, what);
+    corefile_stopped = 1;
+    return 0;
+}
+
+// Records the folder st as visited; 0 when it was visited already or the folder table is full.
+static int corefile_visit(const struct stat *st)
+{
+    for (int i = 0; i < corefile_numfolders; i++)
+        if (corefile_folders[i].dev == st->st_dev && corefile_folders[i].ino == st->st_ino)
+            return 0;
+    if (corefile_numfolders >= CF_MAXFOLDERS)
+        return corefile_stop("folders", CF_MAXFOLDERS);
+    corefile_folders[corefile_numfolders++] = {st->st_dev, st->st_ino};
+    return 1;
+}
+
+// 1 when path, a link, resolves to the root or below it.
+static int corefile_linkinside(const char *path)
+{
+    char target[PATH_MAX];
+    if (corefile_rootreal[0] == 0 || !realpath(path, target))
+        return 0;
+    size_t n = strlen(corefile_rootreal);
+    if (strncmp(target, corefile_rootreal, n) != 0)
+        return 0;
+    return target[n] == 0 || target[n] == '/' || corefile_rootreal[n - 1] == '/';
+}
+
+// The status of the entry path, followed through a link that stays inside the root; 0 to skip the entry.
+static int corefile_entrystat(const char *path, struct stat *st)
+{
+    if (lstat(path, st) != 0)
+        return 0;
+    if (S_ISLNK(st->st_mode) && (!corefile_linkinside(path) || stat(path, st) != 0))
+        return 0;
+    return 1;
+}
+
 static void corefile_scan(const char *fullpath, const char *name, int mode);
 
 static void corefile_scandir(const char *fullpath, const char *name, int mode)
@@ -80,7 +145,13 @@ static void corefile_scandir(const char *fullpath, const char *name, int mode)
     curDir[diroffset + length] = '/';
     curDir[diroffset + length + 1] = 0;
     diroffset += length + 1;
-    corefile_scan(fullpath, name, mode);
+    if (corefile_depth < CF_MAXDEPTH) {
+        corefile_depth++;
+        corefile_scan(fullpath, name, mode);
+        corefile_depth--;
+    } else {
+        corefile_stop("levels", CF_MAXDEPTH);
+    }
     diroffset -= length + 1;
 }
 
@@ -96,18 +167,22 @@ static void corefile_scan(const char *fullpath, const char *name, int mode)
     if (levels > 1)
         _dbg_printf("path has %d sublevels\n", levels);
     struct dirent *entry;
-    while ((entry = readdir(dir)) != nullptr) {
+    while (!corefile_stopped && (entry = readdir(dir)) != nullptr) {
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
             continue;
+        if (corefile_image.numfiles >= CF_MAXENTRIES) {
+            corefile_stop("entries", (long)CF_MAXENTRIES);
+            break;
+        }
         char path[4096];
         int n = snprintf(path, sizeof path, "%s/%s", fullpath, entry->d_name);
         struct stat st;
-        if (n < 0 || n >= (int)sizeof path || stat(path, &st) != 0)
+        if (n < 0 || n >= (int)sizeof path || !corefile_entrystat(path, &st))
             continue;
-        if ((st.st_mode & 0xF000) == 0x4000)
-            corefile_scandir(path, entry->d_name, mode);
-        else
+        if ((st.st_mode & 0xF000) != 0x4000)
             corefile_scanfile(entry->d_name, mode);
+        else if (corefile_visit(&st))
+            corefile_scandir(path, entry->d_name, mode);
     }
     if (closedir(dir) != 0)
         _dbg_printf("Error closing directory\n");
@@ -217,7 +292,18 @@ static void corefile_listfiles(const char *prefix, size_t prefixlen, const char 
 
 // ---- public functions ----
 
-void corefile_opendir(const char *path, int mode) { corefile_scan(path, path, mode); }
+void corefile_opendir(const char *path, int mode)
+{
+    corefile_numfolders = 0;
+    corefile_depth = 0;
+    corefile_stopped = 0;
+    if (!realpath(path, corefile_rootreal))
+        corefile_rootreal[0] = 0;
+    struct stat st;
+    if (stat(path, &st) == 0)
+        corefile_visit(&st);
+    corefile_scan(path, path, mode);
+}
 
 int corefile_scantree(const char *path)
 {

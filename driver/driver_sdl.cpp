@@ -245,9 +245,11 @@ int driver_runshell(void (*gamemain)())
     shell_gamemain = gamemain;
     shell_pumping = 1;
     SDL_Thread *zebthread = SDL_CreateThread(sdl_main, "zeb", nullptr);
+    // Without the game thread nothing can run: a fatal error.
     if (!zebthread) {
         _dbg_printf("Could not start the game thread: %s\n", SDL_GetError());
-        return 0;
+        fflush(stdout);
+        return 1;
     }
     shell_pump();
     // The game thread is not asked to finish: the process ends here with it.

@@ -1,14 +1,17 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
 // corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
-// and corestring. A 256-entry colour table on the stack per decode, no module state. Game thread only.
+// and corestring. A 256-entry colour table on the stack per decode; the module keeps only the count of failed
+// pictures and why the last one failed. Game thread only.
 
 #include "bitmap_tga_local.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bitmap.h"
+#include "bitmap_local.h"
 #include "colourkey.h"
 #include "corebytes.h"
 #include "coredebug.h"
@@ -26,6 +29,10 @@
 static const size_t TGA_HEADERSIZE = 18;
 static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 static const int TGA_RUNPIXELS = 128; // the most pixels one run-length packet places
+static const int TGA_MAXSIDE = 16384; // the side of the largest store, whatever the renderer takes
+
+static const char TGA_NOMEMORY[] = "out of memory";
+static const char TGA_REFUSED[] = "the file is not a picture the loader takes";
 
 // ---- types ----
 
@@ -54,7 +61,36 @@ struct s_tgacursor {
     uint64_t placed;
 };
 
+// ---- module state ----
+
+// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's name and why; why the current load
+// failed.
+static int tga_failures = 0;
+static char tga_failedname[256] = "";
+static char tga_failedwhy[160] = "";
+static char tga_why[160] = "";
+
 // ---- internal functions ----
+
+static void tga_setwhy(const char *why) { snprintf(tga_why, sizeof tga_why, "%s", why); }
+
+static void tga_fail(const char *name)
+{
+    tga_failures++;
+    snprintf(tga_failedname, sizeof tga_failedname, "%s", name);
+    snprintf(tga_failedwhy, sizeof tga_failedwhy, "%s", tga_why);
+}
+
+// Why a file could not be read whole: the open's error, or no room for its bytes.
+static void tga_setreadwhy(int read, int openerror)
+{
+    if (read >= 0)
+        tga_setwhy(TGA_NOMEMORY);
+    else if (openerror != 0)
+        snprintf(tga_why, sizeof tga_why, "the file cannot be opened: %s", strerror(openerror));
+    else
+        tga_setwhy("the file cannot be opened");
+}
 
 // A store word (red in the low byte) with the magenta key applied; no branch, as noise keys at random.
 static inline uint32_t tga_key(uint32_t s)
@@ -310,15 +346,37 @@ static int tga_checksize(size_t size, const s_tgaheader *h)
     return 0;
 }
 
-// Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture.
-static void tga_upload(const char *name, const s_bitmap &bitmap)
+// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds (its side
+// at most TGA_MAXSIDE): prints one line and returns 0.
+static int tga_checkstore(const s_tgaheader *h)
+{
+    int side = video_largesttexture();
+    if (side <= 0 || side > TGA_MAXSIDE)
+        side = TGA_MAXSIDE;
+    uint64_t pixels = (uint64_t)h->width * h->height, most = (uint64_t)side * side;
+    if (pixels <= most)
+        return 1;
+    _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n", h->width,
+                h->height, side, side);
+    return 0;
+}
+
+// Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture, and 0.
+static int tga_upload(const char *name, const s_bitmap &bitmap)
 {
     int largest = video_largesttexture();
-    if (bitmap.width > largest || bitmap.height > largest)
+    if (bitmap.width > largest || bitmap.height > largest) {
         _dbg_printf("- ERROR: Image %s is %d x %d, over the largest texture (%d).\n", name, bitmap.width,
                     bitmap.height, largest);
-    else if (!video_uploadtexture(bitmap))
+        tga_setwhy("over the largest texture");
+        return 0;
+    }
+    if (!video_uploadtexture(bitmap)) {
         _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
+        tga_setwhy("the texture cannot be made");
+        return 0;
+    }
+    return 1;
 }
 
 // ---- public functions ----
@@ -389,7 +447,10 @@ char *upcase(char *text) { return zeb_upcase(text); }
 void LoadImageTGA(char *name, s_bitmap *bitmap)
 {
     int read = 0;
+    errno = 0;
     uint8_t *data = (uint8_t *)corefile_readall(name, &read);
+    if (!data)
+        tga_setreadwhy(read, errno);
     size_t size = read > 0 ? (size_t)read : 0;
     s_tgaheader header;
     int ok = data && tga_readheader(data, size, &header);
@@ -397,14 +458,19 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
         _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
     if (ok) {
         _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
-        ok = tga_checksize(size, &header);
+        ok = tga_checksize(size, &header) && tga_checkstore(&header);
     }
     if (!ok) {
+        if (data)
+            tga_setwhy(TGA_REFUSED);
         free(data);
         bitmap->pixels = nullptr;
         return;
     }
+    int full = zeb_numbitmaps >= ZEB_MAXBITMAPS;
     ZEB_CreateBitmap(header.width, header.height, bitmap);
+    if (!bitmap->pixels)
+        tga_setwhy(full ? "the bitmap list is full" : TGA_NOMEMORY);
     if (header.imagetype >= 8)
         _dbg_printf("TGA is RLE packed.");
     if (!tga_supporteddepth(header.bpp))
@@ -418,13 +484,26 @@ void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
 {
     if (!zeb_hasextension(name, ".TGA")) {
         _dbg_printf("File format not supported.\n");
+        tga_setwhy("not a .tga file");
+        tga_fail(name);
         return;
     }
     _dbg_printf("Loading TGA image.");
     LoadImageTGA(name, bitmap);
     if (bitmap->pixels) {
-        tga_upload(name, *bitmap);
+        if (!tga_upload(name, *bitmap))
+            tga_fail(name);
     } else {
         _dbg_printf("- ERROR: Image %s not loaded.\n", name);
+        tga_fail(name);
     }
+}
+
+int ZEB_PictureFailures(const char **name, const char **why)
+{
+    if (name)
+        *name = tga_failedname;
+    if (why)
+        *why = tga_failedwhy;
+    return tga_failures;
 }

@@ -15,3 +15,7 @@ char *upcase(char *text);
 void ZEB_LoadBitmap(char *name, s_bitmap *bitmap);
 // Reads and decodes the file into a new bitmap, without the upload; pixels null when it cannot be opened.
 void LoadImageTGA(char *name, s_bitmap *bitmap);
+// How many pictures ZEB_LoadBitmap has left without pixels or without a texture; name and why, when not
+// null, receive the last such picture's name and the reason ("out of memory", "the file cannot be opened:
+// Too many open files", ...), "" before the first.
+int ZEB_PictureFailures(const char **name, const char **why);

@@ -95,7 +95,10 @@ void ZEB_InitVideo(int width, int height, int flags)
     video_opencontext(width, height);
 
     ZEB_numframebuffers = 0;
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(width, height));
+    int window = ZEB_InitFramebuffer(width, height);
+    if (window < 0)
+        error("the window's render target cannot be made: out of memory");
+    ZEB_SetFramebuffer(window);
     ZEB_SetPostShader(0);
     ZEB_SetFadeValue(1.0f);
     ZEB_SetScanlineValue(0.0f);
@@ -142,7 +145,12 @@ int ZEB_InitFramebuffer(int width, int height)
     ZEB_framebuffers[i] = {width, height, i};
     size_t bytes = width > 0 && height > 0 ? (size_t)width * (size_t)height * 4 : 0;
     ZEB_framebufferdata[i].pixels = bytes ? (uint32_t *)malloc(bytes) : nullptr;
-    video_maketarget(i, width, height);
+    // Without memory for the read-back buffer or the textures the target is not made, and not counted.
+    if ((bytes && !ZEB_framebufferdata[i].pixels) || !video_maketarget(i, width, height)) {
+        free(ZEB_framebufferdata[i].pixels);
+        ZEB_framebufferdata[i].pixels = nullptr;
+        return -1;
+    }
     ZEB_numframebuffers++;
     return i;
 }

@@ -57,7 +57,8 @@ extern int ZEB_shaders_enabled;     // 1 when GLSL programs can be used
 
 // Sizes and shows the window (flags bit 0: full screen at width x height), creates the OpenGL context
 // current on this thread, sets the engine's fixed-function state, render target 0 of the window's size and
-// refresh rate 60. Call once, after the shell has made the window.
+// refresh rate 60. Call once, after the shell has made the window. Without memory for render target 0 it
+// ends the process with "Error: the window's render target cannot be made: out of memory".
 void ZEB_InitVideo(int width, int height, int flags);
 void ZEB_CloseVideo(); // releases the context
 void ZEB_Enable2D();   // one unit per target pixel, origin top-left, y down; model-view identity
@@ -78,7 +79,8 @@ extern int ZEB_postshader_id;
 extern float ZEB_fadevalue;
 extern float ZEB_scanlinevalue;
 
-// The index of a new width x height render target; -1 with one line when all 16 are in use.
+// The index of a new width x height render target; -1 with one line when all 16 are in use, -1 without one
+// when there is no memory for it.
 int ZEB_InitFramebuffer(int width, int height);
 void ZEB_SetFramebuffer(int index); // makes it the current render target
 // Draws render target index's picture upright as a w x h quad at (x, y) of the current target.

@@ -59,9 +59,11 @@ static void video_settexparams(GLint minfilter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-static void video_makefbo(int i, int width, int height)
+// 0 when the renderer has no memory for the target's textures.
+static int video_makefbo(int i, int width, int height)
 {
     s_framebufferdata *data = &ZEB_framebufferdata[i];
+    glGetError(); // an earlier call's error is not this target's
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &data->colortexture);
     glBindTexture(GL_TEXTURE_2D, data->colortexture);
@@ -78,11 +80,13 @@ static void video_makefbo(int i, int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
                  GL_UNSIGNED_INT_24_8, nullptr);
+    if (glGetError() == GL_OUT_OF_MEMORY)
+        return 0;
 
     // Without the framebuffer-object entry points the target always takes the fallback.
     if (!glGenFramebuffersEXT) {
         ZEB_framebuffers_enabled = 0;
-        return;
+        return 1;
     }
     glGenFramebuffersEXT(1, &data->fbo);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
@@ -98,6 +102,7 @@ static void video_makefbo(int i, int width, int height)
         ZEB_framebuffers_enabled = 1;
     }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    return 1;
 }
 
 static void video_bindwindowfbo()
@@ -251,7 +256,7 @@ void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery
 
 // ---- public functions: render targets, present, shaders ----
 
-void video_maketarget(int i, int width, int height) { video_makefbo(i, width, height); }
+int video_maketarget(int i, int width, int height) { return video_makefbo(i, width, height); }
 
 void video_bindtarget(int i)
 {

@@ -17,8 +17,8 @@ void video_enter2d(int rebuild);
 void video_leave2d(); // back to the 45 degree perspective of the current render target
 
 // Render target i of width x height: its colour and depth textures and framebuffer object; sets
-// ZEB_framebuffers_enabled.
-void video_maketarget(int i, int width, int height);
+// ZEB_framebuffers_enabled. 0 when the renderer has no memory for the textures.
+int video_maketarget(int i, int width, int height);
 void video_bindtarget(int i);        // draws go to target i, its colour texture bound
 void video_bindtargetpicture(int i); // target i's colour texture bound for drawing
 // Stretches the current target over the window through the post-processing and swaps the window's

@@ -14,6 +14,7 @@ int zeb_nulltextures = 0;
 int zeb_nulluploads = 0;
 int zeb_nullpresents = 0;
 int zeb_nullrefuseuploads = 0;
+int zeb_nullrefusetargets = 0;
 
 static int null_boundtexture = 0;
 
@@ -42,11 +43,14 @@ void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery
 
 // ---- public functions: render targets, present, shaders ----
 
-void video_maketarget(int i, int width, int height)
+int video_maketarget(int i, int width, int height)
 {
+    if (zeb_nullrefusetargets)
+        return 0;
     ZEB_framebufferdata[i].colortexture = (uint32_t)++zeb_nulltextures;
     ZEB_framebufferdata[i].depthtexture = (uint32_t)++zeb_nulltextures;
     ZEB_framebuffers_enabled = 1;
+    return 1;
 }
 
 void video_bindtarget(int i) { null_boundtexture = (int)ZEB_framebufferdata[i].colortexture; }

@@ -23,5 +23,6 @@ extern int zeb_nulltextures;      // textures created since the start
 extern int zeb_nulluploads;       // pixel uploads (creation with pixels, updates)
 extern int zeb_nullpresents;      // ZEB_SwapBuffers calls
 extern int zeb_nullrefuseuploads; // 1: uploads through video_uploadtexture report a refusal
+extern int zeb_nullrefusetargets; // 1: render targets cannot be made, as when memory runs out
 
 void video_null_reset(); // empties the quad list and zeroes the upload and present counters

@@ -10,6 +10,7 @@
 #include "hud.h"
 #include "menurow.h"
 #include "savegame.h"
+#include "startcheck.h"
 #include "zeb.h"
 
 // ---- constants ----
@@ -218,6 +219,7 @@ void TitleScreen()
     screens_loadfont("font_heat.tga", &screens_smallfont);
     screens_loadfont("font_kaz.tga", &screens_largefont);
     screens_loadbitmap("black.tga", &screens_black);
+    NeedPictures();
     bgsettings = 1;
     screens_intro();
     screens_menu();

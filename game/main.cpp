@@ -11,6 +11,7 @@
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "startcheck.h"
 #include "storyline.h"
 #include "zeb.h"
 
@@ -33,8 +34,9 @@ static void main_startup()
     corefile_mountimage(gamepaths_resroot(), 2);
     ZEB_InitVideo(horizontal, vertical, 1);
     ZEB_SetTitle("ZEB - KAZ PI");
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+    ZEB_SetFramebuffer(NeedRenderTarget(1920, 1200));
     StartSound();
+    NeedSound(&kaztheme, "kaztheme.wav");
 }
 
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
@@ -104,6 +106,7 @@ void coremain()
     SplashScreen();
     TitleScreen();
     LoadGraphics();
+    NeedPictures();
     gameactive = 1;
     while (gameactive) {
         ZEB_WaitRefresh();

@@ -2,8 +2,11 @@
 #include "corefile_fixture.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 // Names under dir in the enumeration's own order, depth first, as an independent reference.
@@ -130,4 +133,105 @@ TEST_F(ListingTest, NestedPathCountsSublevelsAndKeepsTheWorkingDirectory)
     EXPECT_EQ(std::string(after), root);
     ASSERT_EQ(chdir(before), 0);
     corefile_image.numfiles = 3;
+}
+
+// The names a tree mount recorded, in table order.
+static std::vector<std::string> mounted_names()
+{
+    return std::vector<std::string>(corefile_image.names, corefile_image.names + corefile_image.numfiles);
+}
+
+// Links back into the tree name folders already scanned: each folder's files are recorded once, and the
+// mount ends.
+TEST_F(CorefileTest, LinksBackIntoTheTreeAreScannedOnce)
+{
+    struct Case {
+        const char *label;
+        std::vector<std::pair<std::string, std::string>> links; // link name under res, its target
+    };
+    const Case cases[] = {
+        {"one link to the root", {{"a", "."}}},
+        {"two links to the root", {{"a", "."}, {"b", "."}}},
+        {"a link up from a subfolder", {{"sfx/loop/up", "../.."}}},
+        {"two links to one subfolder", {{"s1", "sfx"}, {"s2", "sfx/"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string res = fixture_tempdir() + "/res";
+        fixture_write(res + "/a.tga", "aaaa");
+        fixture_write(res + "/sfx/boom.wav", "bb");
+        fixture_write(res + "/sfx/loop/x.wav", "x");
+        std::vector<std::string> expected = enumerate(res);
+        for (const auto &link : c.links)
+            ASSERT_EQ(symlink(link.second.c_str(), (res + "/" + link.first).c_str()), 0);
+        ASSERT_EQ(mount(res, 2), 1);
+        EXPECT_NE(output.find("Found 3 files\n"), std::string::npos) << output;
+        std::vector<std::string> names = mounted_names();
+        std::sort(names.begin(), names.end());
+        std::sort(expected.begin(), expected.end());
+        // Through a link a folder may be met under the link's name first; its files are there once.
+        for (std::string &n : names)
+            for (const char *alias : {"s1/", "s2/"})
+                if (n.rfind(alias, 0) == 0)
+                    n = "sfx/" + n.substr(strlen(alias));
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, expected);
+        corefile_closeimage();
+    }
+}
+
+// A link to a file or a folder outside the root is not followed; a link to a file inside it is recorded.
+TEST_F(CorefileTest, LinksOutOfTheRootAreNotFollowed)
+{
+    fixture_write(root + "/res/a.tga", "aaaa");
+    fixture_write(root + "/outside/secret.tga", "s");
+    fixture_write(root + "/secret.wav", "s");
+    ASSERT_EQ(symlink("../outside", (root + "/res/out").c_str()), 0);
+    ASSERT_EQ(symlink("../secret.wav", (root + "/res/secret.wav").c_str()), 0);
+    ASSERT_EQ(symlink("/", (root + "/res/top").c_str()), 0);
+    ASSERT_EQ(symlink("a.tga", (root + "/res/b.tga").c_str()), 0);
+    ASSERT_EQ(symlink("../res/a.tga", (root + "/res/c.tga").c_str()), 0);
+    ASSERT_EQ(mount(root + "/res", 2), 1);
+    std::vector<std::string> names = mounted_names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.tga", "b.tga", "c.tga"}));
+}
+
+// A tree deeper than the scan goes is cut at its depth with one line per pass; what lies above is recorded.
+TEST_F(CorefileTest, DepthCapStopsTheScanWithOneLine)
+{
+    std::string dir = root + "/res";
+    for (int level = 0; level <= 40; level++) {
+        fixture_write(dir + "/f.tga", "f");
+        dir += "/d";
+    }
+    ASSERT_EQ(mount(root + "/res", 2), 1);
+    const std::string line = "directory scan stopped: more than 32 levels\n";
+    size_t first = output.find(line);
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find(line, first + 1), std::string::npos);
+    EXPECT_EQ(output.find(line, output.find(line, first + 1) + 1), std::string::npos);
+    EXPECT_NE(output.find("Found 33 files\n"), std::string::npos) << output;
+    EXPECT_EQ(corefile_image.numfiles, 33u);
+}
+
+// A tree of more entries than a scan counts is cut at the cap with one line per pass.
+TEST_F(CorefileTest, EntryCapStopsTheScanWithOneLine)
+{
+    const int files = 65536 + 10;
+    fixture_write(root + "/res/0", "");
+    for (int i = 1; i < files; i++) {
+        int fd = open((root + "/res/" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    ASSERT_EQ(mount(root + "/res", 2), 1);
+    EXPECT_NE(output.find("Found 65536 files\n"), std::string::npos);
+    const std::string line = "directory scan stopped: more than 65536 entries\n";
+    size_t first = output.find(line);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(output.find(line, first + 1), std::string::npos);
+    EXPECT_EQ(corefile_image.numfiles, 65536u);
+    std::string cleanup = "rm -rf " + root;
+    EXPECT_EQ(system(cleanup.c_str()), 0);
 }

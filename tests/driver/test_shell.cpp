@@ -146,6 +146,22 @@ TEST(Shell, NoDisplayWithoutRuntimeDirectoryPrintsOnlyTheEngineLine)
     EXPECT_EQ(output, "No display: DISPLAY is not set\n");
 }
 
+// A game thread that cannot start (here its stack cannot be had) is fatal: one line, status 1.
+TEST(Shell, GameThreadThatCannotStartEndsWithOneLineAndStatusOne)
+{
+    std::string command = std::string("env SDL_THREAD_STACK_SIZE=1099511627776 ") + kDemo + " 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output, "Could not start the game thread: Not enough resources to create thread\n");
+}
+
 TEST_F(Demo, CoversTheScreenWithTheStretchedPictureAndEndsOnEscape)
 {
     Window window = waitForWindow("ZEB - demo");

@@ -119,6 +119,42 @@ TEST(LoadBitmap, FileThatCannotHoldItsPixelsIsRefusedBeforeAnyStore)
     }
 }
 
+// A header of more pixels than the largest texture holds is refused before a bitmap or store exists, even
+// when the file holds enough run packets: 8 MB of them would otherwise take a 2 GiB store. A picture of one
+// side over the largest texture but few pixels still loads (TextureTheRendererRefusesIsNamed).
+TEST(LoadBitmap, PictureOfMorePixelsThanTheLargestTextureIsRefusedBeforeAnyStore)
+{
+    const int side = ZEB_NULLMAXTEXTURE;
+    struct Case {
+        int width, height, bpp;
+    } cases[] = {{65535, 8191, 8}, {side + 1, side, 8}, {65535, 8191, 32}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<uint8_t> f = tga32(c.width, c.height, {});
+        f[2] = c.bpp == 8 ? 11 : 10;
+        f[16] = (uint8_t)c.bpp;
+        uint64_t packets = ((uint64_t)c.width * c.height + 127) / 128;
+        std::vector<uint8_t> packet(1 + c.bpp / 8, 200);
+        packet[0] = 0xFF;
+        f.reserve(f.size() + packets * packet.size());
+        for (uint64_t i = 0; i < packets; i++)
+            f.insert(f.end(), packet.begin(), packet.end());
+        writeFile("huge.tga", f);
+        s_bitmap b = {};
+        int bitmaps = zeb_numbitmaps;
+        char name[] = "huge.tga";
+        std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+        std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(out, "Loading TGA image.width: " + std::to_string(c.width) +
+                           ", height: " + std::to_string(c.height) + ", bpp: " + std::to_string(c.bpp) +
+                           "\nTGA picture of " + size +
+                           " is more pixels than the largest texture (16384 x 16384) holds.\n" +
+                           "- ERROR: Image huge.tga not loaded.\n");
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(zeb_numbitmaps, bitmaps);
+    }
+}
+
 // Run packets of 128 pixels each are the fewest bytes a run-length picture needs: such a file loads whole.
 TEST(LoadBitmap, FewestRunPacketsFillThePicture)
 {
@@ -176,6 +212,41 @@ TEST(LoadBitmap, HeaderCutShortIsNotLoaded)
     EXPECT_EQ(out,
               "Loading TGA image.TGA header cut short: 5 bytes.\n- ERROR: Image short.tga not loaded.\n");
     EXPECT_EQ(b.pixels, nullptr);
+}
+
+// Each picture that ends without pixels or texture is counted, with its name and why, for a caller that
+// cannot go on without it; a picture that loads leaves the count and the last failure as they were.
+TEST(LoadBitmap, FailedPicturesAreCountedWithTheirReason)
+{
+    writeFile("pic.tga", tga32(2, 1, {RED, GREEN}));
+    writeFile("short.tga", {0, 0, 2, 0, 0});
+    struct Case {
+        const char *name;
+        int refuse;      // the backend refuses the upload
+        const char *why; // null: the picture loads
+    } cases[] = {
+        {"missing.tga", 0, "the file cannot be opened: No such file or directory"},
+        {"pic.tga", 0, nullptr},
+        {"short.tga", 0, "the file is not a picture the loader takes"},
+        {"pic.tga", 1, "the texture cannot be made"},
+        {"pic.png", 0, "not a .tga file"},
+        {"pic.tga", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const char *name = nullptr, *why = nullptr;
+        int before = ZEB_PictureFailures(&name, &why);
+        std::string lastname = name, lastwhy = why;
+        zeb_nullrefuseuploads = c.refuse;
+        s_bitmap b = {};
+        std::string file = c.name;
+        printed([&] { ZEB_LoadBitmap(&file[0], &b); });
+        zeb_nullrefuseuploads = 0;
+        EXPECT_EQ(ZEB_PictureFailures(&name, &why), before + (c.why ? 1 : 0));
+        EXPECT_EQ(std::string(name), c.why ? std::string(c.name) : lastname);
+        EXPECT_EQ(std::string(why), c.why ? std::string(c.why) : lastwhy);
+        printed([] { ZEB_FlushGraphics(); });
+    }
 }
 
 } // namespace
