@@ -144,7 +144,7 @@ std::vector<uint8_t> kg_encode_tga(const kg_canvas &c); // 32-bit, run-length en
 bool kg_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 constexpr int KG_MUSIC_RATE = 44100;
-std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, loops seamlessly
+std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, both channels the whole mix; loops
 // 16-bit samples, interleaved when channels is 2.
 std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &samples, int rate, int channels);
 
