@@ -1,14 +1,18 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
 // corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
-// and corestring. A 256-entry colour table on the stack per decode, no module state. Game thread only.
+// and corestring. A 256-entry colour table on the stack per decode, no module state. Game thread; a loaded
+// picture is decoded on a thread of its own while the game thread makes its texture, and a large store's
+// pages are first written by up to 8 threads.
 
 #include "bitmap_tga_local.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "bitmap.h"
+#include "bitmap_local.h"
 #include "colourkey.h"
 #include "corebytes.h"
 #include "coredebug.h"
@@ -25,6 +29,9 @@
 
 static const size_t TGA_HEADERSIZE = 18;
 static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
+static const uintptr_t TGA_PAGE = 4096;
+static const size_t TGA_TOUCHBYTES = (size_t)8 << 20; // stores from here on are first written in parallel
+static const unsigned int TGA_TOUCHTHREADS = 8;
 static const int TGA_RUNPIXELS = 128; // the most pixels one run-length packet places
 
 // ---- types ----
@@ -283,6 +290,32 @@ static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
     return 0;
 }
 
+// Writes one byte into every page of start ... end.
+static void tga_touchpages(uintptr_t start, uintptr_t end)
+{
+    for (uintptr_t a = start; a < end; a += TGA_PAGE)
+        *(volatile char *)a = 0;
+}
+
+// The first write of a page costs the most where memory is fresh to the process (a virtual machine's host
+// backs it only then): a large store's pages are first written by several threads at once.
+static void tga_touchstore(uint32_t *pixels, size_t bytes)
+{
+    if (bytes < TGA_TOUCHBYTES)
+        return;
+    unsigned int n = std::thread::hardware_concurrency();
+    n = n < 1 ? 1 : n > TGA_TOUCHTHREADS ? TGA_TOUCHTHREADS : n;
+    std::thread workers[TGA_TOUCHTHREADS];
+    uintptr_t start = (uintptr_t)pixels, end = start + bytes;
+    uintptr_t slice = ((bytes / n) + TGA_PAGE - 1) & ~(TGA_PAGE - 1);
+    for (unsigned int k = 0; k < n; k++) {
+        uintptr_t from = start + k * slice, to = from + slice < end ? from + slice : end;
+        workers[k] = std::thread(tga_touchpages, from, to);
+    }
+    for (unsigned int k = 0; k < n; k++)
+        workers[k].join();
+}
+
 // A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
 // a large picture takes a few hundred page faults instead of tens of thousands.
 static void tga_advisestore(uint32_t *pixels, size_t bytes)
@@ -292,10 +325,8 @@ static void tga_advisestore(uint32_t *pixels, size_t bytes)
     uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
     if (end > start)
         madvise((void *)start, end - start, MADV_HUGEPAGE);
-#else
-    (void)pixels;
-    (void)bytes;
 #endif
+    tga_touchstore(pixels, bytes);
 }
 
 // Refuses a header the data after it cannot fill: prints one line and returns 0.
@@ -404,12 +435,21 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
         bitmap->pixels = nullptr;
         return;
     }
-    ZEB_CreateBitmap(header.width, header.height, bitmap);
+    // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
+    int listed = bitmap_newstore(header.width, header.height, bitmap);
+    int decoded = 1;
+    std::thread decoder;
+    if (bitmap->pixels)
+        decoder = std::thread([&] { decoded = tga_decode(data, size, &header, bitmap->pixels); });
+    if (listed)
+        bitmap_newtexture(bitmap);
     if (header.imagetype >= 8)
         _dbg_printf("TGA is RLE packed.");
     if (!tga_supporteddepth(header.bpp))
         _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
-    if (bitmap->pixels && !tga_decode(data, size, &header, bitmap->pixels) && tga_supporteddepth(header.bpp))
+    if (decoder.joinable())
+        decoder.join();
+    if (bitmap->pixels && !decoded && tga_supporteddepth(header.bpp))
         _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
     free(data);
 }
