@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "bitmap.h"
@@ -297,6 +298,18 @@ static void tga_touchpages(uintptr_t start, uintptr_t end)
         *(volatile char *)a = 0;
 }
 
+// Starts work on a thread of its own; false, with nothing started, when the system has no thread to give
+// (the caller then does the work itself).
+template <class F> static bool tga_startthread(std::thread *thread, F work)
+{
+    try {
+        *thread = std::thread(work);
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
 // The first write of a page costs the most where memory is fresh to the process (a virtual machine's host
 // backs it only then): a large store's pages are first written by several threads at once.
 static void tga_touchstore(uint32_t *pixels, size_t bytes)
@@ -310,10 +323,12 @@ static void tga_touchstore(uint32_t *pixels, size_t bytes)
     uintptr_t slice = ((bytes / n) + TGA_PAGE - 1) & ~(TGA_PAGE - 1);
     for (unsigned int k = 0; k < n; k++) {
         uintptr_t from = start + k * slice, to = from + slice < end ? from + slice : end;
-        workers[k] = std::thread(tga_touchpages, from, to);
+        if (!tga_startthread(&workers[k], [=] { tga_touchpages(from, to); }))
+            tga_touchpages(from, to);
     }
-    for (unsigned int k = 0; k < n; k++)
-        workers[k].join();
+    for (std::thread &worker : workers)
+        if (worker.joinable())
+            worker.join();
 }
 
 // A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
@@ -438,17 +453,19 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
     // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
     int listed = bitmap_newstore(header.width, header.height, bitmap);
     int decoded = 1;
+    auto decode = [&] { decoded = tga_decode(data, size, &header, bitmap->pixels); };
     std::thread decoder;
-    if (bitmap->pixels)
-        decoder = std::thread([&] { decoded = tga_decode(data, size, &header, bitmap->pixels); });
+    int started = bitmap->pixels && tga_startthread(&decoder, decode);
     if (listed)
         bitmap_newtexture(bitmap);
     if (header.imagetype >= 8)
         _dbg_printf("TGA is RLE packed.");
     if (!tga_supporteddepth(header.bpp))
         _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
-    if (decoder.joinable())
+    if (started)
         decoder.join();
+    else if (bitmap->pixels)
+        decode();
     if (bitmap->pixels && !decoded && tga_supporteddepth(header.bpp))
         _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
     free(data);
