@@ -5,20 +5,33 @@
 // render target. Every iteration times its stage alone, up to glFinish where OpenGL takes part (manual time);
 // what the stage needs is made before the timing and the graphics are flushed after it. The window is the
 // 1920 x 1200 one of bench_gameframe. Needs a display and res/.
+// The game meets START NEW GAME once, in a process whose memory is fresh, and the first write of fresh
+// memory costs more than that of memory a process used and gave back (on a virtual machine the host backs a
+// page only then). The *FreshProcess benchmarks therefore start this program again for every iteration
+// (--fresh): the new process opens its window, loads what the title screen holds and times, once, START
+// NEW GAME up to the first city frame, or each stage of one city picture.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bitmap_tga_local.h"
 #include "citymap.h"
 #include "corefile_local.h"
+#include "game.h"
 #include "gamewindow.h"
+#include "savegame.h"
 #include "zeb.h"
 
 namespace
@@ -198,10 +211,163 @@ void BM_FirstDrawCityPicture(benchmark::State &state)
 }
 BENCHMARK(BM_FirstDrawCityPicture)->Apply(stageTime)->Iterations(10);
 
+// ---- fresh processes ----
+
+const int kFreshFigures = 4;
+const unsigned int kTitleSeconds = 4;
+
+// What TitleScreen holds when START NEW GAME is chosen: its pictures and fonts.
+void loadTitleGraphics()
+{
+    static s_bitmap title, black;
+    static s_sprite logo;
+    static s_font menu, small, large;
+    ZEB_InitFont(const_cast<char *>("menu_kaz.tga"), &menu);
+    ZEB_LoadBitmap(const_cast<char *>("title.tga"), &title);
+    ZEB_LoadSprite(const_cast<char *>("logo.tga"), &logo);
+    ZEB_InitFont(const_cast<char *>("font_heat.tga"), &small);
+    ZEB_InitFont(const_cast<char *>("font_kaz.tga"), &large);
+    ZEB_LoadBitmap(const_cast<char *>("black.tga"), &black);
+    glFinish();
+}
+
+// The seconds a player spends on the title before choosing: memory that the previous fresh process gave back
+// has by then become as fresh as the game meets it.
+void titleDwell() { sleep(kTitleSeconds); }
+
+// In the fresh process: START NEW GAME as coremain meets it, the title's graphics flushed, a new game, the
+// game's graphics, the first game frame presented. Milliseconds: the whole, LoadGraphics, the first frame.
+void freshNewGame(double *ms)
+{
+    bgsettings = 1;
+    loadTitleGraphics();
+    titleDwell();
+    auto start = Clock::now();
+    ZEB_FlushGraphics();
+    NewGame();
+    LoadGraphics();
+    glFinish();
+    double loaded = secondsSince(start);
+    GameFrame();
+    glFinish();
+    ms[0] = secondsSince(start) * 1000;
+    ms[1] = loaded * 1000;
+    ms[2] = ms[0] - ms[1];
+}
+
+// In the fresh process, each stage of the stage picture once: reading its file, creating a city-sized bitmap
+// (store and texture), decoding into that bitmap's store, loading its texture. Milliseconds.
+void freshStages(double *ms)
+{
+    auto start = Clock::now();
+    CityFile file = readCityFile(kStagePicture);
+    ms[0] = secondsSince(start) * 1000;
+    if (!file.data)
+        return;
+    s_bitmap bitmap;
+    start = Clock::now();
+    ZEB_CreateBitmap(file.header.width, file.header.height, &bitmap);
+    glFinish();
+    ms[1] = secondsSince(start) * 1000;
+    start = Clock::now();
+    tga_decode(file.data, file.size, &file.header, bitmap.pixels);
+    ms[2] = secondsSince(start) * 1000;
+    start = Clock::now();
+    ZEB_UpdateTexture(bitmap);
+    glFinish();
+    ms[3] = secondsSince(start) * 1000;
+    free(file.data);
+}
+
+// The fresh process's side: runs what mode names and prints its figures on one line.
+int freshChild(const char *mode)
+{
+    double ms[kFreshFigures] = {};
+    if (!bench_opengamewindow("bench_loadgraphics"))
+        return 1;
+    if (strcmp(mode, "newgame"))
+        titleDwell();
+    if (!strcmp(mode, "newgame"))
+        freshNewGame(ms);
+    else
+        freshStages(ms);
+    printf("fresh");
+    for (double v : ms)
+        printf(" %.3f", v);
+    printf("\n");
+    return 0;
+}
+
+// Starts this program with --fresh mode and reads its figures; false when it fails.
+bool runFresh(const char *mode, double *ms)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char self[] = "/proc/self/exe", flag[] = "--fresh";
+    char *argv[] = {self, flag, const_cast<char *>(mode), nullptr};
+    pid_t child;
+    int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while (spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, (size_t)got);
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status))
+        return false;
+    size_t at = text.rfind("fresh ");
+    return at != std::string::npos && sscanf(text.c_str() + at, "fresh %lf %lf %lf %lf", &ms[0], &ms[1],
+                                             &ms[2], &ms[3]) == kFreshFigures;
+}
+
+// Each iteration one fresh process; the first figure is the iteration's time, the others are counters
+// (milliseconds, averaged over the iterations).
+void freshLoop(benchmark::State &state, const char *mode, const std::vector<const char *> &names)
+{
+    std::vector<double> sums(names.size(), 0.0);
+    for (auto _ : state) {
+        double ms[kFreshFigures] = {};
+        if (!runFresh(mode, ms)) {
+            state.SkipWithError("the fresh process failed (display, res/)");
+            return;
+        }
+        state.SetIterationTime(ms[0] / 1000);
+        for (size_t i = 0; i < names.size(); i++)
+            sums[i] += ms[i + 1];
+    }
+    for (size_t i = 0; i < names.size(); i++)
+        state.counters[names[i]] = sums[i] / (double)state.iterations();
+}
+
+void BM_NewGameToCityFreshProcess(benchmark::State &state)
+{
+    freshLoop(state, "newgame", {"LoadGraphics_ms", "first_frame_ms"});
+    state.SetLabel("SD city, to the first frame");
+}
+BENCHMARK(BM_NewGameToCityFreshProcess)->Apply(stageTime)->Iterations(6);
+
+void BM_CityPictureStagesFreshProcess(benchmark::State &state)
+{
+    freshLoop(state, "stages", {"create_ms", "decode_ms", "upload_ms"});
+    state.SetLabel("read, then counters");
+}
+BENCHMARK(BM_CityPictureStagesFreshProcess)->Apply(stageTime)->Iterations(6);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && !strcmp(argv[1], "--fresh"))
+        return freshChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (!bench_opengamewindow("bench_loadgraphics"))
         return 1;

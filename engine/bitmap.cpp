@@ -60,21 +60,32 @@ static void bitmap_fillrecord(int width, int height, s_bitmap *bitmap)
 
 // ---- public functions ----
 
-void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
+int bitmap_newstore(int width, int height, s_bitmap *bitmap)
 {
     bitmap_fillrecord(width, height, bitmap);
     if (zeb_numbitmaps >= ZEB_MAXBITMAPS) {
         _dbg_printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS,
                     width, height);
-        return;
+        return 0;
     }
     if (width > 0 && height > 0 && (size_t)width * (size_t)height <= (size_t)0x7FFFFFFF / 4)
         bitmap->pixels = (uint32_t *)malloc((size_t)width * (size_t)height * 4);
+    return 1;
+}
+
+void bitmap_newtexture(s_bitmap *bitmap)
+{
     // The fresh store is undefined, so the texture is made without reading it: the first update fills it.
     s_bitmap storage = *bitmap;
     storage.pixels = nullptr;
     bitmap->texture = ZEB_CreateTexture(storage);
     zeb_bitmaplist[zeb_numbitmaps++] = bitmap;
+}
+
+void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
+{
+    if (bitmap_newstore(width, height, bitmap))
+        bitmap_newtexture(bitmap);
 }
 
 void ZEB_DeleteBitmap(s_bitmap *bitmap)

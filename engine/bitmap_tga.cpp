@@ -1,7 +1,8 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
 // corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
 // and corestring. A 256-entry colour table on the stack per decode; the module keeps only the count of failed
-// pictures and why the last one failed. Game thread only.
+// pictures and why the last one failed. Game thread; a loaded picture is decoded on a thread of its own while
+// the game thread makes its texture, and a large store's pages are first written by up to 8 threads.
 
 #include "bitmap_tga_local.h"
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "bitmap.h"
 #include "bitmap_local.h"
@@ -28,6 +31,9 @@
 
 static const size_t TGA_HEADERSIZE = 18;
 static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
+static const uintptr_t TGA_PAGE = 4096;
+static const size_t TGA_TOUCHBYTES = (size_t)8 << 20; // stores from here on are first written in parallel
+static const unsigned int TGA_TOUCHTHREADS = 8;
 static const int TGA_RUNPIXELS = 128; // the most pixels one run-length packet places
 static const int TGA_MAXSIDE = 16384; // the side of the largest store, whatever the renderer takes
 
@@ -319,6 +325,46 @@ static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
     return 0;
 }
 
+// Writes one byte into every page of start ... end.
+static void tga_touchpages(uintptr_t start, uintptr_t end)
+{
+    for (uintptr_t a = start; a < end; a += TGA_PAGE)
+        *(volatile char *)a = 0;
+}
+
+// Starts work on a thread of its own; false, with nothing started, when the system has no thread to give
+// (the caller then does the work itself).
+template <class F> static bool tga_startthread(std::thread *thread, F work)
+{
+    try {
+        *thread = std::thread(work);
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+// The first write of a page costs the most where memory is fresh to the process (a virtual machine's host
+// backs it only then): a large store's pages are first written by several threads at once.
+static void tga_touchstore(uint32_t *pixels, size_t bytes)
+{
+    if (bytes < TGA_TOUCHBYTES)
+        return;
+    unsigned int n = std::thread::hardware_concurrency();
+    n = n < 1 ? 1 : n > TGA_TOUCHTHREADS ? TGA_TOUCHTHREADS : n;
+    std::thread workers[TGA_TOUCHTHREADS];
+    uintptr_t start = (uintptr_t)pixels, end = start + bytes;
+    uintptr_t slice = ((bytes / n) + TGA_PAGE - 1) & ~(TGA_PAGE - 1);
+    for (unsigned int k = 0; k < n; k++) {
+        uintptr_t from = start + k * slice, to = from + slice < end ? from + slice : end;
+        if (!tga_startthread(&workers[k], [=] { tga_touchpages(from, to); }))
+            tga_touchpages(from, to);
+    }
+    for (std::thread &worker : workers)
+        if (worker.joinable())
+            worker.join();
+}
+
 // A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
 // a large picture takes a few hundred page faults instead of tens of thousands.
 static void tga_advisestore(uint32_t *pixels, size_t bytes)
@@ -328,10 +374,8 @@ static void tga_advisestore(uint32_t *pixels, size_t bytes)
     uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
     if (end > start)
         madvise((void *)start, end - start, MADV_HUGEPAGE);
-#else
-    (void)pixels;
-    (void)bytes;
 #endif
+    tga_touchstore(pixels, bytes);
 }
 
 // Refuses a header the data after it cannot fill: prints one line and returns 0.
@@ -467,15 +511,25 @@ void LoadImageTGA(char *name, s_bitmap *bitmap)
         bitmap->pixels = nullptr;
         return;
     }
-    int full = zeb_numbitmaps >= ZEB_MAXBITMAPS;
-    ZEB_CreateBitmap(header.width, header.height, bitmap);
+    // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
+    int listed = bitmap_newstore(header.width, header.height, bitmap);
     if (!bitmap->pixels)
-        tga_setwhy(full ? "the bitmap list is full" : TGA_NOMEMORY);
+        tga_setwhy(listed ? TGA_NOMEMORY : "the bitmap list is full");
+    int decoded = 1;
+    auto decode = [&] { decoded = tga_decode(data, size, &header, bitmap->pixels); };
+    std::thread decoder;
+    int started = bitmap->pixels && tga_startthread(&decoder, decode);
+    if (listed)
+        bitmap_newtexture(bitmap);
     if (header.imagetype >= 8)
         _dbg_printf("TGA is RLE packed.");
     if (!tga_supporteddepth(header.bpp))
         _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
-    if (bitmap->pixels && !tga_decode(data, size, &header, bitmap->pixels) && tga_supporteddepth(header.bpp))
+    if (started)
+        decoder.join();
+    else if (bitmap->pixels)
+        decode();
+    if (bitmap->pixels && !decoded && tga_supporteddepth(header.bpp))
         _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
     free(data);
 }

@@ -69,6 +69,18 @@ static void font_drawformat(int64_t x, int centred, int y, const s_font *font, i
     font_drawline(pen, y, font, text, spacedspace);
 }
 
+// Draws the lines of text (separated by line breaks) one under the other, each centred on x.
+static void font_drawlines(int64_t x, int y, const s_font *font, char *text)
+{
+    for (char *line = text; line; y += font->height) {
+        char *end = strchr(line, '\n');
+        if (end)
+            *end = '\0';
+        font_drawline(x - (font_measuretext(font, line) >> 1), y, font, line, 0);
+        line = end ? end + 1 : nullptr;
+    }
+}
+
 // The font a refused or failed picture leaves: no letters, so every text draws nothing.
 static void font_empty(s_bitmap *bitmap, s_font *font)
 {
@@ -162,6 +174,24 @@ void ZEB_DrawCenteredTextXW(int x, int y, int w, s_font font, const char *format
     va_start(args, format);
     font_drawformat((int64_t)x + (w >> 1), 1, y, &font, 1, format, args);
     va_end(args);
+}
+
+void ZEB_DrawCenteredLines(int y, int room, s_font font, const char *text)
+{
+    char lines[ZEB_TEXTLENGTH + 1];
+    snprintf(lines, sizeof lines, "%s", text);
+    int64_t count = 1;
+    for (const char *p = lines; *p; p++)
+        count += *p == '\n';
+    int64_t x = ZEB_FrameBuffer->width >> 1;
+    if (count * font.height <= room) {
+        font_drawlines(x, y, &font, lines);
+        return;
+    }
+    for (char *p = lines; *p; p++)
+        if (*p == '\n')
+            *p = ' ';
+    font_drawline(x - (font_measuretext(&font, lines) >> 1), y, &font, lines, 0);
 }
 
 // ---- flush ----

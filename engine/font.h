@@ -39,3 +39,7 @@ void ZEB_DrawCenteredText(int y, s_font font, const char *format, ...) __attribu
 // At height y, centred in x ... x + w; every letter, the space included, advances with the spacing.
 void ZEB_DrawCenteredTextXW(int x, int y, int w, s_font font, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
+// Text of several lines (parts split at line breaks, drawn as it stands, cut at 255 characters) centred on
+// the render target's width from height y: one line under the other when all fit in room pixels of height,
+// else on one line with each break drawn as a space.
+void ZEB_DrawCenteredLines(int y, int room, s_font font, const char *text);

@@ -16,6 +16,8 @@
 
 static const double PLAYER_PI = 3.14159265358979323846;
 static const float PLAYER_PROBE_RADIUS = 10.0f;
+// Below half a pixel per frame the car is at rest to the eye; friction alone never takes the speed to zero.
+static const float PLAYER_RESTSPEED = 0.5f;
 
 // ---- module state ----
 
@@ -54,14 +56,17 @@ static void player_aim(c_player *car)
     car->arrowangle = (int)degrees;
 }
 
-// Moves along one axis unless the new centre touches a wall; a blocked axis costs one health.
-static void player_moveaxis(c_player *car, float *coord, float delta)
+// Moves along one axis unless the new centre touches a wall. A blocked axis costs one health while the car
+// pushes (throttle held) or still moves visibly; a car at rest against the wall pays nothing.
+static void player_moveaxis(c_player *car, float *coord, float delta, int pushing)
 {
     float saved = *coord;
     *coord = saved + delta;
     int blocked = CheckCollision(car->x, car->y);
-    if (blocked) {
-        *coord = saved;
+    if (!blocked)
+        return;
+    *coord = saved;
+    if (pushing || fabsf(car->speed) >= PLAYER_RESTSPEED) {
         car->lives = player_step(car->lives, -1);
         PlayScrape(car->playtime);
     }
@@ -128,8 +133,9 @@ void c_player::Handle()
     speed = speed * 0.97;
     needleangle = TruncToInt(fabs(speed * 15.0));
     tile = GetTile(ToPixel(x), ToPixel(y));
-    player_moveaxis(this, &x, vx);
-    player_moveaxis(this, &y, vy);
+    int pushing = held & (ZEB_KEY_UP | ZEB_KEY_DOWN);
+    player_moveaxis(this, &x, vx, pushing);
+    player_moveaxis(this, &y, vy, pushing);
     if (lives <= 0) {
         wallcrash = 1;
         PlayEffect(EFFECT_CRASH);

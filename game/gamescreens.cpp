@@ -239,7 +239,7 @@ void WinScreen(int playtime, int)
         ZEB_WaitRefresh();
         ZEB_DrawBitmap(0, 0, screens_finish);
         ZEB_DrawScaledBitmap(240, 900, 1440, 200, screens_black);
-        ZEB_DrawCenteredText(920, screens_menufont, "THANK\nYOU\nFOR\nPLAYING!");
+        ZEB_DrawCenteredLines(920, 1020 - 920, screens_menufont, "THANK\nYOU\nFOR\nPLAYING!");
         ZEB_DrawCenteredText(1020, screens_smallfont, "%s", time);
         ZEB_DrawCenteredText(1040, screens_smallfont, "%s", SCREENS_CREDIT);
         ZEB_SwapBuffers();

@@ -45,7 +45,7 @@ static void main_crashpass(s_bitmap picture, const char *title)
     ZEB_WaitRefresh();
     ZEB_DrawBitmap(0, 0, picture);
     ZEB_DrawScaledBitmap(240, 900, 1440, 200, bmp_reset);
-    ZEB_DrawCenteredText(920, menufont, "%s", title);
+    ZEB_DrawCenteredLines(920, 1020 - 920, menufont, title); // its lines share the room above the next text
     ZEB_DrawCenteredText(1020, gamefont, "You have been treated at the hospital!");
     ZEB_SwapBuffers();
     ZEB_GetKeys(&key, &keytrig);

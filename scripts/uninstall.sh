@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Removes the files an install listed in its manifest, then the folders of the game and the engine that
-# are left empty (share/kazpi, include/zeb, lib/cmake/zeb, ...); shared folders such as bin/ stay.
+# are left empty (share/kazpi, include/zeb, lib/cmake/zeb, share/doc/libzeb-dev, ...); shared folders such
+# as games/ stay.
 # Usage: uninstall.sh <install_manifest.txt>
 set -euo pipefail
 manifest=${1:-build/install_manifest.txt}
@@ -14,7 +15,7 @@ while IFS= read -r file || [ -n "$file" ]; do
     [ -n "$file" ] || continue
     rm -f -- "$file"
     dir=$(dirname -- "$file")
-    while [[ $dir == */kazpi || $dir == */kazpi/* || $dir == */zeb || $dir == */zeb/* ]]; do
+    while [[ $dir == */kazpi || $dir == */kazpi/* || $dir == */zeb || $dir == */zeb/* || $dir == */libzeb-dev ]]; do
         folders[$dir]=1
         dir=$(dirname -- "$dir")
     done

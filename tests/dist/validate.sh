@@ -8,4 +8,4 @@ for size in 16 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/kazpi.png
     file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA"
 done
-man --warnings -l "$prefix/share/man/man6/kazpi.6" >/dev/null
+man --warnings -l "$prefix/share/man/man6/kazpi.6.gz" >/dev/null

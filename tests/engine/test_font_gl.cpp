@@ -108,6 +108,40 @@ TEST_F(FontTest, SkippedCodesAreNeitherDrawnNorMeasured)
     }
 }
 
+// Lines that fit in the room stand one under the other, each centred; otherwise each break is a space and
+// the text is the one line ZEB_DrawCenteredText draws of the same words.
+TEST_F(FontTest, CentredLinesBreakWhereTheyFitElseTheBreakIsASpace)
+{
+    load("full.tga", FontTga(FullWidths(), 6), &font);
+    ZEB_SetFontSpacing(1, &font);
+    auto start = [&](const char *line) { return 960 - (font_textwidth(&font, line) >> 1); };
+    const char *lines[] = {"AB", "C", "DEF!"};
+    ZEB_DrawCenteredLines(50, 18, font, "AB\nC\nDEF!");
+    Picture stacked = readTarget();
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(lines[k]);
+        EXPECT_EQ(Segments(stacked, 52 + 6 * k), Layout(font, lines[k], start(lines[k]), false));
+    }
+
+    const struct {
+        const char *text, *line;
+        int room;
+    } cases[] = {
+        {"AB\nC\nDEF!", "AB C DEF!", 17}, {"AB\nC", "AB C", 0}, {"AB C", "AB C", 0}, {"AB", "AB", 600}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        clearTarget();
+        ZEB_DrawCenteredText(50, font, "%s", c.line);
+        Picture expected = readTarget();
+        clearTarget();
+        ZEB_DrawCenteredLines(50, c.room, font, c.text);
+        Picture got = readTarget();
+        EXPECT_EQ(Segments(got, 52), Layout(font, c.line, start(c.line), false));
+        for (int y = 0; y < 70; y++)
+            ASSERT_EQ(Segments(got, y), Segments(expected, y)) << "row " << y;
+    }
+}
+
 TEST_F(FontTest, LongTextDrawsItsFirst255Characters)
 {
     load("full.tga", FontTga(FullWidths(), 6), &font);

@@ -172,6 +172,29 @@ TEST(LoadBitmap, FewestRunPacketsFillThePicture)
     printed([] { ZEB_FlushGraphics(); });
 }
 
+// A picture whose store is large enough to be first written by several threads, and decoded while its
+// texture is made, loads every pixel in place with the same lines as a small one.
+TEST(LoadBitmap, LargePictureLoadsWholeWhileItsTextureIsMade)
+{
+    const int w = 2400, h = 1000; // 9.6 MB of store
+    std::vector<uint32_t> colours((size_t)w * h);
+    for (size_t i = 0; i < colours.size(); i++)
+        colours[i] = 0xFF008000u | (uint32_t)(i * 2654435761u >> 8); // green over half: never the key
+    writeFile("large.tga", tga32(w, h, colours));
+    s_bitmap b = {};
+    char name[] = "large.tga";
+    std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+    EXPECT_EQ(out, "Loading TGA image.width: 2400, height: 1000, bpp: 32\n");
+    EXPECT_NE(b.texture, 0);
+    size_t differ = 0;
+    for (int y = 0; b.pixels && y < h; y++)
+        for (int x = 0; x < w; x++)
+            differ += ZEB_GetPixel(x, y, b) != colours[(size_t)y * w + x];
+    EXPECT_NE(b.pixels, nullptr);
+    EXPECT_EQ(differ, 0u);
+    printed([] { ZEB_FlushGraphics(); });
+}
+
 // A picture the renderer cannot take as a texture keeps its pixels, and one line names it.
 TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
 {

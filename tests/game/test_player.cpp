@@ -160,6 +160,11 @@ TEST_F(PlayerTest, WallsCostOneHealthPerBlockedAxis)
         {"corner with health 1", 5953.0f, 3399.0f, 225.0f, 4.0f, 0, 1, 1, -1, 1},
         {"straight down with health 1", START_X, 3396.0f, 180.0f, 3.0f, 0, 1, 1, 0, 1},
         {"free road", START_X, START_Y, 90.0f, 3.0f, 0, 1, 100, 100, 0},
+        {"pushing from standstill", START_X, 3397.9f, 180.0f, 0.0f, ZEB_KEY_UP, 100, 100, 0, 1},
+        {"reversing into the wall from standstill", START_X, 3397.9f, 0.0f, 0.0f, ZEB_KEY_DOWN, 100, 100, 0,
+         1},
+        {"at rest against the wall", START_X, 3397.9f, 180.0f, 0.49f, 0, 1000, 100, 100, 0},
+        {"at rest in the corner", 5953.0f, 3399.0f, 225.0f, 0.49f, 0, 1000, 100, 100, 0},
     };
     for (const WallCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +176,27 @@ TEST_F(PlayerTest, WallsCostOneHealthPerBlockedAxis)
         EXPECT_EQ(player.lives, c.livesafter);
         EXPECT_EQ(wallcrash, c.wrecked);
     }
+}
+
+// A tap of UP for 0.35 s (23 frames) from the hospital towards its building's corner, then no key: the hit
+// costs health while the car still moves, and once it has come to rest against the wall the health holds.
+TEST_F(PlayerTest, TapIntoTheHospitalCornerLeavesTheCarAlive)
+{
+    player.angle = 150.0f;
+    for (int i = 0; i < 23; i++)
+        PlayStep(ZEB_KEY_UP);
+    for (int i = 0; i < 200 && player.lives == 100; i++)
+        PlayStep(0);
+    ASSERT_LT(player.lives, 100) << "the car reaches the wall";
+    for (int i = 0; i < 200; i++)
+        PlayStep(0);
+    int rest = player.lives;
+    EXPECT_GT(rest, 0);
+    EXPECT_LT(fabsf(player.speed), 0.5f);
+    for (int i = 0; i < 2000; i++)
+        PlayStep(0);
+    EXPECT_EQ(player.lives, rest);
+    EXPECT_EQ(wallcrash, 0);
 }
 
 TEST_F(PlayerTest, BlockedAxisStaysAndTheFreeAxisSlides)

@@ -415,6 +415,49 @@ TEST_F(GeneratedFiles, TheControlsListStaysInsideItsBox)
     }
 }
 
+bool Overlap(const kg_rect &a, const kg_rect &b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Near-white pixels in a rectangle of a picture: the letters of a hint.
+int WhiteInk(const Picture &p, const kg_rect &r)
+{
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; y++)
+        for (int x = r.x; x < r.x + r.w; x++)
+            n += ((p.at(x, y) >> 16) & 0xFF) > 200 && ((p.at(x, y) >> 8) & 0xFF) > 200 &&
+                 (p.at(x, y) & 0xFF) > 200;
+    return n;
+}
+
+// The screens that wait for ENTER say so in their pictures, where none of the game's drawing falls: the
+// wreck, water and end screens draw a black panel of 1440 x 200 at (240, 900) and their texts inside it.
+TEST_F(GeneratedFiles, EnterHintsStandClearOfWhatTheScreensDraw)
+{
+    const kg_rect panel = {240, 900, 1440, 200}, hint = KG_SCREEN_HINT;
+    EXPECT_FALSE(Overlap(hint, panel));
+    EXPECT_TRUE(hint.x >= 0 && hint.y >= 0 && hint.x + hint.w <= 1920 && hint.y + hint.h <= 1200);
+    for (const char *name : {"crash.tga", "watercrash.tga", "finish.tga"}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(WhiteInk(Load(name), hint), 200) << "the letters of ENTER / A";
+    }
+}
+
+// The gamepad's buttons stand in a box of their own beside the controls box, inside the menu panel and above
+// the first entry, each on the row of the key it stands for.
+TEST_F(GeneratedFiles, GamepadButtonsStandBesideTheControlsBox)
+{
+    const kg_rect &pad = KG_TITLE_PAD, &panel = KG_TITLE_PANEL;
+    EXPECT_FALSE(Overlap(pad, KG_TITLE_CONTROLS));
+    EXPECT_GE(pad.x, panel.x + 12);
+    EXPECT_GE(pad.y, panel.y + 12);
+    Box first =
+        TextInk(Load(kTitleEntries[0].font), kTitleEntries[0].x, kTitleEntries[0].y, kTitleEntries[0].text);
+    EXPECT_LT(pad.y + pad.h, first.y0);
+    EXPECT_GT(WhiteInk(Load("title.tga"), pad), 300);
+}
+
 // The intro's logo stops at x 1500 - 1100, y 0, the menu's first pass draws the title picture: every pixel
 // of the logo is there in the title picture, so nothing moves.
 TEST_F(GeneratedFiles, TheTitlePictureHoldsTheLogoWhereItsSlideEnds)

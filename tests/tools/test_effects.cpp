@@ -56,4 +56,14 @@ TEST(EffectSounds, TheEngineReadsEachAsMonoPcmBelowTheThemeAndEndingInSilence)
     }
 }
 
+// The mixer plays the first channel of a stereo sound on both sides: the theme's first channel is the whole
+// mix, the second the same, so a player hears the tune with every voice whatever it was panned to.
+TEST(ThemeMusic, BothChannelsCarryTheWholeMix)
+{
+    std::vector<int16_t> theme = kg_compose_theme();
+    ASSERT_EQ(theme.size() % 2, 0u);
+    for (size_t i = 0; i < theme.size(); i += 2)
+        ASSERT_EQ(theme[i], theme[i + 1]) << "frame " << i / 2;
+}
+
 } // namespace

@@ -29,6 +29,12 @@ constexpr int KG_TITLE_LOGO_X = 400;
 constexpr int KG_TITLE_LOGO_Y = 0;
 constexpr kg_rect KG_TITLE_PANEL = {1200, 330, 700, 510};
 constexpr kg_rect KG_TITLE_CONTROLS = {1400, 350, 300, 150};
+// The gamepad's buttons in a box of their own left of the controls box, row by row beside the keys they
+// stand for.
+constexpr kg_rect KG_TITLE_PAD = {1214, 350, 176, 150};
+// The wreck, water and end screens' "ENTER / A" hint: below the black panel the game draws at (240, 900),
+// 1440 × 200, behind its texts.
+constexpr kg_rect KG_SCREEN_HINT = {1660, 1124, 220, 48};
 
 // ---- canvas ----
 
@@ -132,7 +138,7 @@ std::vector<uint8_t> kg_encode_tga(const kg_canvas &c); // 32-bit, run-length en
 bool kg_write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 constexpr int KG_MUSIC_RATE = 44100;
-std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, loops seamlessly
+std::vector<int16_t> kg_compose_theme(); // interleaved stereo frames, both channels the whole mix; loops
 // 16-bit samples, interleaved when channels is 2.
 std::vector<uint8_t> kg_encode_wav(const std::vector<int16_t> &samples, int rate, int channels);
 

@@ -1,4 +1,5 @@
-// music: the title theme, 12 bars of A minor at 120 beats per minute (24 s), drums, bass, pad and lead.
+// music: the title theme, 12 bars of A minor at 120 beats per minute (24 s), drums, bass, pad and lead,
+// written as two equal channels.
 // Every note is mixed into a circular buffer, so tails that run past the end sound at the start and
 // the loop has no seam. Wavetable voices; noise from an integer hash, so the output is deterministic.
 #include "kazgen.h"
@@ -166,6 +167,27 @@ static void kg_lead(kg_mixbuf &m, const std::vector<float> &square)
 
 static int16_t kg_to_sample(float v) { return int16_t(std::lround(std::tanh(v) * 30000.0)); }
 
+static float kg_peak(const std::vector<float> &v)
+{
+    float peak = 0.0f;
+    for (float x : v)
+        peak = std::max(peak, std::fabs(x));
+    return peak;
+}
+
+// The mixer plays the first channel of a stereo sound on both sides, so both channels carry the whole mix,
+// scaled to the peak the first channel alone had: the effects are balanced against it.
+static std::vector<float> kg_downmix(const kg_mixbuf &m)
+{
+    std::vector<float> mono(m.left.size());
+    for (size_t i = 0; i < mono.size(); i++)
+        mono[i] = m.left[i] + m.right[i];
+    float scale = kg_peak(m.left) / kg_peak(mono);
+    for (float &v : mono)
+        v *= scale;
+    return mono;
+}
+
 // ---- public functions ----
 
 std::vector<int16_t> kg_compose_theme()
@@ -178,10 +200,11 @@ std::vector<int16_t> kg_compose_theme()
     kg_bass(m, saw);
     kg_pad(m, saw);
     kg_lead(m, square);
+    std::vector<float> mono = kg_downmix(m);
     std::vector<int16_t> out(size_t(kg_frames) * 2);
     for (int i = 0; i < kg_frames; i++) {
-        out[2 * size_t(i)] = kg_to_sample(m.left[i] * 0.8f);
-        out[2 * size_t(i) + 1] = kg_to_sample(m.right[i] * 0.8f);
+        out[2 * size_t(i)] = kg_to_sample(mono[i] * 0.8f);
+        out[2 * size_t(i) + 1] = out[2 * size_t(i)];
     }
     return out;
 }

@@ -63,6 +63,35 @@ static void kg_stamp(kg_canvas &c, int x, int y, const kg_canvas &picture)
                 kg_put(c, x + i, y + j, picture.pixels[size_t(j) * picture.width + i]);
 }
 
+// The gamepad's equivalents, on the rows of the controls list the game writes: the fire, menu and select
+// keys, then the driving keys.
+static void kg_title_pad(kg_canvas &c)
+{
+    static const struct {
+        int y;
+        const char *text;
+    } rows[] = {
+        {370, "GAMEPAD"}, {410, "X or RB"}, {430, "B or START"}, {450, "A"}, {470, "D-pad, stick, RT, LT"}};
+    const kg_rect &pad = KG_TITLE_PAD;
+    kg_fill_rect(c, pad.x, pad.y, pad.w, pad.h, kg_rgb(0, 0, 0));
+    kg_frame_rect(c, pad.x - 2, pad.y - 2, pad.w + 4, pad.h + 4, 2, kg_rgb(255, 176, 40));
+    for (const auto &row : rows)
+        kg_draw_text(c, KG_SANS_CONDENSED_BOLD, 14, pad.x + 12, row.y, row.text,
+                     row.y == 370 ? kg_rgb(255, 200, 90) : kg_rgb(230, 230, 230), 0, 0);
+}
+
+// "ENTER / A" in a small framed box, for the screens that wait for ENTER without a word.
+static void kg_enter_hint(kg_canvas &c)
+{
+    const kg_rect &box = KG_SCREEN_HINT;
+    for (int y = box.y; y < box.y + box.h; y++)
+        for (int x = box.x; x < box.x + box.w; x++)
+            kg_put(c, x, y, kg_mix(kg_get(c, x, y), kg_rgb(0, 0, 0), 0.7f));
+    kg_frame_rect(c, box.x, box.y, box.w, box.h, 2, kg_rgb(255, 176, 40));
+    kg_draw_centered_text(c, KG_SANS_BOLD, 26, box.x + box.w / 2, box.y + 8, "ENTER / A",
+                          kg_rgb(255, 255, 255), 0, 0);
+}
+
 static kg_canvas kg_title()
 {
     kg_canvas c = kg_make_canvas(kg_frame_w, kg_frame_h, 0);
@@ -83,6 +112,7 @@ static kg_canvas kg_title()
     // The game blacks out the controls box's left part; the picture blacks out the rest and frames it.
     kg_fill_rect(c, box.x, box.y, box.w, box.h, kg_rgb(0, 0, 0));
     kg_frame_rect(c, box.x - 2, box.y - 2, box.w + 4, box.h + 4, 2, kg_rgb(255, 176, 40));
+    kg_title_pad(c);
     kg_draw_text(c, KG_SANS, 20, 40, 1160, "Use the arrow keys and ENTER", kg_rgb(230, 230, 230), 2,
                  kg_rgb(0, 0, 0));
     return c;
@@ -132,6 +162,7 @@ static kg_canvas kg_crash()
     kg_smoke(c, 960, 500, 71);
     kg_big_car(c, 960, 360, 9, kg_rgb(230, 120, 20), true);
     kg_draw_centered_text(c, KG_SANS_BOLD, 150, 960, 60, "CRASH!", kg_rgb(255, 210, 60), 8, kg_rgb(60, 0, 0));
+    kg_enter_hint(c);
     return c;
 }
 
@@ -152,6 +183,7 @@ static kg_canvas kg_water_crash()
     }
     kg_draw_centered_text(c, KG_SANS_BOLD, 150, 960, 60, "SPLASH!", kg_rgb(180, 230, 255), 8,
                           kg_rgb(0, 20, 50));
+    kg_enter_hint(c);
     return c;
 }
 
@@ -164,6 +196,7 @@ static kg_canvas kg_finish()
     kg_draw_name(c, 960, 140, 200);
     kg_draw_centered_text(c, KG_SANS_BOLD, 64, 960, 520, "THE CITY IS QUIET AGAIN", kg_rgb(255, 255, 255), 4,
                           kg_rgb(30, 20, 40));
+    kg_enter_hint(c);
     return c;
 }
 
