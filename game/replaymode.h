@@ -57,13 +57,13 @@ void ReplayRecordEnd();
 
 // The end of a run.
 struct s_replayend {
-    uint32_t passes;                     // GamePass calls made
-    int playtime;                        // the car's play time at the end, frames
-    int screen;                          // GameScreen() after the last pass
-    int saved;                           // 1 when the play saved; record is then its last save
-    uint32_t savepass;                   // the pass of that save, 0 without one
+    uint32_t passes;                       // GamePass calls made
+    int playtime;                          // the car's play time at the end, frames
+    int screen;                            // GameScreen() after the last pass
+    int saved;                             // 1 when the play saved; record is then its last save
+    uint32_t savepass;                     // the pass of that save, 0 without one
     unsigned char record[REPLAY_LOADSIZE]; // the final save record: the last save, else the state at the end
-    uint64_t hash;                       // ReplayHash of record
+    uint64_t hash;                         // ReplayHash of record
 };
 
 // Called with the pass (1 based) and a short text, one per story event: "new game", "saved game loaded",
