@@ -433,6 +433,20 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
 }
 
+TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(20), 0);
+    EXPECT_NE(gameOutput().find("play.rec: "), std::string::npos);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find("end: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
+    EXPECT_EQ(savedSize(), -1);
+}
+
 TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
 {
     // The fixture's game records; it is left at the title and killed: nothing is written.
