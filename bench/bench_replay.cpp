@@ -45,10 +45,11 @@ s_replay builtinPlay()
         hold(&r, ZEB_KEY_DOWN | ZEB_KEY_RIGHT, 50);
         hold(&r, 0, 3);
     }
-    const int end[][2] = {{ZEB_KEY_ESC, 1}, {0, 1},  {ZEB_KEY_RIGHT, 1}, {0, 12}, {ZEB_KEY_RIGHT, 1},
-                          {0, 1},           {ZEB_KEY_ENTER, 1}, {0, 12}, {ZEB_KEY_ENTER, 1}, {0, 1},
-                          {ZEB_KEY_ESC, 1}, {0, 12}, {ZEB_KEY_RIGHT, 1}, {0, 1}, {ZEB_KEY_ENTER, 1},
-                          {0, 12},          {ZEB_KEY_ENTER, 1}, {0, 3},  {ZEB_KEY_ENTER, 1}};
+    const int end[][2] = {{ZEB_KEY_ESC, 1},   {0, 1}, {ZEB_KEY_RIGHT, 1}, {0, 12},
+                          {ZEB_KEY_RIGHT, 1}, {0, 1}, {ZEB_KEY_ENTER, 1}, {0, 12},
+                          {ZEB_KEY_ENTER, 1}, {0, 1}, {ZEB_KEY_ESC, 1},   {0, 12},
+                          {ZEB_KEY_RIGHT, 1}, {0, 1}, {ZEB_KEY_ENTER, 1}, {0, 12},
+                          {ZEB_KEY_ENTER, 1}, {0, 3}, {ZEB_KEY_ENTER, 1}};
     for (const auto &s : end)
         hold(&r, s[0], s[1]);
     return r;

@@ -23,6 +23,7 @@
 enum { REPLAY_MODE_NONE, REPLAY_MODE_RECORD, REPLAY_MODE_PLAY };
 
 static const char REPLAY_SAVENAME[] = "savedata.dat";
+static const int REPLAY_STOPKEY = 'Q'; // a key no mask holds: it stops a playback in the window
 
 // ---- module state ----
 
@@ -36,6 +37,8 @@ static size_t replay_run = 0;
 static uint32_t replay_used = 0;
 static uint32_t replay_handed = 0; // masks handed out
 static int replay_saysnowhere = 0; // 1: the first save says it goes nowhere
+static int replay_watchstop = 0;   // 1: the stop key is looked at on every pass
+static int replay_stopped_by_key = 0;
 static int replay_saved = 0;
 static uint32_t replay_savepass = 0;
 static unsigned char replay_saverecord[REPLAY_LOADSIZE];
@@ -51,6 +54,8 @@ static int replay_stopped = 0;
 
 static int replay_nextmask()
 {
+    if (replay_watchstop && ZEB_KeyDown(REPLAY_STOPKEY))
+        replay_stopped_by_key = 1;
     int mask = ReplayMaskAt(replay_playing, &replay_run, &replay_used);
     if (mask < 0)
         return 0;
@@ -144,6 +149,7 @@ static int replay_prepareplay(uint64_t contentid)
     }
     ReplayPlayStart(&replay_file);
     replay_saysnowhere = 1;
+    replay_watchstop = 1;
     return 1;
 }
 
@@ -206,7 +212,10 @@ int ReplayPrepare()
     return replay_prepareplay(contentid);
 }
 
-int ReplayGoesOn() { return replay_mode != REPLAY_MODE_PLAY || ReplayPlayLeft() > 0; }
+int ReplayGoesOn()
+{
+    return replay_mode != REPLAY_MODE_PLAY || (ReplayPlayLeft() > 0 && !replay_stopped_by_key);
+}
 
 void ReplayStop()
 {

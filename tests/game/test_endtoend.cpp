@@ -237,6 +237,7 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(
             waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
             << "no pause menu";
+        shots.push_back(grab());
 
         // To SAVE GAME, open its page, and save with a second ENTER after the page's guard. The move right
         // from MISSION INFORMATION waits for the menu's guard of ten passes, which a loaded machine may take
@@ -258,8 +259,10 @@ class EndToEnd : public ::testing::Test {
         press(XK_Escape);
         press(XK_Right, 600);
         press(XK_Return, 1500);
+        shots.push_back(grab());
         press(XK_Return, 0);
         ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
+        shots.push_back(grab());
         EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
 
         // A new ENTER ends the program; pressed again if a slow pass missed it.
@@ -363,6 +366,7 @@ class EndToEnd : public ::testing::Test {
     Display *display = nullptr;
     std::string program = kGame;
     std::vector<std::string> args; // the game's command line after its name
+    std::vector<Screen> shots;     // playSaveAndQuit's pause menu, exit page and end screen
     std::string workdir, savefile, outputfile;
     pid_t pid = -1;
 };
@@ -424,6 +428,12 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
     args = {"--replay", "play.rec"};
     start();
+    // The pause menu, the exit page and the end screen come back as they were while recording.
+    const char *names[] = {"pause menu", "exit page", "end screen"};
+    ASSERT_EQ(shots.size(), 3u);
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[i]) == 0.0; }, 60))
+            << "the playback's " << names[i] << " differs from the recording's";
     EXPECT_EQ(waitForExit(120), 1);
     EXPECT_EQ(savedSize(), -1) << "saves of a playback go nowhere";
     std::string output = gameOutput();
@@ -444,6 +454,23 @@ TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
     ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
     EXPECT_NE(report.find("end: "), std::string::npos) << report;
     EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
+    EXPECT_EQ(savedSize(), -1);
+}
+
+TEST_F(Recorded, QStopsAPlaybackAndTheOtherKeysAreNotRead)
+{
+    playSaveAndQuit();
+    ASSERT_TRUE(waitForOutput("play.rec: ", 1));
+    ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
+    args = {"--replay", "play.rec"};
+    start();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
+    // ESC would leave the pause menu in play; the playback goes on as recorded.
+    press(XK_Escape, 0);
+    press(XK_Return, 0);
+    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
+    press(XK_q, 0);
+    EXPECT_EQ(waitForExit(10), 0);
     EXPECT_EQ(savedSize(), -1);
 }
 
