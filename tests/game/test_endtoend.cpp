@@ -443,6 +443,20 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
 }
 
+TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    press(XK_Down, 600);
+    press(XK_Down, 600);
+    press(XK_Return, 0);
+    EXPECT_EQ(waitForExit(5), 1);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find(": game left\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("new game"), std::string::npos) << report;
+}
+
 TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
 {
     ASSERT_TRUE(waitForTitle());
