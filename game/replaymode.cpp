@@ -3,10 +3,12 @@
 // the recording's mask list is locked because ReplayStop may run on the shell's thread.
 #include "replaymode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "c_player.h"
 #include "citymap.h"
@@ -127,8 +129,21 @@ static void replay_takeload(s_replay *r)
     }
 }
 
+// 1 when the folder FILE goes into takes new files; else 0 after one line.
+static int replay_writable(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (access(dir.c_str(), W_OK | X_OK) == 0)
+        return 1;
+    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), strerror(errno));
+    return 0;
+}
+
 static int replay_preparerecord(uint64_t contentid)
 {
+    if (!replay_writable(replay_path))
+        return 0;
     ReplayInit(&replay_file, contentid);
     replay_takeload(&replay_file);
     ReplayRecordStart(&replay_file);

@@ -27,8 +27,9 @@ int ReplayOptions(int *argc, char **argv);
 // reads and checks FILE against this build and these resources and feeds the game its masks instead of
 // the keyboard and gamepad (only Q, which no mask holds, is looked at: it stops the playback); saves then
 // go nowhere (said once) and LOAD GAME reads the recording's saved game. --record keeps the saved game
-// LOAD GAME would read and records every mask; the file is written by ReplayStop, which the game's end and
-// the shell's quit hook call. 0 after one line naming why (status 2), 1 to go on; 1 without an option.
+// LOAD GAME would read and records every mask (refused when FILE's folder takes no new files); the file
+// is written by ReplayStop, which the game's end and the shell's quit hook call. 0 after one line naming
+// why (status 2), 1 to go on; 1 without an option.
 int ReplayPrepare();
 // 0 once kazpi's playback has handed out its last mask or Q has stopped it; 1 otherwise.
 int ReplayGoesOn();

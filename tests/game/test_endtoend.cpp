@@ -518,6 +518,12 @@ TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
         EXPECT_NE(output.find("kazpi: play.rec: " + c.says), std::string::npos) << output;
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
+    // A recording that could not be written at the end is refused at the start.
+    args = {"--record", "no/such/folder/play.rec"};
+    start();
+    EXPECT_EQ(waitForExit(20), 2);
+    EXPECT_EQ(gameOutput(),
+              "kazpi: no/such/folder/play.rec: cannot be written (No such file or directory)\n");
 }
 
 // The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
