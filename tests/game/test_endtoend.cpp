@@ -385,7 +385,8 @@ TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
 }
 
 // The game recording its play (--record): the recording replays headless to the save the game wrote, byte
-// for byte, and plays back in the window to the same end without touching the saved game.
+// for byte, and plays back in the window through the same screens to the same end without touching the
+// saved game, unless Q stops it.
 class Recorded : public EndToEnd {
   protected:
     void prepare() override
@@ -441,6 +442,16 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     size_t said = output.find(nowhere);
     ASSERT_NE(said, std::string::npos) << output;
     EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
+
+    // Played back again and stopped with Q at the exit page; ESC and ENTER in the pause menu change nothing.
+    start();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
+    press(XK_Escape, 0);
+    press(XK_Return, 0);
+    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
+    press(XK_q, 0);
+    EXPECT_EQ(waitForExit(10), 0);
+    EXPECT_EQ(savedSize(), -1);
 }
 
 TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
@@ -468,23 +479,6 @@ TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
     ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
     EXPECT_NE(report.find("end: "), std::string::npos) << report;
     EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
-    EXPECT_EQ(savedSize(), -1);
-}
-
-TEST_F(Recorded, QStopsAPlaybackAndTheOtherKeysAreNotRead)
-{
-    playSaveAndQuit();
-    ASSERT_TRUE(waitForOutput("play.rec: ", 1));
-    ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
-    args = {"--replay", "play.rec"};
-    start();
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
-    // ESC would leave the pause menu in play; the playback goes on as recorded.
-    press(XK_Escape, 0);
-    press(XK_Return, 0);
-    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
-    press(XK_q, 0);
-    EXPECT_EQ(waitForExit(10), 0);
     EXPECT_EQ(savedSize(), -1);
 }
 
