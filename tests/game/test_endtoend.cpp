@@ -468,6 +468,45 @@ TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
     EXPECT_EQ(report.find("new game"), std::string::npos) << report;
 }
 
+// The game's top-level window, shown under its title; 0 when there is none.
+static Window gameWindow(Display *display)
+{
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !found; i++) {
+        char *name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) && name && std::string(name) == "ZEB - KAZ PI" &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        XFree(name);
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    Window window = gameWindow(display);
+    ASSERT_NE(window, 0u);
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    EXPECT_EQ(waitForExit(20), 0);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find("end: "), std::string::npos) << report;
+}
+
 TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
 {
     ASSERT_TRUE(waitForTitle());
