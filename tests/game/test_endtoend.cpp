@@ -512,7 +512,9 @@ TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
     ASSERT_TRUE(waitForTitle());
     press(XK_Down, 600);
     kill(pid, SIGTERM);
-    EXPECT_EQ(waitForExit(20), 0);
+    // The shell ends as for a closed window (0), or with the signal's own status where it reports it.
+    int status = waitForExit(20);
+    EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
     EXPECT_NE(gameOutput().find("play.rec: "), std::string::npos);
     std::string report;
     ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
