@@ -8,6 +8,9 @@ extern void *winhandle; // the platform's window, written before the game thread
 // until the window closes. Status 1 with one line when there is no display or the game thread cannot
 // start; 0 otherwise.
 int driver_runshell(void (*gamemain)());
+// fn runs once on the shell's thread when the window closes or gamemain returns, just before the program
+// ends (a recording is finished there); null for none.
+void driver_setquithook(void (*fn)());
 void driver_getdesktopsize(int *width, int *height); // the primary display's size; unchanged on failure
 void ZEB_SetTitle(const char *text);
 unsigned int ZEB_GetMillis(); // milliseconds since the platform started; wraps after 2^32

@@ -31,6 +31,11 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 static const int SAVEGAME_PATHMAX = 1024;  // a saved game's path with its temporary suffix
 static const int SAVEGAME_TEMPTRIES = 100; // temporary names drawn before a save gives up
 
+// ---- module state ----
+
+static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
+static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+
 // ---- types ----
 
 // Cursors over the 392 bytes; every item is 4 bytes, and the fixed item count bounds every access.
@@ -441,6 +446,31 @@ void LoadSettingsFile(const char *path)
     LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
 
-int SetSettings() { return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1)); }
+void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
+{
+    savegame_redirectsave = save;
+    savegame_redirectload = load;
+}
 
-void LoadSettings() { LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0)); }
+int SetSettings()
+{
+    if (savegame_redirectsave) {
+        unsigned char record[SAVEGAME_SIZE];
+        SaveSettingsToMemory(record);
+        return savegame_redirectsave(record);
+    }
+    return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
+}
+
+void LoadSettings()
+{
+    if (savegame_redirectload) {
+        unsigned char record[SAVEGAME_SIZE];
+        if (savegame_redirectload(record))
+            LoadSettingsFromMemory("the recording's saved game", record, SAVEGAME_SIZE);
+        else
+            NewGame();
+        return;
+    }
+    LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
+}

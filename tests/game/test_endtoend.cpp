@@ -35,6 +35,7 @@ namespace
 
 const char *kGame = ZEB_BINARY_DIR "/kazpi";
 const char *kSaveCheck = ZEB_BINARY_DIR "/tests/game/savecheck";
+const char *kReplay = ZEB_BINARY_DIR "/tools/kazreplay";
 const std::string kRes = ZEB_SOURCE_DIR "/res";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -102,7 +103,8 @@ class EndToEnd : public ::testing::Test {
         if (HasFailure())
             printGameOutput();
         if (!workdir.empty()) {
-            for (const char *name : {"res", "savedata.dat", "savedata.dat.tmp", "output.txt"})
+            for (const char *name : {"res", "savedata.dat", "savedata.dat.tmp", "output.txt", "play.rec",
+                                     "play.rec.tmp", "replayed.dat", "replayed.dat.tmp", "recorded.dat"})
                 unlink((workdir + "/" + name).c_str());
             rmdir(workdir.c_str());
         }
@@ -119,7 +121,11 @@ class EndToEnd : public ::testing::Test {
             if (chdir(workdir.c_str()) != 0 || !freopen(outputfile.c_str(), "w", stdout))
                 _exit(127);
             dup2(fileno(stdout), 2);
-            execl(program.c_str(), program.c_str(), (char *)nullptr);
+            std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+            for (const std::string &arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         ASSERT_GT(pid, 0);
@@ -231,6 +237,7 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(
             waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
             << "no pause menu";
+        shots.push_back(grab());
 
         // To SAVE GAME, open its page, and save with a second ENTER after the page's guard. The move right
         // from MISSION INFORMATION waits for the menu's guard of ten passes, which a loaded machine may take
@@ -252,8 +259,10 @@ class EndToEnd : public ::testing::Test {
         press(XK_Escape);
         press(XK_Right, 600);
         press(XK_Return, 1500);
+        shots.push_back(grab());
         press(XK_Return, 0);
         ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
+        shots.push_back(grab());
         EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
 
         // A new ENTER ends the program; pressed again if a slow pass missed it.
@@ -356,6 +365,8 @@ class EndToEnd : public ::testing::Test {
     }
     Display *display = nullptr;
     std::string program = kGame;
+    std::vector<std::string> args; // the game's command line after its name
+    std::vector<Screen> shots;     // playSaveAndQuit's pause menu, exit page and end screen
     std::string workdir, savefile, outputfile;
     pid_t pid = -1;
 };
@@ -371,6 +382,183 @@ TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
     press(XK_Return, 0);
     EXPECT_EQ(waitForExit(5), 1);
     EXPECT_EQ(savedSize(), -1);
+}
+
+// The game recording its play (--record): the recording replays headless to the save the game wrote, byte
+// for byte, and plays back in the window through the same screens to the same end without touching the
+// saved game, unless Q stops it.
+class Recorded : public EndToEnd {
+  protected:
+    void prepare() override
+    {
+        EndToEnd::prepare();
+        args = {"--record", "play.rec"};
+    }
+    // kazreplay with arguments in the working directory: its exit status; its report in output.
+    int replayHeadless(const std::string &arguments, std::string *output)
+    {
+        std::string command = "cd '" + workdir + "' && " + kReplay + " " + arguments + " 2>/dev/null";
+        FILE *p = popen(command.c_str(), "r");
+        if (!p)
+            return -1;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            output->append(buffer, n);
+        int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
+{
+    playSaveAndQuit();
+    ASSERT_TRUE(waitForOutput("play.rec: ", 1)) << "the recording is written as the game ends";
+    EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos);
+    std::string recorded = readFile(savefile);
+    ASSERT_EQ(recorded.size(), 392u);
+
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec --save replayed.dat", &report), 0) << report;
+    EXPECT_NE(report.find("game saved"), std::string::npos) << report;
+    EXPECT_NE(report.find("end screen"), std::string::npos) << report;
+    EXPECT_TRUE(readFile(workdir + "/replayed.dat") == recorded) << "the headless save differs:\n" << report;
+
+    // Played back in the window: to the same end (status 1 after the end screen's ENTER), the keyboard
+    // unread, the saved game neither read nor written.
+    ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
+    args = {"--replay", "play.rec"};
+    start();
+    // The pause menu, the exit page and the end screen come back as they were while recording.
+    const char *names[] = {"pause menu", "exit page", "end screen"};
+    ASSERT_EQ(shots.size(), 3u);
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[i]) == 0.0; }, 60))
+            << "the playback's " << names[i] << " differs from the recording's";
+    EXPECT_EQ(waitForExit(120), 1);
+    EXPECT_EQ(savedSize(), -1) << "saves of a playback go nowhere";
+    std::string output = gameOutput();
+    const std::string nowhere = "A recording is playing: saves go nowhere";
+    size_t said = output.find(nowhere);
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
+
+    // Played back again and stopped with Q at the exit page; ESC and ENTER in the pause menu change nothing.
+    start();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
+    press(XK_Escape, 0);
+    press(XK_Return, 0);
+    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
+    press(XK_q, 0);
+    EXPECT_EQ(waitForExit(10), 0);
+    EXPECT_EQ(savedSize(), -1);
+}
+
+TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    press(XK_Down, 600);
+    press(XK_Down, 600);
+    press(XK_Return, 0);
+    EXPECT_EQ(waitForExit(5), 1);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find(": game left\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("new game"), std::string::npos) << report;
+}
+
+// The game's top-level window, shown under its title; 0 when there is none.
+static Window gameWindow(Display *display)
+{
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !found; i++) {
+        char *name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) && name && std::string(name) == "ZEB - KAZ PI" &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        XFree(name);
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    Window window = gameWindow(display);
+    ASSERT_NE(window, 0u);
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    EXPECT_EQ(waitForExit(20), 0);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find("end: "), std::string::npos) << report;
+}
+
+TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
+{
+    ASSERT_TRUE(waitForTitle());
+    press(XK_Down, 600);
+    kill(pid, SIGTERM);
+    // The shell ends as for a closed window (0), or with the signal's own status where it reports it.
+    int status = waitForExit(20);
+    EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
+    EXPECT_NE(gameOutput().find("play.rec: "), std::string::npos);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find("end: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
+    EXPECT_EQ(savedSize(), -1);
+}
+
+TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
+{
+    // The fixture's game records; it is left at the title and killed: nothing is written.
+    ASSERT_TRUE(waitForTitle());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    EXPECT_EQ(access((workdir + "/play.rec").c_str(), F_OK), -1) << "a killed game writes no recording";
+    struct Case {
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"", "not a KAZ PI recording"},
+        {std::string("KAZPIREC\x01\x00\x00\x00", 12), "damaged: the file is short"},
+        {std::string("KAZPIREC\x02\x00\x00\x00", 12), "format version 2"},
+        {"not a recording at all", "not a KAZ PI recording"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says);
+        FILE *f = fopen((workdir + "/play.rec").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        fclose(f);
+        args = {"--replay", "play.rec"};
+        start();
+        EXPECT_EQ(waitForExit(20), 2);
+        std::string output = gameOutput();
+        EXPECT_NE(output.find("kazpi: play.rec: " + c.says), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+    // A recording that could not be written at the end is refused at the start.
+    args = {"--record", "no/such/folder/play.rec"};
+    start();
+    EXPECT_EQ(waitForExit(20), 2);
+    EXPECT_EQ(gameOutput(),
+              "kazpi: no/such/folder/play.rec: cannot be written (No such file or directory)\n");
 }
 
 // The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
