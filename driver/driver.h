@@ -18,6 +18,9 @@ extern void *winhandle; // the platform's window, written before the game thread
 // Makes the window "ZEB Application" (hidden, 10 x 10), runs gamemain on the game thread and pumps events
 // until the window closes. Status 1 with one line when there is no display; 0 otherwise.
 int driver_runshell(void (*gamemain)());
+// fn runs once on the shell's thread when the window closes or gamemain returns, just before the program
+// ends (a recording is finished there); null for none.
+void driver_setquithook(void (*fn)());
 // Shell start without a pump, for programs that drive the window from their own thread (tests,
 // benchmarks): the platform's video and the hidden window. 1 when it exists, else 0 with one line.
 int driver_openwindow();

@@ -11,6 +11,7 @@
 
 void *winhandle = nullptr;
 
+static void (*null_quithook)() = nullptr;
 static unsigned int null_millis = 0;
 static unsigned int null_millistep = 1;
 static int null_cursorx = 0, null_cursory = 0;
@@ -23,8 +24,12 @@ static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 int driver_runshell(void (*gamemain)())
 {
     gamemain();
+    if (null_quithook)
+        null_quithook();
     return 0;
 }
+
+void driver_setquithook(void (*fn)()) { null_quithook = fn; }
 
 int driver_openwindow() { return 1; }
 

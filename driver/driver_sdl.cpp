@@ -35,6 +35,7 @@ struct s_windowmode {
 void *winhandle = nullptr;
 
 static void (*shell_gamemain)() = nullptr;
+static void (*shell_quithook)() = nullptr;
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
@@ -218,10 +219,14 @@ int driver_runshell(void (*gamemain)())
         return 0;
     }
     shell_pump();
+    if (shell_quithook)
+        shell_quithook();
     // The game thread is not asked to finish: the process ends here with it.
     fflush(stdout);
     _exit(0);
 }
+
+void driver_setquithook(void (*fn)()) { shell_quithook = fn; }
 
 int sdl_main(void *unused)
 {

@@ -35,6 +35,8 @@ int zeb_mouse_zdir = 0;
 int zeb_mouse_buttons = 0;
 
 static int (*input_source)(int vkey) = nullptr;
+static int (*input_masksource)() = nullptr;
+static void (*input_masktap)(int mask) = nullptr;
 
 // ---- internal functions ----
 
@@ -54,13 +56,22 @@ void sdl_checkkeys()
         ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
 }
 
-int ZEB_GetKeys(int *held, int *pressed)
+// The held mask of the keyboard and the first gamepad, sampled now.
+static int input_samplemask()
 {
     sdl_checkkeys();
     int mask = controllers_padkeys();
     for (const s_keybit &key : input_keybits)
         if (ZEB_keys[key.vkey])
             mask |= key.bit;
+    return mask;
+}
+
+int ZEB_GetKeys(int *held, int *pressed)
+{
+    int mask = input_masksource ? input_masksource() & 0xFFFF : input_samplemask();
+    if (input_masktap)
+        input_masktap(mask);
     ZEB_joykey = mask;
     if (held)
         *held = mask;
@@ -90,6 +101,16 @@ void ZEB_GetMouseWheel(int *counter, int *direction)
 }
 
 void ZEB_SetKeyStateSource(int (*down)(int vkey)) { input_source = down; }
+
+void ZEB_SetKeyMaskSource(int (*next)()) { input_masksource = next; }
+
+void ZEB_SetKeyMaskTap(void (*tap)(int mask)) { input_masktap = tap; }
+
+void ZEB_ResetKeys()
+{
+    zeb_input_prevkey = 0;
+    ZEB_joykey = 0;
+}
 
 void input_mousebutton(int bit, int down)
 {

@@ -45,3 +45,11 @@ void ZEB_SetMouse(int x, int y);                      // (x, y) in the window's 
 void ZEB_GetMouseWheel(int *counter, int *direction); // clears the direction
 // While set, sampling asks down(vkey) for every code 0 ... 255 instead of the platform; null restores it.
 void ZEB_SetKeyStateSource(int (*down)(int vkey));
+// While set, ZEB_GetKeys takes each held mask from next() (its low 16 bits) and samples neither the
+// keyboard nor the gamepad; null restores sampling. Replays feed their masks here.
+void ZEB_SetKeyMaskSource(int (*next)());
+// While set, tap(mask) sees every held mask ZEB_GetKeys hands out, after the gamepad bits are folded in
+// (or as the mask source gave it), before the newly pressed keys are worked out. Recordings take it here.
+void ZEB_SetKeyMaskTap(void (*tap)(int mask));
+// Forgets the previous mask, as at program start: the next call reports every held key as newly pressed.
+void ZEB_ResetKeys();

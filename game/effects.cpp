@@ -42,6 +42,12 @@ void LoadEffects()
         Soundsystem_LoadSound(effect_file[i], &effect_sound[i]);
 }
 
+void ResetEffects()
+{
+    effects_scraped = 0;
+    effects_scrapeframe = 0;
+}
+
 void PlayEffect(int effect) { Soundsystem_PlaySound(&effect_sound[effect], 0); }
 
 void PlayBuildingHit(int hitpoints)

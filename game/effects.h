@@ -26,6 +26,8 @@ extern const char *const effect_file[EFFECT_COUNT]; // names in the resource roo
 
 // Loads every effect with Soundsystem_LoadSound; a file that does not load leaves its effect silent.
 void LoadEffects();
+// Forgets the last scrape, as at program start: the next scrape plays at once.
+void ResetEffects();
 // Starts the effect from the beginning, once, without looping.
 void PlayEffect(int effect);
 // A bullet's hit on the building, with hitpoints as the hit left them: the hit, and the half collapse in

@@ -13,7 +13,9 @@
 #include "savegame.h"
 #include "storyline.h"
 
-void coremain(); // the game thread: start-up, title screen, frame loop; does not return
+// The game thread: start-up, then GamePass (gamepass.h) until the game ends the process; it returns only
+// when a played-back recording (kazpi --replay) runs out, leaving the end to the shell.
+void coremain();
 
 extern int horizontal, vertical; // desktop size in pixels
 void GetDesktopResolution(int &horizontal, int &vertical);

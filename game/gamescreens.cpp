@@ -36,6 +36,10 @@ static s_font screens_menufont, screens_smallfont, screens_largefont;
 static s_bitmap screens_title, screens_black, screens_finish;
 static s_sprite screens_logo;
 
+static int screens_counter = 0; // the logo's slide, 15 pixels per pass
+static s_titlemenu screens_menustate = {0, 1, 0, TITLE_STAY};
+static char screens_time[64]; // the end screen's play time
+
 // ---- internal functions ----
 
 static void screens_exit()
@@ -155,22 +159,6 @@ static void screens_settings_pass(s_titlemenu *menu, int pressed)
     }
 }
 
-static void screens_intro()
-{
-    int counter = 0;
-    for (;;) {
-        int pressed = 0;
-        ZEB_DrawBitmap(0, 0, screens_black);
-        counter += 15;
-        ZEB_WaitRefresh();
-        ZEB_DrawRotatedSprite(counter - 1100, 0, screens_logo, TITLE_LOGOANGLE);
-        ZEB_SwapBuffers();
-        ZEB_GetKeys(nullptr, &pressed);
-        if ((pressed & ZEB_KEY_ENTER) || counter > 1499)
-            return;
-    }
-}
-
 static void screens_drawcontrols()
 {
     ZEB_DrawScaledBitmap(1400, 350, 200, 150, screens_black);
@@ -204,30 +192,6 @@ static void screens_drawsettings(int underlines)
         ZEB_DrawText(1150, 430, screens_menufont, "---");
 }
 
-// The menu's passes until a game is started or loaded; EXIT GAME ends the process here.
-static void screens_menu()
-{
-    s_titlemenu menu = {0, 1, 0, TITLE_STAY};
-    while (menu.action == TITLE_STAY) {
-        int pressed = 0;
-        ZEB_WaitRefresh();
-        ZEB_DrawBitmap(0, 0, screens_title);
-        screens_drawcontrols();
-        ZEB_GetKeys(nullptr, &pressed);
-        TitleMenuPass(&menu, pressed);
-        if (menu.action == TITLE_EXIT)
-            screens_exit();
-        screens_drawentries(menu.underlines);
-        if (menu.settings)
-            screens_drawsettings(menu.underlines);
-        ZEB_SwapBuffers();
-    }
-    if (menu.action == TITLE_NEWGAME)
-        NewGame();
-    else
-        LoadSettings();
-}
-
 // ---- public functions ----
 
 void TitleMenuPass(s_titlemenu *menu, int pressed)
@@ -243,7 +207,7 @@ void TitleMenuPass(s_titlemenu *menu, int pressed)
 
 void SplashScreen() {}
 
-void TitleScreen()
+void TitleStart()
 {
     screens_loadfont("menu_kaz.tga", &screens_menufont);
     screens_loadbitmap("title.tga", &screens_title);
@@ -252,30 +216,89 @@ void TitleScreen()
     screens_loadfont("font_kaz.tga", &screens_largefont);
     screens_loadbitmap("black.tga", &screens_black);
     bgsettings = 1;
-    screens_intro();
-    screens_menu();
+    screens_counter = 0;
+    screens_menustate = {0, 1, 0, TITLE_STAY};
+}
+
+int TitleIntroPass()
+{
+    int pressed = 0;
+    ZEB_DrawBitmap(0, 0, screens_black);
+    screens_counter += 15;
+    ZEB_WaitRefresh();
+    ZEB_DrawRotatedSprite(screens_counter - 1100, 0, screens_logo, TITLE_LOGOANGLE);
+    ZEB_SwapBuffers();
+    ZEB_GetKeys(nullptr, &pressed);
+    return (pressed & ZEB_KEY_ENTER) || screens_counter > 1499;
+}
+
+int TitleMenuScreenPass()
+{
+    s_titlemenu *menu = &screens_menustate;
+    int pressed = 0;
+    ZEB_WaitRefresh();
+    ZEB_DrawBitmap(0, 0, screens_title);
+    screens_drawcontrols();
+    ZEB_GetKeys(nullptr, &pressed);
+    TitleMenuPass(menu, pressed);
+    if (menu->action == TITLE_EXIT)
+        return TITLE_EXIT;
+    screens_drawentries(menu->underlines);
+    if (menu->settings)
+        screens_drawsettings(menu->underlines);
+    ZEB_SwapBuffers();
+    return menu->action;
+}
+
+void TitleEnd(int action)
+{
+    if (action == TITLE_NEWGAME)
+        NewGame();
+    else
+        LoadSettings();
     ZEB_FlushGraphics();
 }
 
-void WinScreen(int playtime, int)
+void TitleScreen()
 {
-    char time[64];
-    PlayTimeText(playtime, time, sizeof time);
+    TitleStart();
+    while (!TitleIntroPass()) {
+    }
+    int action;
+    while ((action = TitleMenuScreenPass()) == TITLE_STAY) {
+    }
+    if (action == TITLE_EXIT)
+        screens_exit();
+    TitleEnd(action);
+}
+
+void WinStart(int playtime)
+{
+    PlayTimeText(playtime, screens_time, sizeof screens_time);
     screens_loadbitmap("finish.tga", &screens_finish);
     screens_loadfont("font_heat.tga", &screens_smallfont);
     screens_loadbitmap("black.tga", &screens_black);
     screens_loadfont("menu_kaz.tga", &screens_menufont);
-    for (;;) {
-        int pressed = 0;
-        ZEB_WaitRefresh();
-        ZEB_DrawBitmap(0, 0, screens_finish);
-        ZEB_DrawScaledBitmap(240, 900, 1440, 200, screens_black);
-        ZEB_DrawCenteredText(920, screens_menufont, "THANK\nYOU\nFOR\nPLAYING!");
-        ZEB_DrawCenteredText(1020, screens_smallfont, "%s", time);
-        ZEB_DrawCenteredText(1040, screens_smallfont, "%s", SCREENS_CREDIT);
-        ZEB_SwapBuffers();
-        ZEB_GetKeys(nullptr, &pressed);
-        if (pressed & ZEB_KEY_ENTER)
-            screens_exit();
+}
+
+int WinPass()
+{
+    int pressed = 0;
+    ZEB_WaitRefresh();
+    ZEB_DrawBitmap(0, 0, screens_finish);
+    ZEB_DrawScaledBitmap(240, 900, 1440, 200, screens_black);
+    ZEB_DrawCenteredText(920, screens_menufont, "THANK\nYOU\nFOR\nPLAYING!");
+    ZEB_DrawCenteredText(1020, screens_smallfont, "%s", screens_time);
+    ZEB_DrawCenteredText(1040, screens_smallfont, "%s", SCREENS_CREDIT);
+    ZEB_SwapBuffers();
+    ZEB_GetKeys(nullptr, &pressed);
+    return (pressed & ZEB_KEY_ENTER) != 0;
+}
+
+void WinScreen(int playtime, int)
+{
+    WinStart(playtime);
+    while (!WinPass()) {
     }
+    screens_exit();
 }

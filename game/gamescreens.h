@@ -21,8 +21,22 @@ struct s_titlemenu {
 void TitleMenuPass(s_titlemenu *menu, int pressed);
 
 void SplashScreen(); // draws nothing
+
+// The title screen's parts, one pass each, for the game's pass (gamepass.h): TitleStart loads the screen's
+// pictures and fonts, sets bgsettings to 1 and rewinds the logo and the menu; TitleIntroPass is one pass
+// of the logo slide, 1 once it is over (ENTER or the slide's end); TitleMenuScreenPass is one pass of the
+// menu, returning its action (TITLE_STAY until a choice; nothing is drawn in the pass that chooses
+// TITLE_EXIT); TitleEnd starts the chosen game (NewGame or LoadSettings) and releases all graphics.
+void TitleStart();
+int TitleIntroPass();
+int TitleMenuScreenPass();
+void TitleEnd(int action);
 // Logo slide, then the menu until a game is started (NewGame) or loaded (LoadSettings); releases all
 // graphics before it returns. EXIT GAME ends the process with status 1.
 void TitleScreen();
 // Shows the play time (frames) until ENTER is newly pressed, then ends the process with status 1.
 void WinScreen(int playtime, int);
+// The end screen's parts: WinStart loads its pictures and fonts and keeps the play time's text; WinPass is
+// one pass, 1 when ENTER is newly pressed.
+void WinStart(int playtime);
+int WinPass();

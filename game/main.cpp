@@ -1,11 +1,18 @@
-// main: the game's start-up, its frame loop, and the wreck and water screens that interrupt play.
-// Depends on every game module and the engine; runs on the game thread, started by the shell.
+// main: the game's start-up, its passes over the screens (gamepass.h), the frame loop built on them, and the
+// wreck and water screens that interrupt play. Depends on every game module and the engine; runs on the
+// game thread, started by the shell.
 #include "game.h"
 
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "gamepass.h"
 #include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "pausemenu.h"
+#include "replaymode.h"
 
 // ---- module state ----
 
@@ -18,17 +25,9 @@ int keytrig = 0;
 
 s_sound kaztheme;
 
-// ---- internal functions ----
+static int main_screen = SCREEN_START;
 
-static void main_startup()
-{
-    GetDesktopResolution(horizontal, vertical);
-    corefile_mountimage(gamepaths_resroot(), 2);
-    ZEB_InitVideo(horizontal, vertical, 1);
-    ZEB_SetTitle("ZEB - KAZ PI");
-    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
-    StartSound();
-}
+// ---- internal functions ----
 
 // One pass of the wreck or water screen: the picture, the black panel and the two texts.
 static void main_crashpass(s_bitmap picture, const char *title)
@@ -50,7 +49,76 @@ static void main_tohospital()
     player.speed = 0.0f;
 }
 
+// The screen after the game frame and the three screens that interrupt it, in the loop's fixed order.
+static int main_afterplay()
+{
+    if (pauze)
+        return SCREEN_PAUSE;
+    if (wallcrash)
+        return SCREEN_WRECK;
+    if (watercrash)
+        return SCREEN_WATER;
+    if (gameactive)
+        return SCREEN_PLAY;
+    ZEB_FlushGraphics();
+    WinStart(player.playtime);
+    return SCREEN_END;
+}
+
+static int main_titlepass(int screen)
+{
+    if (screen == SCREEN_START) {
+        SplashScreen();
+        TitleStart();
+    }
+    if (screen != SCREEN_MENU)
+        return TitleIntroPass() ? SCREEN_MENU : SCREEN_INTRO;
+    int action = TitleMenuScreenPass();
+    if (action == TITLE_STAY)
+        return SCREEN_MENU;
+    if (action == TITLE_EXIT)
+        return SCREEN_DONE;
+    TitleEnd(action);
+    LoadGraphics();
+    gameactive = 1;
+    return SCREEN_PLAY;
+}
+
+static int main_screenpass(int screen)
+{
+    switch (screen) {
+    case SCREEN_START:
+    case SCREEN_INTRO:
+    case SCREEN_MENU: return main_titlepass(screen);
+    case SCREEN_PLAY:
+        ZEB_WaitRefresh();
+        GameFrame();
+        return main_afterplay();
+    case SCREEN_PAUSE: PauseMenu(); return main_afterplay();
+    case SCREEN_WRECK:
+        main_crashpass(bmp_crash, "YOU\nWRECKED\nYOUR\nCAR!");
+        WreckStep(keytrig);
+        return main_afterplay();
+    case SCREEN_WATER:
+        main_crashpass(bmp_watercrash, "YOU\nCRASHED\nINTO\nWATER!");
+        WaterStep(keytrig);
+        return main_afterplay();
+    case SCREEN_END: return WinPass() ? SCREEN_DONE : SCREEN_END;
+    default: return SCREEN_DONE;
+    }
+}
+
 // ---- public functions ----
+
+void GameStartup()
+{
+    GetDesktopResolution(horizontal, vertical);
+    corefile_mountimage(gamepaths_resroot(), 2);
+    ZEB_InitVideo(horizontal, vertical, 1);
+    ZEB_SetTitle("ZEB - KAZ PI");
+    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+    StartSound();
+}
 
 void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
 
@@ -91,27 +159,46 @@ void WaterStep(int pressed)
     main_tohospital();
 }
 
+int GamePass()
+{
+    if (main_screen == SCREEN_DONE)
+        return 0;
+    main_screen = main_screenpass(main_screen);
+    return main_screen != SCREEN_DONE;
+}
+
+int GameScreen() { return main_screen; }
+
+void ResetGameState()
+{
+    if (main_screen != SCREEN_START)
+        ZEB_FlushGraphics();
+    main_screen = SCREEN_START;
+    gameactive = gamesaved = key = keytrig = 0;
+    level = 1;
+    currentmission = missionstate = l1bdes = 0;
+    Bhit = 100;
+    pauzeselect = pauzestate = 1;
+    delay = 0;
+    memset(&player, 0, sizeof(player));
+    memset(enemy, 0, sizeof(enemy));
+    memset(&bullet, 0, sizeof(bullet));
+    pauze = wallcrash = watercrash = 0;
+    scrollx = scrolly = 0;
+    bgsettings = 0;
+    ResetEffects();
+    ZEB_ResetKeys();
+}
+
 void coremain()
 {
-    main_startup();
-    SplashScreen();
-    TitleScreen();
-    LoadGraphics();
-    gameactive = 1;
-    while (gameactive) {
-        ZEB_WaitRefresh();
-        GameFrame();
-        while (pauze)
-            PauseMenu();
-        while (wallcrash) {
-            main_crashpass(bmp_crash, "YOU\nWRECKED\nYOUR\nCAR!");
-            WreckStep(keytrig);
-        }
-        while (watercrash) {
-            main_crashpass(bmp_watercrash, "YOU\nCRASHED\nINTO\nWATER!");
-            WaterStep(keytrig);
-        }
+    GameStartup();
+    while (ReplayGoesOn() && GamePass()) {
     }
-    ZEB_FlushGraphics();
-    WinScreen(player.playtime, 0);
+    ReplayStop();
+    // A recording played to its end leaves the ending to the shell, as a closed window does.
+    if (GameScreen() != SCREEN_DONE)
+        return;
+    fflush(stdout);
+    _exit(1);
 }

@@ -21,6 +21,11 @@
 
 static const char SAVEGAME_NAME[] = "savedata.dat";
 
+// ---- module state ----
+
+static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
+static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+
 // ---- types ----
 
 // Cursors over the 392 bytes; every item is 4 bytes, and the fixed item count bounds every access.
@@ -335,6 +340,31 @@ void LoadSettingsFile(const char *path)
     LoadSettingsFromMemory(path, bytes, got);
 }
 
-int SetSettings() { return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1)); }
+void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
+{
+    savegame_redirectsave = save;
+    savegame_redirectload = load;
+}
 
-void LoadSettings() { LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0)); }
+int SetSettings()
+{
+    if (savegame_redirectsave) {
+        unsigned char record[SAVEGAME_SIZE];
+        SaveSettingsToMemory(record);
+        return savegame_redirectsave(record);
+    }
+    return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
+}
+
+void LoadSettings()
+{
+    if (savegame_redirectload) {
+        unsigned char record[SAVEGAME_SIZE];
+        if (savegame_redirectload(record))
+            LoadSettingsFromMemory("the recording's saved game", record, SAVEGAME_SIZE);
+        else
+            NewGame();
+        return;
+    }
+    LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
+}

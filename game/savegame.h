@@ -44,6 +44,11 @@ int SetSettings();
 // field) and starts a new game instead; the file itself is left as it is.
 void LoadSettings();
 
+// While set (replays), SetSettings and LoadSettings leave "savedata.dat" alone: SetSettings hands the 392
+// bytes to save and returns its answer; LoadSettings takes the state from the bytes load fills when it
+// returns 1, and starts a new game when it returns 0. Nulls restore the file.
+void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record));
+
 // The cores behind the two file calls: the state as 392 bytes, and the state from bytes: 1 if taken; 0
 // after printing one line naming the file as name and starting a new game. Any size but 392 is refused.
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);

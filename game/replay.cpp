@@ -1,0 +1,450 @@
+// replay: the recording file's reader and writer, the build id and the content id (replay.h). The reader
+// takes bytes through a cursor that cannot run past the end. Any thread; no state of its own.
+#include "replay.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "logicid.h"
+
+// ---- constants ----
+
+static const unsigned char REPLAY_MAGIC[8] = {'K', 'A', 'Z', 'P', 'I', 'R', 'E', 'C'};
+static const int REPLAY_RUNSIZE = 6;
+
+// ---- types ----
+
+struct s_replaycursor {
+    const unsigned char *bytes;
+    size_t size;
+    size_t pos;
+    int failed; // 1 once a read ran past the end; every later read gives 0
+};
+
+// ---- internal functions ----
+
+static uint64_t replay_get(s_replaycursor *c, int n)
+{
+    if (c->failed || c->size - c->pos < (size_t)n) {
+        c->failed = 1;
+        return 0;
+    }
+    uint64_t v = 0;
+    for (int i = 0; i < n; i++)
+        v |= (uint64_t)c->bytes[c->pos + i] << (8 * i);
+    c->pos += n;
+    return v;
+}
+
+static void replay_put(std::vector<unsigned char> *out, uint64_t v, int n)
+{
+    for (int i = 0; i < n; i++)
+        out->push_back((unsigned char)(v >> (8 * i)));
+}
+
+static uint32_t replay_crc32(const unsigned char *bytes, size_t size)
+{
+    // The table is built on each call: it costs far less than the file's own bytes and keeps no state.
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; i++) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; k++)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[i] = c;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++)
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+static void replay_why(char *why, const char *text) { snprintf(why, REPLAY_WHYSIZE, "%s", text); }
+
+// The header up to the pass count; 0 with why set.
+static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
+{
+    if (c->size < sizeof(REPLAY_MAGIC) || memcmp(c->bytes, REPLAY_MAGIC, sizeof(REPLAY_MAGIC)) != 0) {
+        replay_why(why, "not a KAZ PI recording");
+        return 0;
+    }
+    c->pos = sizeof(REPLAY_MAGIC);
+    uint32_t version = (uint32_t)replay_get(c, 4);
+    if (!c->failed && version != (uint32_t)REPLAY_VERSION) {
+        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads version %d", version, REPLAY_VERSION);
+        return 0;
+    }
+    int n = (int)replay_get(c, 2);
+    if (!c->failed && (n < 1 || n > REPLAY_BUILDIDMAX)) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: a build id of %d bytes", n);
+        return 0;
+    }
+    for (int i = 0; i < n; i++) {
+        int ch = (int)replay_get(c, 1);
+        if (!c->failed && (ch < 0x20 || ch > 0x7E)) {
+            replay_why(why, "damaged: the build id is not text");
+            return 0;
+        }
+        out->buildid[i] = (char)ch;
+    }
+    out->buildid[c->failed ? 0 : n] = 0;
+    out->contentid = replay_get(c, 8);
+    out->start = (int)replay_get(c, 1);
+    out->pictures = (int)replay_get(c, 1);
+    out->hasload = (int)replay_get(c, 1);
+    if (c->failed)
+        return 1;
+    if (out->start != REPLAY_START_TITLE || out->pictures > 2 || out->hasload > 1) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: start %d, pictures %d, load %d (start 0, pictures 0..2, load 0..1)",
+                 out->start, out->pictures, out->hasload);
+        return 0;
+    }
+    for (int i = 0; out->hasload && i < REPLAY_LOADSIZE; i++)
+        out->load[i] = (unsigned char)replay_get(c, 1);
+    return 1;
+}
+
+// The runs and their sum; 0 with why set.
+static int replay_readruns(s_replaycursor *c, s_replay *out, char *why)
+{
+    out->passes = (uint32_t)replay_get(c, 4);
+    uint32_t count = (uint32_t)replay_get(c, 4);
+    if (c->failed)
+        return 1;
+    // The runs must fit in what is left, the checksum aside, before any room is taken for them.
+    if ((uint64_t)count * REPLAY_RUNSIZE > c->size - c->pos) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %u runs do not fit in the file", count);
+        return 0;
+    }
+    out->runs.resize(count);
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < count; i++) {
+        out->runs[i].mask = (uint16_t)replay_get(c, 2);
+        out->runs[i].count = (uint32_t)replay_get(c, 4);
+        if (out->runs[i].count == 0) {
+            snprintf(why, REPLAY_WHYSIZE, "damaged: run %u counts 0 passes", i + 1);
+            return 0;
+        }
+        sum += out->runs[i].count;
+    }
+    if (sum != out->passes) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: the runs hold %llu passes, the header says %u",
+                 (unsigned long long)sum, out->passes);
+        return 0;
+    }
+    return 1;
+}
+
+static std::string replay_logicrevision()
+{
+    std::string id = "kazpi " KAZPI_VERSION " logic " KAZPI_LOGICID;
+#if defined(__clang__)
+    id += "; clang " __clang_version__;
+#elif defined(__GNUC__)
+    id += "; gcc " __VERSION__;
+#else
+    id += "; compiler unknown";
+#endif
+    return id;
+}
+
+static std::string replay_target()
+{
+#if defined(__x86_64__)
+    std::string id = "; x86_64";
+#elif defined(__i386__)
+    std::string id = "; i386";
+#elif defined(__aarch64__)
+    std::string id = "; aarch64";
+#else
+    std::string id = "; other target";
+#endif
+#if defined(__SSE2_MATH__)
+    id += " sse2-math";
+#endif
+#if defined(__FMA__)
+    id += " fma";
+#endif
+#if defined(__FAST_MATH__)
+    id += " fast-math";
+#endif
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+    id += " finite-math";
+#endif
+    id += " eval " + std::to_string((int)FLT_EVAL_METHOD);
+#if defined(__GLIBC__)
+    id += "; glibc " + std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__);
+#endif
+    return id;
+}
+
+// The regular files under dir + "/" + rel, sorted by name, as paths relative to the root.
+static int replay_listfiles(const std::string &root, const std::string &rel, std::vector<std::string> *out)
+{
+    std::string path = rel.empty() ? root : root + "/" + rel;
+    DIR *d = opendir(path.c_str());
+    if (!d)
+        return 0;
+    std::vector<std::string> names;
+    while (dirent *e = readdir(d))
+        if (e->d_name[0] != '.')
+            names.push_back(e->d_name);
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
+        std::string sub = rel.empty() ? name : rel + "/" + name;
+        struct stat st;
+        if (stat((root + "/" + sub).c_str(), &st) != 0)
+            return 0;
+        if (S_ISDIR(st.st_mode) && !replay_listfiles(root, sub, out))
+            return 0;
+        if (S_ISREG(st.st_mode))
+            out->push_back(sub);
+    }
+    return 1;
+}
+
+// Mixes bytes into h eight at a time (a word-wise FNV-1a step), then the tail byte by byte.
+static uint64_t replay_mix(uint64_t h, const unsigned char *bytes, size_t size)
+{
+    const uint64_t prime = 0x100000001B3ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        memcpy(&w, bytes + i, 8);
+        h = (h ^ w) * prime;
+    }
+    for (; i < size; i++)
+        h = (h ^ bytes[i]) * prime;
+    return h;
+}
+
+static int replay_hashfile(const std::string &path, uint64_t *h)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::vector<unsigned char> buffer(1 << 16);
+    uint64_t total = 0;
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        *h = replay_mix(*h, buffer.data(), got);
+        total += got;
+    }
+    int ok = !ferror(f);
+    fclose(f);
+    unsigned char size[8];
+    for (int i = 0; i < 8; i++)
+        size[i] = (unsigned char)(total >> (8 * i));
+    *h = replay_mix(*h, size, 8);
+    return ok;
+}
+
+// Writes all of bytes to a new file at path, synced. 1 on success.
+static int replay_writeall(const char *path, const unsigned char *bytes, size_t size)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return 0;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += (size_t)n;
+    }
+    int ok = done == size && fsync(fd) == 0;
+    int reason = errno;
+    ok = close(fd) == 0 && ok;
+    errno = ok ? 0 : reason;
+    if (!ok)
+        unlink(path);
+    return ok;
+}
+
+// ---- public functions ----
+
+void ReplayInit(s_replay *r, uint64_t contentid)
+{
+    snprintf(r->buildid, sizeof(r->buildid), "%s", ReplayBuildId());
+    r->contentid = contentid;
+    r->start = REPLAY_START_TITLE;
+    r->pictures = 0;
+    r->hasload = 0;
+    memset(r->load, 0, sizeof(r->load));
+    r->passes = 0;
+    r->runs.clear();
+}
+
+int ReplayAppend(s_replay *r, int mask)
+{
+    if (r->passes == UINT32_MAX)
+        return 0;
+    uint16_t m = (uint16_t)mask;
+    if (!r->runs.empty() && r->runs.back().mask == m)
+        r->runs.back().count++;
+    else
+        r->runs.push_back({m, 1});
+    r->passes++;
+    return 1;
+}
+
+int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why)
+{
+    s_replaycursor c = {bytes, size, 0, 0};
+    out->runs.clear();
+    if (!replay_readheader(&c, out, why) || !replay_readruns(&c, out, why))
+        return 0;
+    size_t body = c.pos;
+    uint32_t crc = (uint32_t)replay_get(&c, 4);
+    if (c.failed) {
+        replay_why(why, "damaged: the file is short");
+        return 0;
+    }
+    if (c.pos != size) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %zu bytes after the end", size - c.pos);
+        return 0;
+    }
+    if (crc != replay_crc32(bytes, body)) {
+        replay_why(why, "damaged: the checksum does not match");
+        return 0;
+    }
+    return 1;
+}
+
+int ReplayCheckIds(const s_replay *r, uint64_t contentid, char *why)
+{
+    if (strcmp(r->buildid, ReplayBuildId()) != 0) {
+        snprintf(why, REPLAY_WHYSIZE, "made by another build of the game (%s)", r->buildid);
+        return 0;
+    }
+    if (r->contentid != contentid) {
+        snprintf(why, REPLAY_WHYSIZE, "made with other resources (content id %016llx, these are %016llx)",
+                 (unsigned long long)r->contentid, (unsigned long long)contentid);
+        return 0;
+    }
+    return 1;
+}
+
+int ReplayMaskAt(const s_replay *r, size_t *run, uint32_t *used)
+{
+    while (*run < r->runs.size() && *used >= r->runs[*run].count) {
+        (*run)++;
+        *used = 0;
+    }
+    if (*run >= r->runs.size())
+        return -1;
+    (*used)++;
+    return r->runs[*run].mask;
+}
+
+std::vector<unsigned char> ReplayEncode(const s_replay *r)
+{
+    std::vector<unsigned char> out(REPLAY_MAGIC, REPLAY_MAGIC + sizeof(REPLAY_MAGIC));
+    size_t n = std::min(strlen(r->buildid), (size_t)REPLAY_BUILDIDMAX);
+    replay_put(&out, REPLAY_VERSION, 4);
+    replay_put(&out, n, 2);
+    out.insert(out.end(), r->buildid, r->buildid + n);
+    replay_put(&out, r->contentid, 8);
+    replay_put(&out, r->start, 1);
+    replay_put(&out, r->pictures, 1);
+    replay_put(&out, r->hasload ? 1 : 0, 1);
+    if (r->hasload)
+        out.insert(out.end(), r->load, r->load + REPLAY_LOADSIZE);
+    replay_put(&out, r->passes, 4);
+    replay_put(&out, r->runs.size(), 4);
+    for (const s_replayrun &run : r->runs) {
+        replay_put(&out, run.mask, 2);
+        replay_put(&out, run.count, 4);
+    }
+    replay_put(&out, replay_crc32(out.data(), out.size()), 4);
+    return out;
+}
+
+int ReplayWriteFile(const char *path, const s_replay *r, char *why)
+{
+    std::vector<unsigned char> bytes = ReplayEncode(r);
+    std::string temp = std::string(path) + ".tmp";
+    if (!replay_writeall(temp.c_str(), bytes.data(), bytes.size())) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), strerror(errno));
+        return 0;
+    }
+    if (rename(temp.c_str(), path) != 0) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, strerror(errno));
+        unlink(temp.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+int ReplayReadFile(const char *path, s_replay *out, char *why)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, strerror(errno));
+        return 0;
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char buffer[1 << 14];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), f)) > 0 && bytes.size() <= REPLAY_FILEMAX)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    int failed = ferror(f);
+    fclose(f);
+    char reason[REPLAY_WHYSIZE];
+    if (failed)
+        snprintf(reason, sizeof(reason), "cannot be read");
+    else if (bytes.size() > REPLAY_FILEMAX)
+        snprintf(reason, sizeof(reason), "longer than %zu bytes", REPLAY_FILEMAX);
+    else if (ReplayRead(bytes.data(), bytes.size(), out, reason))
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%s: %s", path, reason);
+    return 0;
+}
+
+const char *ReplayBuildId()
+{
+    static const std::string id = (replay_logicrevision() + replay_target()).substr(0, REPLAY_BUILDIDMAX);
+    return id.c_str();
+}
+
+int ReplayContentId(const char *dir, uint64_t *id, char *why)
+{
+    std::vector<std::string> files;
+    if (!replay_listfiles(dir, "", &files)) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, strerror(errno));
+        return 0;
+    }
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (const std::string &name : files) {
+        h = replay_mix(h, (const unsigned char *)name.c_str(), name.size() + 1);
+        if (!replay_hashfile(std::string(dir) + "/" + name, &h)) {
+            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(), strerror(errno));
+            return 0;
+        }
+    }
+    *id = h;
+    return 1;
+}
+
+uint64_t ReplayHash(const unsigned char *bytes, size_t size)
+{
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; i++)
+        h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}

@@ -1,0 +1,661 @@
+// Recordings: the file's round trip and its refusals, the options, and the game's passes on the null
+// backends: a scripted play run as a recording, twice and after other plays (ResetGameState), its events,
+// its save kept in memory, and a recording taken from the keys played back to the same end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "driver_null.h"
+#include "gamemath.h"
+#include "gamepass.h"
+#include "input.h"
+#include "pausemenu.h"
+#include "replaymode.h"
+#include "savegame.h"
+#include "storyline.h"
+
+namespace
+{
+
+const std::string kRes = ZEB_SOURCE_DIR "/res";
+
+// Appends count passes holding mask.
+void hold(s_replay *r, int mask, int count)
+{
+    for (int i = 0; i < count; i++)
+        ReplayAppend(r, mask);
+}
+
+// Presses mask for one pass and lets go for one.
+void tap(s_replay *r, int mask)
+{
+    hold(r, mask, 1);
+    hold(r, 0, 1);
+}
+
+// From the title screen to a new game: ENTER ends the logo, ENTER takes START NEW GAME.
+void toNewGame(s_replay *r)
+{
+    hold(r, 0, 2);
+    tap(r, ZEB_KEY_ENTER);
+    tap(r, ZEB_KEY_ENTER);
+}
+
+// In play: open the pause menu, go to SAVE GAME, save, then to EXIT and leave; ENTER on the end screen.
+void saveAndLeave(s_replay *r)
+{
+    tap(r, ZEB_KEY_ESC);
+    tap(r, ZEB_KEY_RIGHT);
+    hold(r, 0, 12);
+    tap(r, ZEB_KEY_RIGHT);
+    tap(r, ZEB_KEY_ENTER);
+    hold(r, 0, 12);
+    tap(r, ZEB_KEY_ENTER);
+    tap(r, ZEB_KEY_ESC);
+    hold(r, 0, 12);
+    tap(r, ZEB_KEY_RIGHT);
+    tap(r, ZEB_KEY_ENTER);
+    hold(r, 0, 12);
+    tap(r, ZEB_KEY_ENTER);
+    hold(r, 0, 3);
+    hold(r, ZEB_KEY_ENTER, 1);
+}
+
+// A play that drives up the road from the hospital, turns, saves and leaves.
+s_replay drivingPlay()
+{
+    s_replay r;
+    ReplayInit(&r, 0);
+    toNewGame(&r);
+    hold(&r, ZEB_KEY_UP, 120);
+    hold(&r, ZEB_KEY_UP | ZEB_KEY_LEFT, 30);
+    hold(&r, ZEB_KEY_DOWN, 40);
+    hold(&r, ZEB_KEY_CTRL, 1);
+    hold(&r, 0, 20);
+    saveAndLeave(&r);
+    return r;
+}
+
+struct Event {
+    uint32_t pass;
+    std::string what;
+    bool operator==(const Event &o) const { return pass == o.pass && what == o.what; }
+};
+
+void collect(uint32_t pass, const char *what, void *ctx)
+{
+    static_cast<std::vector<Event> *>(ctx)->push_back({pass, what});
+}
+
+struct Played {
+    s_replayend end;
+    std::vector<Event> events;
+};
+
+Played run(const s_replay &r)
+{
+    Played out;
+    ReplayRun(&r, collect, &out.events, &out.end);
+    return out;
+}
+
+bool contains(const std::vector<Event> &events, const std::string &what)
+{
+    for (const Event &e : events)
+        if (e.what == what)
+            return true;
+    return false;
+}
+
+// The game started once for the program, in a working folder holding a link to res/.
+class GameReplay : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite()
+    {
+        static char dir[] = "/tmp/kazpi_replay_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        workdir = dir;
+        ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
+        ASSERT_EQ(chdir(dir), 0);
+        driver_null_setmillistep(15);
+        GameStartup();
+    }
+    static void TearDownTestSuite()
+    {
+        unlink((workdir + "/res").c_str());
+        rmdir(workdir.c_str());
+    }
+    void SetUp() override
+    {
+        if (access((kRes + "/title.tga").c_str(), R_OK) != 0)
+            GTEST_SKIP() << "res/ is not generated (make res): " << kRes;
+    }
+    static std::string workdir;
+};
+std::string GameReplay::workdir;
+
+} // namespace
+
+// ---- the file ----
+
+TEST(ReplayFile, RoundTripKeepsEveryField)
+{
+    s_replay r = drivingPlay();
+    r.contentid = 0x0123456789ABCDEFull;
+    r.pictures = 2;
+    r.hasload = 1;
+    for (int i = 0; i < REPLAY_LOADSIZE; i++)
+        r.load[i] = (unsigned char)(i * 7);
+    std::vector<unsigned char> bytes = ReplayEncode(&r);
+    s_replay back;
+    char why[REPLAY_WHYSIZE] = "";
+    ASSERT_TRUE(ReplayRead(bytes.data(), bytes.size(), &back, why)) << why;
+    EXPECT_STREQ(back.buildid, ReplayBuildId());
+    EXPECT_EQ(back.contentid, r.contentid);
+    EXPECT_EQ(back.pictures, 2);
+    EXPECT_EQ(back.hasload, 1);
+    EXPECT_EQ(memcmp(back.load, r.load, REPLAY_LOADSIZE), 0);
+    EXPECT_EQ(back.passes, r.passes);
+    ASSERT_EQ(back.runs.size(), r.runs.size());
+    for (size_t i = 0; i < r.runs.size(); i++) {
+        EXPECT_EQ(back.runs[i].mask, r.runs[i].mask);
+        EXPECT_EQ(back.runs[i].count, r.runs[i].count);
+    }
+    EXPECT_EQ(ReplayEncode(&back), bytes);
+}
+
+TEST(ReplayFile, RunsAreRunLengthEncoded)
+{
+    s_replay r;
+    ReplayInit(&r, 0);
+    hold(&r, ZEB_KEY_UP, 1000);
+    hold(&r, 0xFFFF, 1);
+    hold(&r, ZEB_KEY_UP, 2);
+    ASSERT_EQ(r.runs.size(), 3u);
+    EXPECT_EQ(r.runs[0].count, 1000u);
+    EXPECT_EQ(r.runs[1].mask, 0xFFFF);
+    EXPECT_EQ(r.passes, 1003u);
+    size_t run = 0;
+    uint32_t used = 0;
+    std::vector<int> masks;
+    int mask;
+    while ((mask = ReplayMaskAt(&r, &run, &used)) >= 0)
+        masks.push_back(mask);
+    ASSERT_EQ(masks.size(), 1003u);
+    EXPECT_EQ(masks[999], ZEB_KEY_UP);
+    EXPECT_EQ(masks[1000], 0xFFFF);
+    EXPECT_EQ(masks[1002], ZEB_KEY_UP);
+}
+
+TEST(ReplayFile, EveryShorterFileIsRefused)
+{
+    s_replay r = drivingPlay();
+    r.hasload = 1;
+    std::vector<unsigned char> bytes = ReplayEncode(&r);
+    for (size_t size = 0; size < bytes.size(); size++) {
+        s_replay back;
+        char why[REPLAY_WHYSIZE] = "";
+        std::vector<unsigned char> part(bytes.begin(), bytes.begin() + size);
+        EXPECT_FALSE(ReplayRead(part.data(), part.size(), &back, why)) << size;
+        EXPECT_NE(why[0], 0) << size;
+    }
+}
+
+// Patches the little-endian value of n bytes at offset.
+static void patch(std::vector<unsigned char> *bytes, size_t offset, uint64_t v, int n)
+{
+    for (int i = 0; i < n; i++)
+        (*bytes)[offset + i] = (unsigned char)(v >> (8 * i));
+}
+
+// Puts a right checksum back after a patch, so the field's own check is what refuses.
+static void reseal(std::vector<unsigned char> *bytes)
+{
+    bytes->resize(bytes->size() - 4);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : *bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; k++)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; i++)
+        bytes->push_back((unsigned char)(crc >> (8 * i)));
+}
+
+TEST(ReplayFile, DamagedFilesAreRefusedNamingWhy)
+{
+    s_replay r;
+    ReplayInit(&r, 0);
+    hold(&r, ZEB_KEY_UP, 5);
+    hold(&r, 0, 5);
+    const std::vector<unsigned char> good = ReplayEncode(&r);
+    size_t idlen = strlen(r.buildid);
+    size_t passes = 14 + idlen + 8 + 3;
+    size_t firstcount = passes + 8 + 2;
+    struct Case {
+        const char *name;
+        size_t offset;
+        uint64_t value;
+        int n;
+        bool seal;
+        const char *why;
+    } cases[] = {
+        {"magic", 0, 'X', 1, true, "not a KAZ PI recording"},
+        {"version", 8, 2, 4, true, "format version 2"},
+        {"empty build id", 12, 0, 2, true, "build id of 0 bytes"},
+        {"start", 14 + idlen + 8, 1, 1, true, "start 1"},
+        {"pictures", 14 + idlen + 9, 3, 1, true, "pictures 3"},
+        {"load flag", 14 + idlen + 10, 2, 1, true, "load 2"},
+        {"pass count", passes, 11, 4, true, "header says 11"},
+        {"run count too large", passes + 4, 1000, 4, true, "do not fit"},
+        {"zero count", firstcount, 0, 4, true, "run 1 counts 0"},
+        {"checksum", good.size() - 1, good.back() ^ 1, 1, false, "checksum"},
+        {"a flipped mask", firstcount - 2, ZEB_KEY_DOWN, 2, false, "checksum"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> bytes = good;
+        patch(&bytes, c.offset, c.value, c.n);
+        if (c.seal)
+            reseal(&bytes);
+        s_replay back;
+        char why[REPLAY_WHYSIZE] = "";
+        EXPECT_FALSE(ReplayRead(bytes.data(), bytes.size(), &back, why));
+        EXPECT_NE(strstr(why, c.why), nullptr) << why;
+    }
+    std::vector<unsigned char> longer = good;
+    longer.push_back(0);
+    s_replay back;
+    char why[REPLAY_WHYSIZE] = "";
+    EXPECT_FALSE(ReplayRead(longer.data(), longer.size(), &back, why));
+    EXPECT_STREQ(why, "damaged: 1 bytes after the end");
+}
+
+TEST(ReplayFile, ForeignBuildAndContentAreRefused)
+{
+    s_replay r;
+    ReplayInit(&r, 42);
+    char why[REPLAY_WHYSIZE] = "";
+    EXPECT_TRUE(ReplayCheckIds(&r, 42, why));
+    EXPECT_FALSE(ReplayCheckIds(&r, 43, why));
+    EXPECT_NE(strstr(why, "other resources"), nullptr) << why;
+    snprintf(r.buildid, sizeof(r.buildid), "kazpi 0.9 logic 0000000000000000; gcc 1.0; x86_64");
+    EXPECT_FALSE(ReplayCheckIds(&r, 42, why));
+    EXPECT_NE(strstr(why, "another build"), nullptr) << why;
+}
+
+TEST(ReplayFile, BuildIdNamesTheLogicAndTheCompiler)
+{
+    std::string id = ReplayBuildId();
+    EXPECT_EQ(id.rfind("kazpi ", 0), 0u) << id;
+    EXPECT_NE(id.find(" logic "), std::string::npos) << id;
+    EXPECT_NE(id.find(" eval "), std::string::npos) << id;
+    EXPECT_LE(id.size(), (size_t)REPLAY_BUILDIDMAX);
+}
+
+TEST(ReplayFile, WrittenThroughATemporaryFileAndReadBack)
+{
+    char dir[] = "/tmp/kazpi_replayfile_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/play.rec";
+    s_replay r = drivingPlay();
+    char why[REPLAY_WHYSIZE] = "";
+    ASSERT_TRUE(ReplayWriteFile(path.c_str(), &r, why)) << why;
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    s_replay back;
+    ASSERT_TRUE(ReplayReadFile(path.c_str(), &back, why)) << why;
+    EXPECT_EQ(ReplayEncode(&back), ReplayEncode(&r));
+    // A folder that cannot be written keeps what was there and says so.
+    std::string missing = std::string(dir) + "/no/such/play.rec";
+    EXPECT_FALSE(ReplayWriteFile(missing.c_str(), &r, why));
+    EXPECT_NE(strstr(why, "cannot be written"), nullptr) << why;
+    unlink(path.c_str());
+    rmdir(dir);
+}
+
+TEST(ReplayFile, ContentIdFollowsNamesSizesAndBytes)
+{
+    char dir[] = "/tmp/kazpi_content_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string root = dir;
+    auto put = [&](const std::string &name, const std::string &text) {
+        FILE *f = fopen((root + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    };
+    mkdir((root + "/sound").c_str(), 0777);
+    put("a.tga", "picture");
+    put("sound/b.wav", "sound");
+    uint64_t first = 0, id = 0;
+    char why[REPLAY_WHYSIZE] = "";
+    ASSERT_TRUE(ReplayContentId(dir, &first, why)) << why;
+    put(".generated", "stamp");
+    ASSERT_TRUE(ReplayContentId(dir, &id, why));
+    EXPECT_EQ(id, first) << "dot files are left out";
+    put("a.tga", "pictura");
+    ASSERT_TRUE(ReplayContentId(dir, &id, why));
+    EXPECT_NE(id, first);
+    put("a.tga", "picture");
+    rename((root + "/a.tga").c_str(), (root + "/c.tga").c_str());
+    ASSERT_TRUE(ReplayContentId(dir, &id, why));
+    EXPECT_NE(id, first);
+    EXPECT_FALSE(ReplayContentId((root + "/none").c_str(), &id, why));
+    for (const char *name : {"c.tga", "sound/b.wav", ".generated"})
+        unlink((root + "/" + name).c_str());
+    rmdir((root + "/sound").c_str());
+    rmdir(dir);
+}
+
+// ---- the options ----
+
+TEST(ReplayOptionsTest, TakesTheTwoOptionsOutOfTheCommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int ok;
+        std::vector<std::string> left;
+    } cases[] = {
+        {{"kazpi"}, 1, {"kazpi"}},
+        {{"kazpi", "--window", "--record", "a.rec", "--mute"}, 1, {"kazpi", "--window", "--mute"}},
+        {{"kazpi", "--replay=b.rec"}, 1, {"kazpi"}},
+        {{"kazpi", "--record"}, 0, {}},
+        {{"kazpi", "--replay="}, 0, {}},
+        {{"kazpi", "--record", "a", "--replay", "b"}, 0, {}},
+        {{"kazpi", "--recording"}, 1, {"kazpi", "--recording"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "none");
+        // Each case is parsed by a fresh copy of the module state: a child process.
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::vector<char *> argv;
+            for (const std::string &a : c.args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            int argc = (int)c.args.size();
+            int ok = ReplayOptions(&argc, argv.data());
+            int same = !ok || argc == (int)c.left.size();
+            for (int i = 0; same && ok && i < argc; i++)
+                same = c.left[i] == argv[i];
+            _exit(ok == c.ok && same ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+// ---- the game's passes ----
+
+TEST_F(GameReplay, ScriptedPlayGoesFromTheTitleToTheEnd)
+{
+    s_replay r = drivingPlay();
+    Played a = run(r);
+    EXPECT_EQ(a.end.screen, SCREEN_DONE);
+    EXPECT_EQ(a.end.passes, r.passes);
+    ASSERT_GE(a.events.size(), 5u);
+    EXPECT_EQ(a.events[0], (Event{5, "new game"}));
+    EXPECT_TRUE(contains(a.events, "game saved"));
+    EXPECT_TRUE(contains(a.events, "exit page"));
+    EXPECT_TRUE(contains(a.events, "end screen"));
+    EXPECT_EQ(a.events.back().what, "game left");
+    EXPECT_EQ(a.events.back().pass, r.passes);
+    EXPECT_TRUE(a.end.saved);
+    EXPECT_GT(a.end.playtime, 200);
+    // The car moved away from the hospital, and the saved record says so.
+    unsigned char now[SAVEGAME_SIZE];
+    SaveSettingsToMemory(now);
+    EXPECT_EQ(memcmp(now, a.end.record, SAVEGAME_SIZE), 0);
+    EXPECT_NE(player.y, (float)GAME_HOSPITALY);
+    EXPECT_NE(access((workdir + "/savedata.dat").c_str(), F_OK), 0) << "saves go nowhere";
+}
+
+TEST_F(GameReplay, ResetGameStateMakesRunsRepeat)
+{
+    s_replay a = drivingPlay();
+    s_replay b;
+    ReplayInit(&b, 0);
+    toNewGame(&b);
+    hold(&b, ZEB_KEY_UP | ZEB_KEY_RIGHT, 300);
+    hold(&b, ZEB_KEY_CTRL | ZEB_KEY_UP, 7);
+    tap(&b, ZEB_KEY_ESC);
+    tap(&b, ZEB_KEY_RIGHT); // stopped inside the pause menu, mid-game
+    Played first = run(a);
+    Played other = run(b);
+    Played again = run(a);
+    EXPECT_EQ(again.events, first.events);
+    EXPECT_EQ(again.end.hash, first.end.hash);
+    EXPECT_EQ(again.end.playtime, first.end.playtime);
+    EXPECT_NE(other.end.hash, first.end.hash);
+    EXPECT_EQ(other.end.screen, SCREEN_PAUSE);
+    EXPECT_FALSE(other.end.saved);
+}
+
+TEST_F(GameReplay, ResetGameStateRestoresProgramStartValues)
+{
+    ResetGameState();
+    level = 0;
+    currentmission = 2;
+    missionstate = 2;
+    l1bdes = 1;
+    Bhit = -4;
+    pauzeselect = pauzestate = 5;
+    delay = 7;
+    player.shotdelay = 3;
+    player.bullets[4].active = 1;
+    pauze = wallcrash = watercrash = 1;
+    scrollx = scrolly = 99;
+    ResetGameState();
+    EXPECT_EQ(GameScreen(), SCREEN_START);
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(currentmission, 0);
+    EXPECT_EQ(missionstate, 0);
+    EXPECT_EQ(l1bdes, 0);
+    EXPECT_EQ(Bhit, 100);
+    EXPECT_EQ(pauzeselect, 1);
+    EXPECT_EQ(pauzestate, 1);
+    EXPECT_EQ(delay, 0);
+    EXPECT_EQ(player.shotdelay, 0);
+    EXPECT_EQ(player.bullets[4].active, 0);
+    EXPECT_EQ(pauze + wallcrash + watercrash, 0);
+    EXPECT_EQ(scrollx + scrolly, 0);
+    // The previous key mask is forgotten: a key held before the reset counts as newly pressed after it.
+    int pressed = 0;
+    ZEB_SetKeyMaskSource([] { return ZEB_KEY_ENTER; });
+    ZEB_GetKeys(nullptr, nullptr);
+    ResetGameState();
+    ZEB_GetKeys(nullptr, &pressed);
+    ZEB_SetKeyMaskSource(nullptr);
+    EXPECT_EQ(pressed, ZEB_KEY_ENTER);
+}
+
+// Keys held through the key-state source, by virtual-key code, for the recorded play below.
+static int recordedMask = 0;
+static int recordedKeyDown(int vkey)
+{
+    switch (vkey) {
+    case ZEB_VK_UP: return recordedMask & ZEB_KEY_UP;
+    case ZEB_VK_LEFT: return recordedMask & ZEB_KEY_LEFT;
+    case ZEB_VK_RETURN: return recordedMask & ZEB_KEY_ENTER;
+    case ZEB_VK_CONTROL: return recordedMask & ZEB_KEY_CTRL;
+    default: return 0;
+    }
+}
+
+TEST_F(GameReplay, ARecordingOfTheKeysPlaysBackToTheSameEnd)
+{
+    // The script is played through the keyboard's path while the recorder taps the masks.
+    s_replay script;
+    ReplayInit(&script, 0);
+    toNewGame(&script);
+    hold(&script, ZEB_KEY_UP, 90);
+    hold(&script, ZEB_KEY_UP | ZEB_KEY_LEFT | ZEB_KEY_CTRL, 45);
+    ResetGameState();
+    s_replay recorded;
+    ReplayInit(&recorded, 0);
+    ReplayRecordStart(&recorded);
+    ZEB_SetKeyStateSource(recordedKeyDown);
+    size_t at = 0;
+    uint32_t used = 0;
+    int mask;
+    while ((mask = ReplayMaskAt(&script, &at, &used)) >= 0) {
+        recordedMask = mask;
+        GamePass();
+    }
+    ZEB_SetKeyStateSource(nullptr);
+    ReplayRecordEnd();
+    unsigned char live[SAVEGAME_SIZE];
+    SaveSettingsToMemory(live);
+    EXPECT_EQ(recorded.passes, script.passes);
+    EXPECT_EQ(recorded.pictures, 1);
+    Played back = run(recorded);
+    EXPECT_FALSE(back.end.saved);
+    EXPECT_EQ(memcmp(back.end.record, live, SAVEGAME_SIZE), 0);
+}
+
+TEST_F(GameReplay, LoadGameReadsTheRecordingsSavedGame)
+{
+    Played saved = run(drivingPlay());
+    s_replay r;
+    ReplayInit(&r, 0);
+    r.hasload = 1;
+    memcpy(r.load, saved.end.record, SAVEGAME_SIZE);
+    hold(&r, 0, 2);
+    tap(&r, ZEB_KEY_ENTER);
+    tap(&r, ZEB_KEY_DOWN); // LOAD GAME
+    hold(&r, ZEB_KEY_ENTER, 1);
+    // The run ends in the pass that loads, before any game frame moves the cars on.
+    Played loaded = run(r);
+    EXPECT_EQ(loaded.events.back(), (Event{r.passes, "saved game loaded"}));
+    unsigned char now[SAVEGAME_SIZE];
+    SaveSettingsToMemory(now);
+    EXPECT_EQ(memcmp(now, saved.end.record, SAVEGAME_SIZE), 0);
+    r.hasload = 0;
+    Played fresh = run(r);
+    EXPECT_EQ(fresh.events.back(), (Event{r.passes, "new game"}));
+    EXPECT_EQ(player.x, (float)GAME_HOSPITALX);
+}
+
+// ---- kazreplay ----
+
+struct Ran {
+    int status;
+    std::string out;
+};
+
+// kazreplay with args in the working folder, its standard output (standard error left out).
+static Ran kazreplay(const std::string &dir, const std::string &args)
+{
+    std::string command = "cd '" + dir + "' && " ZEB_BINARY_DIR "/tools/kazreplay " + args + " 2>/dev/null";
+    Ran ran = {-1, ""};
+    FILE *p = popen(command.c_str(), "r");
+    if (!p)
+        return ran;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), p)) > 0)
+        ran.out.append(buffer, got);
+    int status = pclose(p);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+static std::string hex(uint64_t v)
+{
+    char text[17];
+    snprintf(text, sizeof(text), "%016llx", (unsigned long long)v);
+    return text;
+}
+
+TEST_F(GameReplay, KazreplayPrintsTheEventsAndTheEnd)
+{
+    s_replay r = drivingPlay();
+    char why[REPLAY_WHYSIZE] = "";
+    ASSERT_TRUE(ReplayContentId("res", &r.contentid, why)) << why;
+    ASSERT_TRUE(ReplayWriteFile("play.rec", &r, why)) << why;
+    Played here = run(r);
+    std::string endid = std::to_string(here.end.passes) + ":" + std::to_string(here.end.playtime) + ":" +
+                        hex(here.end.hash);
+
+    Ran ran = kazreplay(workdir, "play.rec");
+    EXPECT_EQ(ran.status, 0) << ran.out;
+    std::string events;
+    for (const Event &e : here.events)
+        events += "pass " + std::to_string(e.pass) + ": " + e.what + "\n";
+    EXPECT_EQ(ran.out.substr(0, events.size()), events);
+    EXPECT_NE(ran.out.find("end id: " + endid + "\n"), std::string::npos) << ran.out;
+
+    EXPECT_EQ(kazreplay(workdir, "play.rec --expect " + endid).status, 0);
+    EXPECT_EQ(kazreplay(workdir, "play.rec --expect " + hex(here.end.hash)).status, 0);
+    struct Case {
+        std::string expect;
+        std::string names;
+    } cases[] = {
+        {"1:" + std::to_string(here.end.playtime) + ":" + hex(here.end.hash), "passes " + std::to_string(here.end.passes)},
+        {std::to_string(here.end.passes) + ":5:" + hex(here.end.hash), "play time"},
+        {hex(here.end.hash ^ 1), "save hash " + hex(here.end.hash)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expect);
+        Ran wrong = kazreplay(workdir, "play.rec --expect " + c.expect);
+        EXPECT_EQ(wrong.status, 1);
+        EXPECT_NE(wrong.out.find("the end differs: " + c.names), std::string::npos) << wrong.out;
+    }
+    EXPECT_EQ(kazreplay(workdir, "play.rec --expect 12xy").status, 2);
+
+    ASSERT_EQ(kazreplay(workdir, "play.rec --save out.dat").status, 0);
+    FILE *f = fopen((workdir + "/out.dat").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char saved[SAVEGAME_SIZE + 1];
+    EXPECT_EQ(fread(saved, 1, sizeof(saved), f), (size_t)SAVEGAME_SIZE);
+    fclose(f);
+    EXPECT_EQ(memcmp(saved, here.end.record, SAVEGAME_SIZE), 0);
+    unlink((workdir + "/out.dat").c_str());
+    unlink((workdir + "/play.rec").c_str());
+}
+
+TEST_F(GameReplay, KazreplayRefusesDamagedAndForeignRecordings)
+{
+    s_replay r = drivingPlay();
+    char why[REPLAY_WHYSIZE] = "";
+    ASSERT_TRUE(ReplayWriteFile("foreign.rec", &r, why)) << why; // content id 0
+    std::vector<unsigned char> bytes = ReplayEncode(&r);
+    bytes.pop_back();
+    FILE *f = fopen("short.rec", "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"foreign.rec", 2, "foreign.rec: made with other resources"},
+        {"short.rec", 2, "short.rec: damaged: the file is short"},
+        {"none.rec", 2, "none.rec: cannot be opened"},
+        {"", 2, "usage: kazreplay FILE"},
+        {"a.rec b.rec", 2, "usage: kazreplay FILE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        Ran ran = kazreplay(workdir, c.args);
+        EXPECT_EQ(ran.status, c.status);
+        EXPECT_NE(ran.out.find(c.says), std::string::npos) << ran.out;
+        EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1) << ran.out;
+    }
+    unlink("foreign.rec");
+    unlink("short.rec");
+}
