@@ -12,18 +12,25 @@ namespace
 
 int TileAt(float x, float y) { return GetTile((int)x, (int)y); }
 
-// Every point a car's probes touch along the route from (x, y), sampled every 4 pixels, is drivable.
-void ExpectDrivable(float x, float y, const s_route &route)
+// The eight probes of a car at (x, y) all on drivable tiles.
+void ExpectProbesDrivable(float x, float y)
 {
+    for (int a = 0; a < 360; a += 45) {
+        float px = x + 10 * (float)sin(a * GAME_DEG2RAD), py = y - 10 * (float)cos(a * GAME_DEG2RAD);
+        ASSERT_TRUE(RouteDrivable(TileAt(px, py))) << "at (" << px << ", " << py << ")";
+    }
+}
+
+// Every point a car's probes touch along the route's legs, sampled every 4 pixels, is drivable. The leg from
+// the start to the first corner is left out: a start off the road (a mission tile at the end of a stub)
+// leads onto it over slow ground.
+void ExpectDrivable(const s_route &route)
+{
+    float x = route.points[0].x, y = route.points[0].y;
     for (const s_routepoint &p : route.points) {
         float length = std::hypot(p.x - x, p.y - y);
-        for (float t = 0; t <= length; t += 4) {
-            float sx = x + (p.x - x) * t / length, sy = y + (p.y - y) * t / length;
-            for (int a = 0; a < 360; a += 45) {
-                float px = sx + 10 * (float)sin(a * GAME_DEG2RAD), py = sy - 10 * (float)cos(a * GAME_DEG2RAD);
-                ASSERT_TRUE(RouteDrivable(TileAt(px, py))) << "at (" << px << ", " << py << ")";
-            }
-        }
+        for (float t = 0; length > 0 && t <= length && !::testing::Test::HasFatalFailure(); t += 4)
+            ExpectProbesDrivable(x + (p.x - x) * t / length, y + (p.y - y) * t / length);
         x = p.x;
         y = p.y;
     }
@@ -45,22 +52,22 @@ TEST_P(Routes, StayOnTheRoadsAndEndOnTheirTile)
     ASSERT_FALSE(route.points.empty());
     EXPECT_EQ(TileAt(route.points.back().x, route.points.back().y), c.tile);
     EXPECT_EQ(route.aim, -1);
-    ExpectDrivable(c.x, c.y, route);
+    ExpectDrivable(route);
 }
 
-INSTANTIATE_TEST_SUITE_P(Autopilot, Routes,
-                         ::testing::Values(RouteCase{"HospitalToBarlo", GAME_HOSPITALX, GAME_HOSPITALY, TILE_MISSION1},
-                                           RouteCase{"BarloToMordo", 10728, 3410, TILE_MISSION2},
-                                           RouteCase{"HospitalToMordo", GAME_HOSPITALX, GAME_HOSPITALY,
-                                                     TILE_MISSION2}),
-                         [](const ::testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Autopilot, Routes,
+    ::testing::Values(RouteCase{"HospitalToBarlo", GAME_HOSPITALX, GAME_HOSPITALY, TILE_MISSION1},
+                      RouteCase{"BarloToMordo", 10728, 3410, TILE_MISSION2},
+                      RouteCase{"HospitalToMordo", GAME_HOSPITALX, GAME_HOSPITALY, TILE_MISSION2}),
+    [](const ::testing::TestParamInfo<RouteCase> &i) { return std::string(i.param.name); });
 
 TEST(Autopilot, TheShootingPlaceFacesTheBuildingAcrossNoWall)
 {
     s_route route;
     ASSERT_EQ(RouteToShot(1005, 5615, &route), 1);
     ASSERT_NE(route.aim, -1);
-    ExpectDrivable(1005, 5615, route);
+    ExpectDrivable(route);
     // A shot from anywhere within 20 pixels of the place flies into the building before any wall.
     s_routepoint end = route.points.back();
     float dx = (float)sin(route.aim * GAME_DEG2RAD), dy = (float)-cos(route.aim * GAME_DEG2RAD);
@@ -86,8 +93,8 @@ TEST(Autopilot, TheHeadingErrorTurnsTheShortWay)
 {
     struct {
         float want, angle, error;
-    } cases[] = {{90, 0, 90}, {0, 90, -90}, {270, 360, -90}, {10, 710, 20}, {180, 0, 180}, {0, 180, 180},
-                 {359, 1, -2}, {0, -720, 0}};
+    } cases[] = {{90, 0, 90},   {0, 90, -90},  {270, 360, -90}, {10, 710, 20},
+                 {180, 0, 180}, {0, 180, 180}, {359, 1, -2},    {0, -720, 0}};
     for (const auto &c : cases)
         EXPECT_FLOAT_EQ(DriveHeadingError(c.want, c.angle), c.error) << c.want << " from " << c.angle;
 }

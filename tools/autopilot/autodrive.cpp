@@ -116,4 +116,7 @@ int DriveMask(s_drive *drive, const c_player *car)
     return drive_steer(error) | drive_throttle(car->speed, drive_speed(drive, car, distance, error));
 }
 
-int DriveTurnTo(const c_player *car, int angle) { return drive_steer(DriveHeadingError((float)angle, car->angle)); }
+int DriveTurnTo(const c_player *car, int angle)
+{
+    return drive_steer(DriveHeadingError((float)angle, car->angle));
+}

@@ -8,8 +8,8 @@
 
 struct s_drive {
     s_route route;
-    size_t next;  // index of the point driven toward
-    int arrived;  // 1 once the car stands at the route's end
+    size_t next; // index of the point driven toward
+    int arrived; // 1 once the car stands at the route's end
 };
 
 // Starts driving route from its first point.

@@ -4,7 +4,8 @@
 //   autopilot-1.kazrec  title, START NEW GAME, the drive from the hospital to the first mission, SAVE GAME,
 //                       the EXIT page, the end screen;
 //   autopilot-2.kazrec  title, LOAD GAME of that save (the recording holds its 392 bytes), the drive to the
-//                       second mission, the building shot down from the road, SAVE GAME, EXIT, the end screen.
+//                       second mission, the building shot down from the road, SAVE GAME, EXIT, the end
+//                       screen.
 // Usage: autopilot DIR (writes both into DIR). Runs in a folder holding res/, like the game. Status 0 when
 // both plays reached the end screen and were written; 1 otherwise, after one line.
 #include <cstdio>

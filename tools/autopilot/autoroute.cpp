@@ -160,13 +160,15 @@ int RouteToTile(float x, float y, int tile, s_route *route)
     if (start < 0)
         return 0;
     std::vector<int> from;
-    int end = route_search(start, [tile](int n) { return route_tilenear(n, tile) >= 0; }, from);
+    int end = route_search(
+        start, [tile](int n) { return route_tilenear(n, tile) >= 0; }, from);
     if (end < 0)
         return 0;
     route_corners(from, end, route);
     // The last leg ends on the middle of the tile, which the car's centre must reach.
     int t = route_tilenear(end, tile);
-    route->points.push_back({(t % LEVEL_COLUMNS + 0.5f) * LEVEL_TILESIZE, (t / LEVEL_COLUMNS + 0.5f) * LEVEL_TILESIZE});
+    route->points.push_back(
+        {(t % LEVEL_COLUMNS + 0.5f) * LEVEL_TILESIZE, (t / LEVEL_COLUMNS + 0.5f) * LEVEL_TILESIZE});
     route->aim = -1;
     return 1;
 }
@@ -177,7 +179,8 @@ int RouteToShot(float x, float y, s_route *route)
     if (start < 0)
         return 0;
     std::vector<int> from;
-    int end = route_search(start, [](int n) { return route_shotfrom(n) >= 0; }, from);
+    int end = route_search(
+        start, [](int n) { return route_shotfrom(n) >= 0; }, from);
     if (end < 0)
         return 0;
     route_corners(from, end, route);
