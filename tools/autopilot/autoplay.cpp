@@ -30,10 +30,11 @@ static int auto_pausepage(const s_autoplay *a, int screen, int page)
 {
     if (screen == SCREEN_PLAY)
         return auto_tap(a, ZEB_KEY_ESC);
+    // On a page: ESC back to the row from another page; on this one, ENTER once its guard is open.
+    if (pauzeselect == 5 && pauzestate != page)
+        return auto_tap(a, ZEB_KEY_ESC);
     if (pauzeselect == 5)
-        return pauzestate != page   ? auto_tap(a, ZEB_KEY_ESC)
-               : delay > AUTO_GUARD ? auto_tap(a, ZEB_KEY_ENTER)
-                                    : 0;
+        return delay > AUTO_GUARD ? auto_tap(a, ZEB_KEY_ENTER) : 0;
     if (pauzeselect > page)
         return auto_tap(a, ZEB_KEY_LEFT);
     if (pauzeselect == page)
