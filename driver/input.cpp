@@ -106,6 +106,14 @@ void ZEB_SetKeyMaskSource(int (*next)()) { input_masksource = next; }
 
 void ZEB_SetKeyMaskTap(void (*tap)(int mask)) { input_masktap = tap; }
 
+int ZEB_KeyDown(int vkey)
+{
+    if (vkey < 0 || vkey >= INPUT_NUMKEYS)
+        return 0;
+    sdl_checkkeys();
+    return ZEB_keys[vkey] != 0;
+}
+
 void ZEB_ResetKeys()
 {
     zeb_input_prevkey = 0;

@@ -51,5 +51,8 @@ void ZEB_SetKeyMaskSource(int (*next)());
 // While set, tap(mask) sees every held mask ZEB_GetKeys hands out, after the gamepad bits are folded in
 // (or as the mask source gave it), before the newly pressed keys are worked out. Recordings take it here.
 void ZEB_SetKeyMaskTap(void (*tap)(int mask));
+// Samples the keyboard now (or the key-state source) and answers 1 when virtual-key code vkey is down; 0 for
+// codes outside 0 ... 255. The key mask is left alone.
+int ZEB_KeyDown(int vkey);
 // Forgets the previous mask, as at program start: the next call reports every held key as newly pressed.
 void ZEB_ResetKeys();

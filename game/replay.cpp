@@ -78,7 +78,8 @@ static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
     c->pos = sizeof(REPLAY_MAGIC);
     uint32_t version = (uint32_t)replay_get(c, 4);
     if (!c->failed && version != (uint32_t)REPLAY_VERSION) {
-        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads version %d", version, REPLAY_VERSION);
+        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads version %d", version,
+                 REPLAY_VERSION);
         return 0;
     }
     int n = (int)replay_get(c, 2);
@@ -102,8 +103,9 @@ static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
     if (c->failed)
         return 1;
     if (out->start != REPLAY_START_TITLE || out->pictures > 2 || out->hasload > 1) {
-        snprintf(why, REPLAY_WHYSIZE, "damaged: start %d, pictures %d, load %d (start 0, pictures 0..2, load 0..1)",
-                 out->start, out->pictures, out->hasload);
+        snprintf(why, REPLAY_WHYSIZE,
+                 "damaged: start %d, pictures %d, load %d (start 0, pictures 0..2, load 0..1)", out->start,
+                 out->pictures, out->hasload);
         return 0;
     }
     for (int i = 0; out->hasload && i < REPLAY_LOADSIZE; i++)

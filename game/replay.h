@@ -27,9 +27,9 @@
 
 static const int REPLAY_VERSION = 1;
 static const int REPLAY_BUILDIDMAX = 255;
-static const int REPLAY_LOADSIZE = 392;              // a saved game, SAVEGAME_SIZE
-static const size_t REPLAY_FILEMAX = 64u << 20;      // larger files are refused before they are read
-static const int REPLAY_WHYSIZE = 200;               // room for a reason line
+static const int REPLAY_LOADSIZE = 392;         // a saved game, SAVEGAME_SIZE
+static const size_t REPLAY_FILEMAX = 64u << 20; // larger files are refused before they are read
+static const int REPLAY_WHYSIZE = 200;          // room for a reason line
 
 enum { REPLAY_START_TITLE = 0 };
 

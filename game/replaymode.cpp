@@ -3,10 +3,12 @@
 // the recording's mask list is locked because ReplayStop may run on the shell's thread.
 #include "replaymode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "c_player.h"
 #include "citymap.h"
@@ -23,6 +25,7 @@
 enum { REPLAY_MODE_NONE, REPLAY_MODE_RECORD, REPLAY_MODE_PLAY };
 
 static const char REPLAY_SAVENAME[] = "savedata.dat";
+static const int REPLAY_STOPKEY = 'Q'; // a key no mask holds: it stops a playback in the window
 
 // ---- module state ----
 
@@ -36,6 +39,8 @@ static size_t replay_run = 0;
 static uint32_t replay_used = 0;
 static uint32_t replay_handed = 0; // masks handed out
 static int replay_saysnowhere = 0; // 1: the first save says it goes nowhere
+static int replay_watchstop = 0;   // 1: the stop key is looked at on every pass
+static int replay_stopped_by_key = 0;
 static int replay_saved = 0;
 static uint32_t replay_savepass = 0;
 static unsigned char replay_saverecord[REPLAY_LOADSIZE];
@@ -51,6 +56,8 @@ static int replay_stopped = 0;
 
 static int replay_nextmask()
 {
+    if (replay_watchstop && ZEB_KeyDown(REPLAY_STOPKEY))
+        replay_stopped_by_key = 1;
     int mask = ReplayMaskAt(replay_playing, &replay_run, &replay_used);
     if (mask < 0)
         return 0;
@@ -122,8 +129,21 @@ static void replay_takeload(s_replay *r)
     }
 }
 
+// 1 when the folder FILE goes into takes new files; else 0 after one line.
+static int replay_writable(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (access(dir.c_str(), W_OK | X_OK) == 0)
+        return 1;
+    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), strerror(errno));
+    return 0;
+}
+
 static int replay_preparerecord(uint64_t contentid)
 {
+    if (!replay_writable(replay_path))
+        return 0;
     ReplayInit(&replay_file, contentid);
     replay_takeload(&replay_file);
     ReplayRecordStart(&replay_file);
@@ -144,6 +164,7 @@ static int replay_prepareplay(uint64_t contentid)
     }
     ReplayPlayStart(&replay_file);
     replay_saysnowhere = 1;
+    replay_watchstop = 1;
     return 1;
 }
 
@@ -206,7 +227,10 @@ int ReplayPrepare()
     return replay_prepareplay(contentid);
 }
 
-int ReplayGoesOn() { return replay_mode != REPLAY_MODE_PLAY || ReplayPlayLeft() > 0; }
+int ReplayGoesOn()
+{
+    return replay_mode != REPLAY_MODE_PLAY || (ReplayPlayLeft() > 0 && !replay_stopped_by_key);
+}
 
 void ReplayStop()
 {

@@ -25,12 +25,13 @@
 int ReplayOptions(int *argc, char **argv);
 // The chosen mode, once gamepaths_init has found the resources and before any window opens. --replay
 // reads and checks FILE against this build and these resources and feeds the game its masks instead of
-// the keyboard and gamepad; saves then go nowhere (said once) and LOAD GAME reads the recording's saved
-// game. --record keeps the saved game LOAD GAME would read and records every mask; the file is written
-// by ReplayStop, which the game's end and the shell's quit hook call. 0 after one line naming why
-// (status 2), 1 to go on; 1 without an option.
+// the keyboard and gamepad (only Q, which no mask holds, is looked at: it stops the playback); saves then
+// go nowhere (said once) and LOAD GAME reads the recording's saved game. --record keeps the saved game
+// LOAD GAME would read and records every mask (refused when FILE's folder takes no new files); the file
+// is written by ReplayStop, which the game's end and the shell's quit hook call. 0 after one line naming
+// why (status 2), 1 to go on; 1 without an option.
 int ReplayPrepare();
-// 0 once a playback has handed out its last mask; 1 otherwise.
+// 0 once kazpi's playback has handed out its last mask or Q has stopped it; 1 otherwise.
 int ReplayGoesOn();
 // Ends the mode: a recording is written to FILE through a temporary file (one line says how many passes,
 // or why it failed); the first call does it, later ones do nothing. Any thread.
@@ -57,13 +58,13 @@ void ReplayRecordEnd();
 
 // The end of a run.
 struct s_replayend {
-    uint32_t passes;                     // GamePass calls made
-    int playtime;                        // the car's play time at the end, frames
-    int screen;                          // GameScreen() after the last pass
-    int saved;                           // 1 when the play saved; record is then its last save
-    uint32_t savepass;                   // the pass of that save, 0 without one
+    uint32_t passes;                       // GamePass calls made
+    int playtime;                          // the car's play time at the end, frames
+    int screen;                            // GameScreen() after the last pass
+    int saved;                             // 1 when the play saved; record is then its last save
+    uint32_t savepass;                     // the pass of that save, 0 without one
     unsigned char record[REPLAY_LOADSIZE]; // the final save record: the last save, else the state at the end
-    uint64_t hash;                       // ReplayHash of record
+    uint64_t hash;                         // ReplayHash of record
 };
 
 // Called with the pass (1 based) and a short text, one per story event: "new game", "saved game loaded",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "controllers_local.h"
 #include "driver_null.h"
@@ -275,6 +276,94 @@ TEST(Mouse, ButtonsKeepTheirBitsUntilReleased)
     EXPECT_EQ(zeb_mouse_buttons, 0x4);
     input_mousebutton(0x4, 0);
     EXPECT_EQ(zeb_mouse_buttons, 0);
+}
+
+// ---- the key-mask hooks of recordings ----
+
+std::vector<int> tapped;
+void tapMask(int mask) { tapped.push_back(mask); }
+int fedMask = 0;
+int feedMask() { return fedMask; }
+
+class MaskHooks : public Gamepad {
+  protected:
+    void SetUp() override
+    {
+        Gamepad::SetUp();
+        tapped.clear();
+    }
+    void TearDown() override
+    {
+        ZEB_SetKeyMaskTap(nullptr);
+        ZEB_SetKeyMaskSource(nullptr);
+        Gamepad::TearDown();
+    }
+};
+
+TEST_F(MaskHooks, TheTapSeesTheMaskWithTheGamepadFoldedIn)
+{
+    ZEB_SetKeyMaskTap(tapMask);
+    held = {38};
+    s_padstate a = padHolding(bit(ZEB_PAD_A));
+    driver_null_setpad(&a);
+    ZEB_GetKeys(nullptr, nullptr);
+    held.clear();
+    driver_null_setpad(nullptr);
+    ZEB_GetKeys(nullptr, nullptr);
+    EXPECT_EQ(tapped, (std::vector<int>{ZEB_KEY_UP | ZEB_KEY_ENTER, 0}));
+}
+
+TEST_F(MaskHooks, TheSourceReplacesKeyboardAndGamepad)
+{
+    ZEB_SetKeyMaskSource(feedMask);
+    ZEB_SetKeyMaskTap(tapMask);
+    held = {38, 27};
+    s_padstate a = padHolding(bit(ZEB_PAD_A));
+    driver_null_setpad(&a);
+    const int fed[][3] = {
+        // mask fed, held, newly pressed
+        {ZEB_KEY_LEFT, ZEB_KEY_LEFT, ZEB_KEY_LEFT},
+        {ZEB_KEY_LEFT | ZEB_KEY_CTRL, ZEB_KEY_LEFT | ZEB_KEY_CTRL, ZEB_KEY_CTRL},
+        {0x1FFFF, 0xFFFF, 0xFFFF & ~(ZEB_KEY_LEFT | ZEB_KEY_CTRL)}, // only 16 bits are a mask
+        {0, 0, 0},
+    };
+    for (const auto &c : fed) {
+        fedMask = c[0];
+        int mask = -1, pressed = -1;
+        EXPECT_EQ(ZEB_GetKeys(&mask, &pressed), c[1]);
+        EXPECT_EQ(mask, c[1]);
+        EXPECT_EQ(pressed, c[2]);
+        EXPECT_EQ(ZEB_joykey, c[1]);
+    }
+    EXPECT_EQ(tapped, (std::vector<int>{ZEB_KEY_LEFT, ZEB_KEY_LEFT | ZEB_KEY_CTRL, 0xFFFF, 0}));
+    // Null gives the keyboard and gamepad back.
+    ZEB_SetKeyMaskSource(nullptr);
+    EXPECT_EQ(ZEB_GetKeys(nullptr, nullptr), ZEB_KEY_UP | ZEB_KEY_ESC | ZEB_KEY_ENTER);
+}
+
+TEST_F(MaskHooks, ResetKeysForgetsThePreviousMask)
+{
+    held = {13};
+    ZEB_GetKeys(nullptr, nullptr);
+    int pressed = -1;
+    ZEB_GetKeys(nullptr, &pressed);
+    EXPECT_EQ(pressed, 0);
+    ZEB_ResetKeys();
+    EXPECT_EQ(ZEB_joykey, 0);
+    ZEB_GetKeys(nullptr, &pressed);
+    EXPECT_EQ(pressed, ZEB_KEY_ENTER);
+}
+
+TEST_F(MaskHooks, KeyDownAsksOneCodeAndLeavesTheMaskAlone)
+{
+    held = {'Q', 38};
+    EXPECT_EQ(ZEB_KeyDown('Q'), 1);
+    EXPECT_EQ(ZEB_KeyDown('W'), 0);
+    EXPECT_EQ(ZEB_KeyDown(-1), 0);
+    EXPECT_EQ(ZEB_KeyDown(256), 0);
+    int pressed = -1;
+    ZEB_GetKeys(nullptr, &pressed);
+    EXPECT_EQ(pressed, ZEB_KEY_UP) << "a code asked alone is no press of the mask";
 }
 
 } // namespace

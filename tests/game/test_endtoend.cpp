@@ -39,6 +39,7 @@ namespace
 
 const char *kGame = ZEB_BINARY_DIR "/kazpi";
 const char *kSaveCheck = ZEB_BINARY_DIR "/tests/game/savecheck";
+const char *kReplay = ZEB_BINARY_DIR "/tools/kazreplay";
 const std::string kRes = ZEB_SOURCE_DIR "/res";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -109,7 +110,8 @@ class EndToEnd : public ::testing::Test {
         if (HasFailure())
             printGameOutput();
         if (!workdir.empty()) {
-            for (const char *name : {"res", "savedata.dat", "savedata.dat.tmp", "output.txt"})
+            for (const char *name : {"res", "savedata.dat", "savedata.dat.tmp", "output.txt", "play.rec",
+                                     "play.rec.tmp", "replayed.dat", "replayed.dat.tmp", "recorded.dat"})
                 unlink((workdir + "/" + name).c_str());
             rmdir(workdir.c_str());
         }
@@ -128,10 +130,15 @@ class EndToEnd : public ::testing::Test {
             if (chdir(workdir.c_str()) != 0 || !freopen(outputfile.c_str(), "w", stdout))
                 _exit(127);
             dup2(fileno(stdout), 2);
-            execl(program.c_str(), program.c_str(), (char *)nullptr);
+            std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+            for (const std::string &arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
         ASSERT_GT(pid, 0);
+        ended = -1;
     }
     // A file as it is now; empty when it is missing.
     static std::string readFile(const std::string &path)
@@ -244,14 +251,15 @@ class EndToEnd : public ::testing::Test {
         waitFor([&] { return (status = exitStatus()) != -1; }, seconds);
         return status;
     }
-    // The exit status once the game has ended; -1 while it runs.
+    // The exit status once the game has ended (kept for later calls); -1 while it runs.
     int exitStatus()
     {
         int status = 0;
-        if (pid <= 0 || waitpid(pid, &status, WNOHANG) != pid)
-            return -1;
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return ended;
     }
     off_t savedSize()
     {
@@ -294,6 +302,22 @@ class EndToEnd : public ::testing::Test {
                 return i + 1;
         }
         return 0;
+    }
+    // The title menu moved to entry, down or up as the underline shows, until it stands there.
+    bool selectTitleEntry(int entry)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int now; (now = titleEntry()) != entry;) {
+            if (std::chrono::steady_clock::now() > deadline || now == 0)
+                return false;
+            hold(now < entry ? XK_Down : XK_Up, [&] { return titleEntry() != now; });
+        }
+        return true;
+    }
+    // Polls the game's output until it holds text, for at most seconds.
+    bool waitForOutput(const std::string &text, int seconds)
+    {
+        return waitFor([&] { return gameOutput().find(text) != std::string::npos; }, seconds);
     }
     // The pause menu's pages as the screen shows them: the map (1) from y 340 down; the mission text (2) at
     // y 500; the save page (3) one line at y 290; the exit page (4) lines at y 290 and 340, nothing below.
@@ -346,6 +370,7 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(pressUntil(
             XK_Escape, [&] { return pauseMenu(grab()) && selectedEntry() == 1; }, 5))
             << "no pause menu";
+        shots.push_back(grab());
 
         // To SAVE GAME and its page; the ENTER that opens it does not save. The save's ENTER is pressed
         // until the file is there: the page's guard may hold the first.
@@ -358,15 +383,17 @@ class EndToEnd : public ::testing::Test {
         // Back to the row, on to EXIT and its page, and leave: the end screen's picture.
         ASSERT_TRUE(backToRow());
         ASSERT_TRUE(openPage(4)) << "no exit page";
+        shots.push_back(grab());
         ASSERT_TRUE(pressUntil(
             XK_Return, [&] { return grab().lit() > 0.5 || exitStatus() != -1; }, 10))
             << "no end screen";
+        shots.push_back(grab());
+        EXPECT_EQ(exitStatus(), -1) << "the end screen waits for a new ENTER";
 
         // A new ENTER ends the program.
-        int status = pid == -1 ? 1 : -1;
         EXPECT_TRUE(pressUntil(
-            XK_Return, [&] { return status != -1 || (status = exitStatus()) != -1; }, 10));
-        EXPECT_EQ(status, 1);
+            XK_Return, [&] { return exitStatus() != -1; }, 10));
+        EXPECT_EQ(exitStatus(), 1);
         EXPECT_EQ(savedSize(), 392);
         // A sanitizer build also ends with status 1 on an error: its report must be absent.
         std::string output = gameOutput();
@@ -474,14 +501,158 @@ class EndToEnd : public ::testing::Test {
     Damage damage = 0;   // reports the root window's damage: the game's presents
     int presented = 0;
     std::string program = kGame;
+    std::vector<std::string> args; // the game's command line after its name
+    std::vector<Screen> shots;     // playSaveAndQuit's pause menu, exit page and end screen
     std::string workdir, savefile, outputfile;
     pid_t pid = -1;
+    int ended = -1; // the exit status of the last game started, once it has ended
 };
 
 TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen) { playSaveAndQuit(); }
 
 // EXIT GAME on the title menu, the guards and the end screen's new ENTER are tested on the game's passes
 // (test_flows.cpp); the exit status of an ended game is the one above.
+
+// The game recording its play (--record): the recording replays headless to the save the game wrote, byte
+// for byte, and plays back in the window to the same end without touching the saved game.
+class Recorded : public EndToEnd {
+  protected:
+    void prepare() override
+    {
+        EndToEnd::prepare();
+        args = {"--record", "play.rec"};
+    }
+    // kazreplay with arguments in the working directory: its exit status; its report in output.
+    int replayHeadless(const std::string &arguments, std::string *output)
+    {
+        std::string command = "cd '" + workdir + "' && " + kReplay + " " + arguments + " 2>/dev/null";
+        FILE *p = popen(command.c_str(), "r");
+        if (!p)
+            return -1;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            output->append(buffer, n);
+        int status = pclose(p);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
+{
+    playSaveAndQuit();
+    ASSERT_TRUE(waitForOutput("play.rec: ", 1)) << "the recording is written as the game ends";
+    EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos);
+    std::string recorded = readFile(savefile);
+    ASSERT_EQ(recorded.size(), 392u);
+
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec --save replayed.dat", &report), 0) << report;
+    EXPECT_NE(report.find("game saved"), std::string::npos) << report;
+    EXPECT_NE(report.find("end screen"), std::string::npos) << report;
+    EXPECT_TRUE(readFile(workdir + "/replayed.dat") == recorded) << "the headless save differs:\n" << report;
+
+    // Played back in the window: to the same end (status 1 after the end screen's ENTER), the keyboard
+    // unread, the saved game neither read nor written.
+    ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
+    args = {"--replay", "play.rec"};
+    start();
+    // The pause menu, the exit page and the end screen come back as they were while recording.
+    const char *names[] = {"pause menu", "exit page", "end screen"};
+    ASSERT_EQ(shots.size(), 3u);
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[i]) == 0.0; }, 60))
+            << "the playback's " << names[i] << " differs from the recording's";
+    EXPECT_EQ(waitForExit(120), 1);
+    EXPECT_EQ(savedSize(), -1) << "saves of a playback go nowhere";
+    std::string output = gameOutput();
+    const std::string nowhere = "A recording is playing: saves go nowhere";
+    size_t said = output.find(nowhere);
+    ASSERT_NE(said, std::string::npos) << output;
+    EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
+}
+
+TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
+{
+    ASSERT_TRUE(waitForTitle());
+    ASSERT_TRUE(selectTitleEntry(4)) << "EXIT GAME not selected";
+    EXPECT_TRUE(pressUntil(
+        XK_Return, [&] { return exitStatus() != -1; }, 10));
+    EXPECT_EQ(exitStatus(), 1);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find(": game left\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("new game"), std::string::npos) << report;
+}
+
+TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
+{
+    ASSERT_TRUE(waitForTitle());
+    ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitForExit(20), 0);
+    EXPECT_NE(gameOutput().find("play.rec: "), std::string::npos);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find("end: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
+    EXPECT_EQ(savedSize(), -1);
+}
+
+TEST_F(Recorded, QStopsAPlaybackAndTheOtherKeysAreNotRead)
+{
+    playSaveAndQuit();
+    ASSERT_TRUE(waitForOutput("play.rec: ", 1));
+    ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
+    args = {"--replay", "play.rec"};
+    start();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
+    // ESC would leave the pause menu in play; the playback goes on as recorded.
+    hold(XK_Escape, [] { return false; });
+    hold(XK_Return, [] { return false; });
+    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
+    hold(XK_q, [&] { return exitStatus() != -1; });
+    EXPECT_EQ(waitForExit(10), 0);
+    EXPECT_EQ(savedSize(), -1);
+}
+
+TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
+{
+    // The fixture's game records; it is left at the title and killed: nothing is written.
+    ASSERT_TRUE(waitForTitle());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    EXPECT_EQ(access((workdir + "/play.rec").c_str(), F_OK), -1) << "a killed game writes no recording";
+    struct Case {
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"", "not a KAZ PI recording"},
+        {std::string("KAZPIREC\x01\x00\x00\x00", 12), "damaged: the file is short"},
+        {std::string("KAZPIREC\x02\x00\x00\x00", 12), "format version 2"},
+        {"not a recording at all", "not a KAZ PI recording"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.says);
+        FILE *f = fopen((workdir + "/play.rec").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+        fclose(f);
+        args = {"--replay", "play.rec"};
+        start();
+        EXPECT_EQ(waitForExit(20), 2);
+        std::string output = gameOutput();
+        EXPECT_NE(output.find("kazpi: play.rec: " + c.says), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
+    // A recording that could not be written at the end is refused at the start.
+    args = {"--record", "no/such/folder/play.rec"};
+    start();
+    EXPECT_EQ(waitForExit(20), 2);
+    EXPECT_EQ(gameOutput(),
+              "kazpi: no/such/folder/play.rec: cannot be written (No such file or directory)\n");
+}
 
 // The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
 // XDG_DATA_HOME nor XDG_RUNTIME_DIR set: the save goes to $HOME/.local/share/kazpi/.

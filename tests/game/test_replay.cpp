@@ -587,8 +587,8 @@ TEST_F(GameReplay, KazreplayPrintsTheEventsAndTheEnd)
     ASSERT_TRUE(ReplayContentId("res", &r.contentid, why)) << why;
     ASSERT_TRUE(ReplayWriteFile("play.rec", &r, why)) << why;
     Played here = run(r);
-    std::string endid = std::to_string(here.end.passes) + ":" + std::to_string(here.end.playtime) + ":" +
-                        hex(here.end.hash);
+    std::string endid =
+        std::to_string(here.end.passes) + ":" + std::to_string(here.end.playtime) + ":" + hex(here.end.hash);
 
     Ran ran = kazreplay(workdir, "play.rec");
     EXPECT_EQ(ran.status, 0) << ran.out;
@@ -604,7 +604,8 @@ TEST_F(GameReplay, KazreplayPrintsTheEventsAndTheEnd)
         std::string expect;
         std::string names;
     } cases[] = {
-        {"1:" + std::to_string(here.end.playtime) + ":" + hex(here.end.hash), "passes " + std::to_string(here.end.passes)},
+        {"1:" + std::to_string(here.end.playtime) + ":" + hex(here.end.hash),
+         "passes " + std::to_string(here.end.passes)},
         {std::to_string(here.end.passes) + ":5:" + hex(here.end.hash), "play time"},
         {hex(here.end.hash ^ 1), "save hash " + hex(here.end.hash)},
     };

@@ -89,21 +89,25 @@ static int kazreplay_expected(const char *text, s_expected *e)
     char hash[32];
     int used = 0;
     e->full = 0;
-    if (sscanf(text, "%llu:%llu:%20[0-9a-fA-F]%n", &e->passes, &e->playtime, hash, &used) == 3 && !text[used]) {
+    if (sscanf(text, "%llu:%llu:%20[0-9a-fA-F]%n", &e->passes, &e->playtime, hash, &used) == 3 &&
+        !text[used]) {
         e->full = 1;
         return kazreplay_hash(hash, &e->hash);
     }
     return kazreplay_hash(text, &e->hash);
 }
 
-static void kazreplay_event(uint32_t pass, const char *event, void *) { fprintf(kazreplay_out, "pass %u: %s\n", pass, event); }
+static void kazreplay_event(uint32_t pass, const char *event, void *)
+{
+    fprintf(kazreplay_out, "pass %u: %s\n", pass, event);
+}
 
 static void kazreplay_printend(const s_replayend *end)
 {
     char time[64];
     PlayTimeText(end->playtime, time, sizeof time);
-    fprintf(kazreplay_out, "end: %u passes, play time %d frames (%s), save %016" PRIx64, end->passes, end->playtime, time,
-           end->hash);
+    fprintf(kazreplay_out, "end: %u passes, play time %d frames (%s), save %016" PRIx64, end->passes,
+            end->playtime, time, end->hash);
     if (end->saved)
         fprintf(kazreplay_out, " (the save at pass %u)\n", end->savepass);
     else
@@ -115,16 +119,19 @@ static void kazreplay_printend(const s_replayend *end)
 static int kazreplay_check(const s_replayend *end, const s_expected *e)
 {
     if (e->full && end->passes != e->passes) {
-        fprintf(kazreplay_out, "kazreplay: the end differs: passes %u, expected %llu\n", end->passes, e->passes);
+        fprintf(kazreplay_out, "kazreplay: the end differs: passes %u, expected %llu\n", end->passes,
+                e->passes);
         return 0;
     }
     if (e->full && (unsigned long long)end->playtime != e->playtime) {
-        fprintf(kazreplay_out, "kazreplay: the end differs: play time %d, expected %llu\n", end->playtime, e->playtime);
+        fprintf(kazreplay_out, "kazreplay: the end differs: play time %d, expected %llu\n", end->playtime,
+                e->playtime);
         return 0;
     }
     if (end->hash != e->hash) {
-        fprintf(kazreplay_out, "kazreplay: the end differs: save hash %016" PRIx64 ", expected %016" PRIx64 "\n", end->hash,
-               e->hash);
+        fprintf(kazreplay_out,
+                "kazreplay: the end differs: save hash %016" PRIx64 ", expected %016" PRIx64 "\n", end->hash,
+                e->hash);
         return 0;
     }
     return 1;
