@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "c_player.h"
 #include "driver_null.h"
 #include "game.h"
+#include "gamemath.h"
 #include "gamepass.h"
 #include "input.h"
 #include "pausemenu.h"
+#include "savegame.h"
 #include "video_null.h"
 
 namespace

@@ -6,6 +6,7 @@
 
 #include "autodrive.h"
 #include "citymap.h"
+#include "gamemath.h"
 
 namespace
 {

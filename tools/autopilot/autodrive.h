@@ -4,7 +4,8 @@
 #pragma once
 
 #include "autoroute.h"
-#include "game.h"
+#include "c_player.h"
+#include "input.h"
 
 struct s_drive {
     s_route route;

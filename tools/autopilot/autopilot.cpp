@@ -16,7 +16,9 @@
 #include "driver_null.h"
 #include "gamepass.h"
 #include "gamepaths.h"
+#include "input.h"
 #include "replaymode.h"
+#include "savegame.h"
 
 // ---- constants ----
 

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
+#include "c_player.h"
+#include "game.h"
 #include "gamepass.h"
 #include "pausemenu.h"
+#include "storyline.h"
 
 // ---- constants ----
 
