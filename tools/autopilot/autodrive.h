@@ -3,6 +3,8 @@
 // speed the next turn allows, and a stop at the route's end. Reads the car only. Game thread only.
 #pragma once
 
+#include <cstddef>
+
 #include "autoroute.h"
 #include "c_player.h"
 #include "input.h"
