@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 
-#include "game.h"
+#include "c_enemy.h"
+#include "c_player.h"
 
 static void BM_HandleEnemies(benchmark::State &state)
 {

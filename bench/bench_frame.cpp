@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "driver_local.h"
 #include "frametimes.h"
 #include "zeb.h"
 

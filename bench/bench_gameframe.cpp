@@ -7,9 +7,13 @@
 
 #include <GL/glew.h>
 
+#include "c_player.h"
+#include "citymap.h"
 #include "frametimes.h"
 #include "game.h"
 #include "gamewindow.h"
+#include "savegame.h"
+#include "zeb.h"
 
 namespace
 {

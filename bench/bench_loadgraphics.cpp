@@ -16,9 +16,10 @@
 #include <string>
 
 #include "bitmap_tga_local.h"
+#include "citymap.h"
 #include "corefile_local.h"
-#include "game.h"
 #include "gamewindow.h"
+#include "zeb.h"
 
 namespace
 {

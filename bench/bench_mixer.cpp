@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects.h"
 #include "game.h"
 #include "sound_local.h"
+#include "zeb.h"
 
 static const double BENCH_BUFFERSECONDS = 2048.0 / 44100.0;
 

@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-#include "game.h"
+#include "driver_local.h"
+#include "zeb.h"
 
 // 1 when the window and the video run and res/ is mounted; 0 with one line naming program otherwise.
 inline int bench_opengamewindow(const char *program)

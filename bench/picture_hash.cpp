@@ -19,9 +19,13 @@
 #include <cstring>
 #include <vector>
 
+#include "c_player.h"
+#include "citymap.h"
 #include "game.h"
 #include "gamescreens.h"
 #include "gamewindow.h"
+#include "savegame.h"
+#include "zeb.h"
 
 // ---- constants ----
 

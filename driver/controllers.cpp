@@ -1,14 +1,14 @@
 // controllers: key controllers, joysticks, the mouse and the key-code source mapped onto the key mask bits,
 // polled and merged with a dead zone of -64 ... 64 for the axes; the joystick mapping from raw device state;
 // the gamepad's fixed map, which ZEB_GetKeys folds in. Depends on input for the keyboard and the mouse, on
-// the platform backend (driver.h) or a joystick source for the raw joystick and gamepad state. Up to 8
-// controllers. Game thread only; portable.
+// the platform backend (driver_local.h) or a joystick source for the raw joystick and gamepad state. Up to
+// 8 controllers. Game thread only; portable.
 #include "controllers_local.h"
 
 #include <cstring>
 
 #include "coredebug.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "input_local.h"
 
 // ---- constants ----
@@ -370,7 +370,7 @@ void ZEB_GetControllerKeys(int slot, int *held, int *pressed)
     int buttons = 0;
     for (int i = 0; i < ZEB_CONTROLLERKEYS; i++) {
         int vkey = ZEB_controllerkeys[slot][i];
-        if (vkey >= 0 && vkey < 256 && ZEB_keys[vkey])
+        if (vkey >= 0 && vkey < ZEB_NUMKEYS && ZEB_keys[vkey])
             buttons |= controllers_slotbits[i];
     }
     controllers_keyaxes(c, buttons);

@@ -1,19 +1,8 @@
-// driver: the application shell as the game and the engine see it, and the platform seam: everything a
-// platform backend supplies to the engine. A backend is one set of definitions of the driver_ functions,
-// ZEB_SetTitle and ZEB_GetMillis below, linked in place of another:
-//   driver_sdl.cpp, input_sdl.cpp, joystick_sdl.cpp  SDL2 with X11 key sampling (target zeb_driver_sdl)
-//   driver_null.cpp                                  no window, a settable clock (target zeb_driver_null)
-// A further platform (a browser build on HTML5 and WebGL, say) is one more such file; the portable code of
-// input.cpp and controllers.cpp, the video module and the game stay as they are. Only the backend files
-// include platform headers.
+// driver: the application shell as the game sees it: the shell's start, the desktop size, the window title
+// and the clock. What a platform backend supplies besides is listed in driver_local.h.
 #pragma once
 
-struct s_joystate;
-struct s_padstate;
-
 extern void *winhandle; // the platform's window, written before the game thread starts; null without one
-
-// ---- the program ----
 
 // Makes the window "ZEB Application" (hidden, 10 x 10), runs gamemain on the game thread and pumps events
 // until the window closes. Status 1 with one line when there is no display; 0 otherwise.
@@ -21,40 +10,6 @@ int driver_runshell(void (*gamemain)());
 // fn runs once on the shell's thread when the window closes or gamemain returns, just before the program
 // ends (a recording is finished there); null for none.
 void driver_setquithook(void (*fn)());
-// Shell start without a pump, for programs that drive the window from their own thread (tests,
-// benchmarks): the platform's video and the hidden window. 1 when it exists, else 0 with one line.
-int driver_openwindow();
-
-// ---- window, context, swap and clock ----
-
-void driver_setwindowmode(int width, int height, int fullscreen); // client size; at (100, 100) or full screen
-void driver_showwindow();                                         // shows, raises and focuses the window
 void driver_getdesktopsize(int *width, int *height); // the primary display's size; unchanged on failure
-// A new OpenGL context for the window, current nowhere; null on failure.
-void *driver_createglcontext();
-// Makes context current on the calling thread with buffer swaps unsynchronised (the engine paces itself);
-// null releases the thread's context. 1 on success.
-int driver_makecurrent(void *context);
-void driver_deletecontext(void *context);
-void driver_swapwindow(); // presents the window's back buffer
 void ZEB_SetTitle(const char *text);
 unsigned int ZEB_GetMillis(); // milliseconds since the platform started; wraps after 2^32
-
-// ---- keyboard and cursor ----
-
-// Whether each virtual-key code 0 ... 255 is down at this moment, whatever window has the focus: keys[code]
-// gets 0x8000 or 0.
-void driver_samplekeys(int *keys);
-void driver_getcursor(int *x, int *y); // desktop pixels
-void driver_setcursor(int x, int y);   // window client pixels
-
-// ---- joysticks: raw device state, mapped by controllers.cpp ----
-
-int driver_numjoysticks();                            // joysticks the platform knows
-int driver_joystickpresent(int joy);                  // nonzero when joystick joy (0 ... 3) is present
-int driver_joystickbuttons(int joy);                  // button count, -1 when the capability query fails
-int driver_joystickstate(int joy, s_joystate *state); // 1 with the raw state, 0 when the query fails
-
-// ---- gamepad: the first connected game controller's raw state, mapped by controllers.cpp ----
-
-int driver_padstate(s_padstate *state); // 1 with the state, 0 when no gamepad is connected

@@ -5,7 +5,8 @@
 #include "driver_null.h"
 
 #include "controllers_local.h"
-#include "driver.h"
+#include "driver_local.h"
+#include "input.h"
 
 // ---- module state ----
 
@@ -17,7 +18,6 @@ static unsigned int null_millistep = 1;
 static int null_cursorx = 0, null_cursory = 0;
 static s_padstate null_pad;
 static int null_padplugged = 0;
-static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 
 // ---- public functions: the program ----
 
@@ -35,14 +35,9 @@ int driver_openwindow() { return 1; }
 
 // ---- public functions: window, context, swap and clock ----
 
-void driver_setwindowmode(int width, int height, int fullscreen)
-{
-    null_width = width;
-    null_height = height;
-    null_fullscreen = fullscreen;
-}
+void driver_setwindowmode(int width, int height, int fullscreen) {}
 
-void driver_showwindow() { null_shown = 1; }
+void driver_showwindow() {}
 
 void driver_getdesktopsize(int *width, int *height)
 {
@@ -71,7 +66,7 @@ unsigned int ZEB_GetMillis()
 
 void driver_samplekeys(int *keys)
 {
-    for (int vkey = 0; vkey < 256; vkey++)
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
         keys[vkey] = 0;
 }
 
@@ -113,12 +108,4 @@ void driver_null_setpad(const s_padstate *state)
     null_padplugged = state != nullptr;
     if (state)
         null_pad = *state;
-}
-
-void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)
-{
-    *width = null_width;
-    *height = null_height;
-    *fullscreen = null_fullscreen;
-    *shown = null_shown;
 }

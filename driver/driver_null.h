@@ -1,6 +1,6 @@
-// driver_null: the null platform backend's controls for tests: its millisecond clock, its window mode and its
-// gamepad. The clock reads the value set here and then moves on by the step, so a busy wait on it ends after
-// a known number of reads and never waits on real time.
+// driver_null: the null platform backend's controls for tests: its millisecond clock and its gamepad. The
+// clock reads the value set here and then moves on by the step, so a busy wait on it ends after a known
+// number of reads and never waits on real time.
 #pragma once
 
 struct s_padstate;
@@ -9,5 +9,3 @@ void driver_null_setmillis(unsigned int ms);    // the next ZEB_GetMillis answer
 void driver_null_setmillistep(unsigned int ms); // added after each read; 1 at start, 0 stops the clock
 // Plugs in a gamepad holding state (copied), or unplugs it with null; unplugged at start.
 void driver_null_setpad(const s_padstate *state);
-// The window mode the engine last asked for, and whether it was shown; 0 before any request.
-void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown);

@@ -1,4 +1,5 @@
-// driver_sdl: the application shell on SDL2, the SDL2 backend of driver.h's window, context, swap and clock.
+// driver_sdl: the application shell on SDL2, the SDL2 backend of driver_local.h's window, context, swap and
+// clock.
 // The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
 // carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
 // made on the main thread and made current on the game thread. Closing the window ends the process at once
@@ -15,7 +16,7 @@
 #include <cstring>
 
 #include "coredebug.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "input_local.h"
 
 // ---- types ----

@@ -1,16 +1,14 @@
 // input: the key mask folded from the virtual-key codes and the first gamepad, the key-state source, and the
-// mouse words the backend's event handler writes. Depends on the platform backend (driver.h) for key
+// mouse words the backend's event handler writes. Depends on the platform backend (driver_local.h) for key
 // sampling and the cursor, on the controller layer for the gamepad's map. Game thread, except
 // input_mousebutton and input_mousewheel on the main thread; the mouse words are single ints read and written
 // with relaxed atomics, the wheel direction cleared by an exchange.
 #include "input_local.h"
 
 #include "controllers_local.h"
-#include "driver.h"
+#include "driver_local.h"
 
 // ---- constants ----
-
-static const int INPUT_NUMKEYS = 256;
 
 // Key mask bit of each virtual-key code ZEB_GetKeys folds.
 struct s_keybit {
@@ -19,14 +17,26 @@ struct s_keybit {
 };
 
 static const s_keybit input_keybits[] = {
-    {38, ZEB_KEY_UP},    {40, ZEB_KEY_DOWN},   {37, ZEB_KEY_LEFT}, {39, ZEB_KEY_RIGHT}, {32, ZEB_KEY_SPACE},
-    {17, ZEB_KEY_CTRL},  {16, ZEB_KEY_SHIFT},  {'Z', ZEB_KEY_Z},   {'X', ZEB_KEY_X},    {'C', ZEB_KEY_C},
-    {13, ZEB_KEY_ENTER}, {'1', ZEB_KEY_ENTER}, {8, ZEB_KEY_BACK},  {'2', ZEB_KEY_BACK}, {27, ZEB_KEY_ESC},
+    {ZEB_VK_UP, ZEB_KEY_UP},
+    {ZEB_VK_DOWN, ZEB_KEY_DOWN},
+    {ZEB_VK_LEFT, ZEB_KEY_LEFT},
+    {ZEB_VK_RIGHT, ZEB_KEY_RIGHT},
+    {ZEB_VK_SPACE, ZEB_KEY_SPACE},
+    {ZEB_VK_CONTROL, ZEB_KEY_CTRL},
+    {ZEB_VK_SHIFT, ZEB_KEY_SHIFT},
+    {'Z', ZEB_KEY_Z},
+    {'X', ZEB_KEY_X},
+    {'C', ZEB_KEY_C},
+    {ZEB_VK_RETURN, ZEB_KEY_ENTER},
+    {'1', ZEB_KEY_ENTER},
+    {ZEB_VK_BACK, ZEB_KEY_BACK},
+    {'2', ZEB_KEY_BACK},
+    {ZEB_VK_ESCAPE, ZEB_KEY_ESC},
 };
 
 // ---- module state ----
 
-int ZEB_keys[INPUT_NUMKEYS];
+int ZEB_keys[ZEB_NUMKEYS];
 int ZEB_joykey = 0;
 int zeb_input_prevkey = 0;
 int zeb_mouse_x = 0, zeb_mouse_y = 0;
@@ -52,7 +62,7 @@ void sdl_checkkeys()
         driver_samplekeys(ZEB_keys);
         return;
     }
-    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++)
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
         ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
 }
 
@@ -108,7 +118,7 @@ void ZEB_SetKeyMaskTap(void (*tap)(int mask)) { input_masktap = tap; }
 
 int ZEB_KeyDown(int vkey)
 {
-    if (vkey < 0 || vkey >= INPUT_NUMKEYS)
+    if (vkey < 0 || vkey >= ZEB_NUMKEYS)
         return 0;
     sdl_checkkeys();
     return ZEB_keys[vkey] != 0;

@@ -33,8 +33,10 @@
 #define ZEB_VK_RIGHT 39
 #define ZEB_VK_DOWN 40
 
-extern int ZEB_keys[256]; // 0x8000 when the key was down at the last sample, by virtual-key code
-extern int ZEB_joykey;    // held mask of the last ZEB_GetKeys
+#define ZEB_NUMKEYS 256 // virtual-key codes 0 ... 255
+
+extern int ZEB_keys[ZEB_NUMKEYS]; // 0x8000 when the key was down at the last sample, by virtual-key code
+extern int ZEB_joykey;            // held mask of the last ZEB_GetKeys
 
 // Samples the keyboard and the first connected gamepad, whose buttons and sticks add the bits of their keys
 // (the map in controllers_local.h); held gets the key mask, pressed the keys newly down since the previous

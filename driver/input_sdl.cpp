@@ -7,12 +7,11 @@
 
 #include <cstring>
 
-#include "driver.h"
+#include "driver_local.h"
 #include "driver_sdl.h"
+#include "input.h"
 
 // ---- constants ----
-
-static const int INPUT_NUMKEYS = 256;
 
 // One platform key per virtual-key code besides the letters and digits; some codes have a second key.
 struct s_keyname {
@@ -52,8 +51,8 @@ static const s_keyname input_keynames[] = {
 
 static Display *input_display = nullptr;
 static int input_triedx11 = 0;
-static KeyCode input_keycodes[INPUT_NUMKEYS][2];
-static SDL_Scancode input_scancodes[INPUT_NUMKEYS][2];
+static KeyCode input_keycodes[ZEB_NUMKEYS][2];
+static SDL_Scancode input_scancodes[ZEB_NUMKEYS][2];
 
 // ---- internal functions ----
 
@@ -68,7 +67,7 @@ static void input_setkey(int vkey, KeySym keysym0, KeySym keysym1, SDL_Scancode 
 static void input_buildtables()
 {
     memset(input_keycodes, 0, sizeof input_keycodes);
-    for (int i = 0; i < INPUT_NUMKEYS; i++)
+    for (int i = 0; i < ZEB_NUMKEYS; i++)
         input_scancodes[i][0] = input_scancodes[i][1] = SDL_SCANCODE_UNKNOWN;
     for (const s_keyname &key : input_keynames)
         input_setkey(key.vkey, key.keysym[0], key.keysym[1], key.scancode[0], key.scancode[1]);
@@ -103,7 +102,7 @@ static void input_samplex11(Display *display, int *keys)
 {
     char keymap[32];
     XQueryKeymap(display, keymap);
-    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++) {
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++) {
         int down = input_keycodedown(keymap, input_keycodes[vkey][0]) ||
                    input_keycodedown(keymap, input_keycodes[vkey][1]);
         keys[vkey] = down ? 0x8000 : 0;
@@ -114,7 +113,7 @@ static void input_samplesdl(int *keys)
 {
     int count = 0;
     const Uint8 *state = SDL_GetKeyboardState(&count);
-    for (int vkey = 0; vkey < INPUT_NUMKEYS; vkey++) {
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++) {
         int down = 0;
         for (SDL_Scancode code : input_scancodes[vkey])
             down |= code != SDL_SCANCODE_UNKNOWN && code < count && state[code];

@@ -9,7 +9,7 @@
 
 #include "controllers_local.h"
 #include "coredebug.h"
-#include "driver.h"
+#include "driver_local.h"
 
 // ---- constants ----
 

@@ -9,7 +9,7 @@
 
 #include "bitmap_local.h"
 #include "coredebug.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "sprite_local.h"
 #include "video_local.h"
 #include "zeb_frame.h"

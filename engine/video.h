@@ -1,9 +1,10 @@
 // video: the drawing surface on the platform's window, projections, render targets (framebuffer objects
 // with a read-back fallback), the present with its post-processing, the GLSL program table, textures with a
 // one-entry bind cache, render-state bits and the textured quads everything is drawn with.
-// A video backend defines everything declared here: video_gl.cpp on OpenGL (target zeb_video_gl), or
-// video_null.cpp, which records quads instead of drawing them (target zeb_video_null). Up to 16 render
-// targets and 64 shader slots. Game thread only: the context is current there.
+// The portable part is video.cpp; a video backend supplies the rest (video_local.h): video_gl.cpp on OpenGL
+// (target zeb_video_gl), or video_null.cpp, which records quads instead of drawing them (target
+// zeb_video_null). Up to 16 render targets and 64 shader slots. Game thread only: the context is current
+// there.
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,7 @@ struct s_shader {
 
 // ---- video context and pacing ----
 
-extern void *hrc; // the SDL OpenGL context
+extern void *hrc; // the window's OpenGL context from the platform backend; null without one (video_null)
 extern s_video ZEB_video;
 extern s_bitmap ZEB_scanlinebitmap; // window-sized: odd rows opaque black, even rows transparent
 extern int ZEB_projectionmode;      // 0 while the 2D projection is in force, 1 when it must be built again

@@ -1,15 +1,15 @@
 // video_gl: the OpenGL backend of the video module (video_local.h): the context on the platform's window,
 // the fixed-function state, GLEW, projections, render targets as framebuffer objects with a read-back
 // fallback, the present with its post-processing, GLSL programs, textures, render states and quads.
-// Depends on the platform backend (driver.h) for the window, the context and the swap. Game thread only:
-// the context is current there.
+// Depends on the platform backend (driver_local.h) for the window, the context and the swap. Game thread
+// only: the context is current there.
 #include <GL/glew.h>
 
 #include <cmath>
 #include <cstdio>
 
 #include "coredebug.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "video.h"
 #include "video_local.h"
 

@@ -3,9 +3,9 @@
 // ZEB_UpdateTexture, ZEB_DeleteTexture and ZEB_SetBlendMode of video.h:
 //   video_gl.cpp    OpenGL 1.1 fixed function with GLEW's framebuffer objects and GLSL (target zeb_video_gl)
 //   video_null.cpp  no GL: textures are counters, quads are recorded (target zeb_video_null)
-// A further renderer (WebGL, say) is one more such file. video.cpp keeps the engine's video state, the
-// tables and their limits, the bind cache, the render-state bits and the counters, and calls these only for
-// what reaches the renderer. Game thread only.
+// For a further renderer (WebGL, say), copy video_null.cpp and fill it in. video.cpp keeps the engine's
+// video state, the tables and their limits, the bind cache, the render-state bits and the counters, and
+// calls these only for what reaches the renderer. Game thread only.
 #pragma once
 
 // Makes the window's context current (hrc) and sets the fixed-function state for a width x height window;

@@ -4,7 +4,11 @@
 
 #include <cmath>
 
-#include "game.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "effects.h"
+#include "gamemath.h"
+#include "storyline.h"
 
 // ---- constants ----
 

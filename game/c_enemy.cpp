@@ -5,7 +5,13 @@
 #include <climits>
 #include <cmath>
 
-#include "game.h"
+#include "c_bullet.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "effects.h"
+#include "gamemath.h"
+#include "zeb.h"
 
 // ---- constants ----
 

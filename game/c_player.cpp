@@ -5,7 +5,12 @@
 #include <climits>
 #include <cmath>
 
-#include "game.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "effects.h"
+#include "gamemath.h"
+#include "storyline.h"
+#include "zeb.h"
 
 // ---- constants ----
 

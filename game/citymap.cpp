@@ -3,7 +3,10 @@
 // Game thread only.
 #include "citymap.h"
 
-#include "game.h"
+#include "c_bullet.h"
+#include "c_player.h"
+#include "gamemath.h"
+#include "zeb.h"
 
 // ---- constants ----
 

@@ -1,17 +1,8 @@
-// game: the game's shared globals and functions.
+// game: the game thread's entry and the frame loop's globals and steps (main.cpp). Each part of the game
+// has its own header.
 #pragma once
 
-#include "zeb.h"
-
-#include "c_bullet.h"
-#include "c_enemy.h"
-#include "c_player.h"
-#include "citymap.h"
-#include "drawcalls.h"
-#include "effects.h"
-#include "gamemath.h"
-#include "savegame.h"
-#include "storyline.h"
+#include "coresound.h"
 
 // The game thread: start-up, then GamePass (gamepass.h) until the game ends the process; it returns only
 // when a played-back recording (kazpi --replay) runs out, leaving the end to the shell.

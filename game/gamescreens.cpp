@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "game.h"
+#include "citymap.h"
+#include "effects.h"
 #include "hud.h"
-#include "pausemenu.h"
+#include "menurow.h"
+#include "savegame.h"
+#include "zeb.h"
 
 // ---- constants ----
 
@@ -17,7 +20,9 @@ struct s_titleentry {
     const char *underline;
 };
 
-static const s_titleentry screens_entries[4] = {
+enum { TITLE_ENTRIES = 4 };
+
+static const s_titleentry screens_entries[TITLE_ENTRIES] = {
     {"START       NEW       GAME", 530, "---------------------"},
     {"LOAD       GAME", 610, "-------------"},
     {"GAME       SETTINGS", 690, "-------------------"},
@@ -54,83 +59,45 @@ static void screens_loadbitmap(const char *name, s_bitmap *bitmap)
 }
 static void screens_loadfont(const char *name, s_font *font) { ZEB_InitFont(const_cast<char *>(name), font); }
 
-// Entry 2 and 3's guarded downward move: taken only once delay has passed 9.
-static void screens_movedown(int entry, int pressed)
+static void screens_newgame(int, void *menu)
 {
-    if (delay > 9) {
-        if (pressed & ZEB_KEY_DOWN) {
-            pauzeselect = entry + 1;
-            delay = 0;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-    } else {
-        delay++;
-    }
+    ((s_titlemenu *)menu)->action = TITLE_NEWGAME;
+    pauzeselect = 1;
+    PlayEffect(EFFECT_MENUCONFIRM);
 }
 
-static void screens_entries_pass(s_titlemenu *menu, int pressed)
+static void screens_loadgame(int, void *menu)
 {
-    if (pauzeselect == 1) {
-        menu->underlines |= 1;
-        if (pressed & ZEB_KEY_DOWN) {
-            pauzeselect = 2;
-            delay = 0;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        if (pressed & ZEB_KEY_ENTER) {
-            menu->action = TITLE_NEWGAME;
-            pauzeselect = 1;
-            PlayEffect(EFFECT_MENUCONFIRM);
-        }
-    }
-    if (pauzeselect == 2) {
-        menu->underlines |= 2;
-        if (pressed & ZEB_KEY_UP) {
-            pauzeselect = 1;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        screens_movedown(2, pressed);
-        if (pressed & ZEB_KEY_ENTER) {
-            menu->action = TITLE_LOADGAME;
-            pauzeselect = 1;
-            PlayEffect(EFFECT_MENUCONFIRM);
-        }
-    }
-    if (pauzeselect == 3) {
-        menu->underlines |= 4;
-        if (pressed & ZEB_KEY_UP) {
-            pauzeselect = 2;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        screens_movedown(3, pressed);
-        if (pressed & ZEB_KEY_ENTER) {
-            menu->settings = 1;
-            delay = 0;
-            pauzeselect = 5;
-            PlayEffect(EFFECT_MENUCONFIRM);
-        }
-    }
-    if (pauzeselect == 4) {
-        menu->underlines |= 8;
-        if (pressed & ZEB_KEY_UP) {
-            pauzeselect = 3;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        if (pressed & ZEB_KEY_ENTER)
-            menu->action = TITLE_EXIT;
-    }
+    ((s_titlemenu *)menu)->action = TITLE_LOADGAME;
+    pauzeselect = 1;
+    PlayEffect(EFFECT_MENUCONFIRM);
 }
 
-// The settings page's ENTER sets the background choice once delay has passed 9.
+// Opens the settings page, which takes the focus and restarts the guard.
+static void screens_opensettings(int, void *menu)
+{
+    ((s_titlemenu *)menu)->settings = 1;
+    delay = 0;
+    pauzeselect = 5;
+    PlayEffect(EFFECT_MENUCONFIRM);
+}
+
+static void screens_exitgame(int, void *menu) { ((s_titlemenu *)menu)->action = TITLE_EXIT; }
+
+// DOWN and UP walk the entries; DOWN from the middle two waits for the guard.
+static const s_menuentry screens_keys[TITLE_ENTRIES] = {
+    {0, ZEB_KEY_DOWN, 0, screens_newgame},
+    {ZEB_KEY_UP, ZEB_KEY_DOWN, 1, screens_loadgame},
+    {ZEB_KEY_UP, ZEB_KEY_DOWN, 1, screens_opensettings},
+    {ZEB_KEY_UP, 0, 0, screens_exitgame},
+};
+
+// The settings page's ENTER sets the background choice once the guard has passed.
 static void screens_settingsenter(int choice, int pressed)
 {
-    if (delay > 9) {
-        if (pressed & ZEB_KEY_ENTER) {
-            bgsettings = choice;
-            PlayEffect(EFFECT_MENUCONFIRM);
-        }
-    } else {
-        delay++;
+    if (MenuGuard() && (pressed & ZEB_KEY_ENTER)) {
+        bgsettings = choice;
+        PlayEffect(EFFECT_MENUCONFIRM);
     }
 }
 
@@ -171,7 +138,7 @@ static void screens_drawcontrols()
 
 static void screens_drawentries(int underlines)
 {
-    for (int i = 0; i < 4; i++) {
+    for (int i = 0; i < TITLE_ENTRIES; i++) {
         ZEB_DrawText(TITLE_ENTRYX, screens_entries[i].y, screens_largefont, "%s", screens_entries[i].text);
         if (underlines & (1 << i))
             ZEB_DrawText(TITLE_ENTRYX, screens_entries[i].y + 30, screens_largefont, "%s",
@@ -198,7 +165,7 @@ void TitleMenuPass(s_titlemenu *menu, int pressed)
 {
     menu->underlines = 0;
     menu->action = TITLE_STAY;
-    screens_entries_pass(menu, pressed);
+    menu->underlines |= MenuRowPass(screens_keys, TITLE_ENTRIES, pressed, menu);
     if (menu->action == TITLE_EXIT)
         return;
     if (menu->settings)

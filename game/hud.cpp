@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-#include "game.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "zeb.h"
 
 // ---- public functions ----
 

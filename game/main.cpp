@@ -7,12 +7,22 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "c_bullet.h"
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "effects.h"
+#include "gamemath.h"
 #include "gamepass.h"
 #include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "replaymode.h"
+#include "savegame.h"
+#include "storyline.h"
+#include "zeb.h"
 
 // ---- module state ----
 

@@ -2,7 +2,15 @@
 // and the saved game. Runs one pass per refresh tick while pauze is 1; game thread only.
 #include "pausemenu.h"
 
+#include "c_player.h"
+#include "citymap.h"
+#include "effects.h"
 #include "game.h"
+#include "gamemath.h"
+#include "menurow.h"
+#include "savegame.h"
+#include "storyline.h"
+#include "zeb.h"
 
 // ---- constants ----
 
@@ -21,23 +29,12 @@ static const s_pauseentry pause_row[PAUSE_ROWENTRIES] = {
 
 // ---- module state ----
 
-int pauzeselect = 1;
 int pauzestate = 1;
-int delay = 0;
 
 // ---- internal functions ----
 
-// Counts delay up to 10; 1 once it has passed 9.
-static int pause_guard()
-{
-    if (delay > 9)
-        return 1;
-    delay++;
-    return 0;
-}
-
 // ENTER in the row: opens page, moves the focus into it; the save and exit pages restart the guard.
-static void pause_openpage(int page)
+static void pause_openpage(int page, void *)
 {
     pauzestate = page;
     if (page >= 3)
@@ -45,6 +42,14 @@ static void pause_openpage(int page)
     pauzeselect = 5;
     PlayEffect(EFFECT_MENUCONFIRM);
 }
+
+// RIGHT and LEFT walk the row; every entry opens its page.
+static const s_menuentry pause_keys[PAUSE_ROWENTRIES] = {
+    {0, ZEB_KEY_RIGHT, 0, pause_openpage},
+    {ZEB_KEY_LEFT, ZEB_KEY_RIGHT, 1, pause_openpage},
+    {ZEB_KEY_LEFT, ZEB_KEY_RIGHT, 1, pause_openpage},
+    {ZEB_KEY_LEFT, 0, 0, pause_openpage},
+};
 
 static void pause_drawmap()
 {
@@ -87,59 +92,21 @@ static void pause_drawrow(int underlines)
 
 int PauseSelect(int pressed)
 {
-    int underlines = 0;
-    if (pauzeselect == 1) {
-        underlines |= 1;
-        if (pressed & ZEB_KEY_RIGHT) {
-            pauzeselect = 2;
-            delay = 0;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        if (pressed & ZEB_KEY_ENTER)
-            pause_openpage(1);
-        if (pressed & ZEB_KEY_ESC)
-            pauze = 0;
-    }
-    for (int entry = 2; entry <= 3; entry++) {
-        if (pauzeselect != entry)
-            continue;
-        underlines |= 1 << (entry - 1);
-        if (pressed & ZEB_KEY_LEFT) {
-            pauzeselect = entry - 1;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        if (pause_guard() && (pressed & ZEB_KEY_RIGHT)) {
-            pauzeselect = entry + 1;
-            delay = 0;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        if (pressed & ZEB_KEY_ENTER)
-            pause_openpage(entry);
-        if (pressed & ZEB_KEY_ESC)
-            pauze = 0;
-    }
-    if (pauzeselect == 4) {
-        underlines |= 8;
-        if (pressed & ZEB_KEY_LEFT) {
-            pauzeselect = 3;
-            PlayEffect(EFFECT_MENUMOVE);
-        }
-        if (pressed & ZEB_KEY_ENTER)
-            pause_openpage(4);
-        if (pressed & ZEB_KEY_ESC)
-            pauze = 0;
-    }
+    int inrow = pauzeselect >= 1 && pauzeselect <= PAUSE_ROWENTRIES;
+    int underlines = MenuRowPass(pause_keys, PAUSE_ROWENTRIES, pressed, nullptr);
+    if (inrow && (pressed & ZEB_KEY_ESC))
+        pauze = 0;
     return underlines;
 }
 
 void PausePage(int pressed)
 {
     // A save that fails keeps the old file and reports the game as not saved.
-    if (pauzestate == 3 && pause_guard() && (pressed & ZEB_KEY_ENTER)) {
+    if (pauzestate == 3 && MenuGuard() && (pressed & ZEB_KEY_ENTER)) {
         gamesaved = SetSettings();
         PlayEffect(EFFECT_MENUCONFIRM);
     }
-    if (pauzestate == 4 && pause_guard() && (pressed & ZEB_KEY_ENTER)) {
+    if (pauzestate == 4 && MenuGuard() && (pressed & ZEB_KEY_ENTER)) {
         gameactive = 0;
         pauze = 0;
         PlayEffect(EFFECT_MENUCONFIRM);

@@ -1,10 +1,9 @@
 // pausemenu: the in-game menu opened with ESC. A row of four entries (MAP, MISSION INFORMATION, SAVE GAME,
-// EXIT) and one page below it; two state variables and a fixed sequence of tests per pass. Game thread only.
+// EXIT) and one page below it; two state variables (pauzestate, and pauzeselect of menurow.h) and a fixed
+// sequence of tests per pass. Game thread only.
 #pragma once
 
-extern int pauzeselect; // entry with the underline and the focus, 1..4; 5 = the focus is in the page
-extern int pauzestate;  // page shown: 1 map, 2 mission information, 3 save, 4 exit; kept between openings
-extern int delay;       // passes since the last guarded move, counted up to 10; shared with the title screen
+extern int pauzestate; // page shown: 1 map, 2 mission information, 3 save, 4 exit; kept between openings
 
 enum { PAUSE_ROWENTRIES = 4 }; // entries of the menu row
 

@@ -16,6 +16,7 @@
 #include "gamepass.h"
 #include "gamepaths.h"
 #include "input.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "savegame.h"
 #include "storyline.h"

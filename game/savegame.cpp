@@ -14,7 +14,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "game.h"
+#include "c_enemy.h"
+#include "c_player.h"
+#include "corebytes.h"
+#include "coredebug.h"
+#include "gamemath.h"
 #include "gamepaths.h"
 
 // ---- constants ----
@@ -43,16 +47,13 @@ struct s_savereader {
 
 static void savegame_putu32(s_savewriter *c, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        c->bytes[c->pos + i] = (unsigned char)(v >> (8 * i));
+    zeb_putle32(c->bytes + c->pos, v);
     c->pos += 4;
 }
 
 static uint32_t savegame_getu32(s_savereader *c)
 {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; i++)
-        v |= (uint32_t)c->bytes[c->pos + i] << (8 * i);
+    uint32_t v = zeb_le32(c->bytes + c->pos);
     c->pos += 4;
     return v;
 }

@@ -2,7 +2,10 @@
 // position and the story's sprites, font and dialog bitmap. Game thread only.
 #include "storyline.h"
 
-#include "game.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "effects.h"
 
 // ---- constants ----
 

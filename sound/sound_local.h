@@ -1,7 +1,8 @@
 // sound_local: the sound module's internals: the shared sound state and its lock, the mixer, the output
 // ring, and the audio backend seam. An audio backend defines the five audiodevice_ functions and calls
 // audiodriver_pull from its device thread: audiodriver_sdl.cpp on SDL2 audio (target zeb_sound_sdl) or
-// audiodriver_null.cpp without a device (target zeb_sound_null). A further platform is one more such file.
+// audiodriver_null.cpp without a device (target zeb_sound_null). For a further platform, copy
+// audiodriver_null.cpp and fill it in.
 #pragma once
 
 #include <cstdint>

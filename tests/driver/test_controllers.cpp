@@ -519,7 +519,7 @@ TEST_F(Controllers, KeyCodesOutsideTheKeyboardNeverMatch)
 {
     const int keys[16] = {-1, 256, INT_MIN, INT_MAX, 1000, -256, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     ZEB_SetKeyController(0, keys);
-    for (int vkey = 0; vkey < 256; vkey++)
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
         held.insert(vkey);
     int mask = -1;
     ZEB_GetControllerKeys(0, &mask, nullptr);

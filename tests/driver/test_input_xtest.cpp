@@ -2,6 +2,7 @@
 // mask sees them. Runs on an X server of its own.
 #include <gtest/gtest.h>
 
+#include "driver_local.h"
 #include "input_local.h"
 #include "zeb.h"
 // X11 after GoogleTest: its macros would clash with GoogleTest's names.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "controllers_local.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "input_local.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "bitmap_local.h"
 #include "bitmap_tga.h"
 #include "corefile.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "font_local.h"
 #include "sprite_local.h"
 #include "video.h"

@@ -12,7 +12,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "c_player.h"
+#include "game.h"
 #include "play_test.h"
+#include "savegame.h"
+#include "zeb.h"
 
 // The keys a frame's byte holds, bit i for fuzz_keys[i]: up, down, left, right, control, escape, return.
 static const int fuzz_keys[7] = {ZEB_KEY_UP,   ZEB_KEY_DOWN, ZEB_KEY_LEFT, ZEB_KEY_RIGHT,

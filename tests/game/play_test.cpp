@@ -2,6 +2,17 @@
 
 #include <cstring>
 
+#include "c_bullet.h"
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "driver_local.h"
+#include "game.h"
+#include "savegame.h"
+#include "storyline.h"
+#include "zeb.h"
+
 std::vector<Drawn> drawn;
 
 static int play_heldmask;
@@ -11,12 +22,12 @@ static s_drawcalls play_enginecalls = drawcalls;
 static int play_keydown(int vkey)
 {
     switch (vkey) {
-    case 38: return play_heldmask & ZEB_KEY_UP;
-    case 40: return play_heldmask & ZEB_KEY_DOWN;
-    case 37: return play_heldmask & ZEB_KEY_LEFT;
-    case 39: return play_heldmask & ZEB_KEY_RIGHT;
-    case 17: return play_heldmask & ZEB_KEY_CTRL;
-    case 27: return play_heldmask & ZEB_KEY_ESC;
+    case ZEB_VK_UP: return play_heldmask & ZEB_KEY_UP;
+    case ZEB_VK_DOWN: return play_heldmask & ZEB_KEY_DOWN;
+    case ZEB_VK_LEFT: return play_heldmask & ZEB_KEY_LEFT;
+    case ZEB_VK_RIGHT: return play_heldmask & ZEB_KEY_RIGHT;
+    case ZEB_VK_CONTROL: return play_heldmask & ZEB_KEY_CTRL;
+    case ZEB_VK_ESCAPE: return play_heldmask & ZEB_KEY_ESC;
     default: return 0;
     }
 }
@@ -48,14 +59,20 @@ void PlayStep(int mask)
 
 void PlayHold(int mask) { play_heldmask = mask; }
 
+void PlayOpenTarget()
+{
+    if (ZEB_FrameBuffer)
+        return;
+    driver_openwindow();
+    ZEB_InitVideo(1920, 1200, 0);
+    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+}
+
 void PlayFrame(int mask)
 {
-    for (int i = 0; i < ENEMY_COUNT; i++)
-        enemy[i].SetAngle();
-    HandleEnemies();
-    for (int i = 0; i < PLAYER_BULLETS; i++)
-        player.bullets[i].Move();
-    PlayStep(mask);
+    PlayOpenTarget();
+    PlayHold(mask);
+    GameFrame();
 }
 
 bool operator==(const Drawn &a, const Drawn &b)

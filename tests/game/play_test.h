@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-
 // Start of a run and a new game: NewGame, bullets idle, shot delay 0, story at mission 0 with the building
 // whole, flags cleared, no key held.
 void PlayResetWorld();
@@ -14,8 +12,10 @@ void PlayResetWorld();
 void PlayStep(int mask);
 // Holds the keys of mask for whatever reads the keys next (a whole game frame, say).
 void PlayHold(int mask);
-// One game frame of what GameFrame changes, nothing drawn: the enemies' angles and their pass, the
-// bullets' flight, then the car's step with the keys of mask held.
+// The game's 1920 x 1200 render target on the window, made once: later calls, and calls once a target is
+// current, change nothing.
+void PlayOpenTarget();
+// One game frame, GameFrame itself, with the keys of mask held, drawn into the target of PlayOpenTarget.
 void PlayFrame(int mask);
 
 // One drawing call as a recorder saw it: the picture's name, its place, its size (-1 for its own size),

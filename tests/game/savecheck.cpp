@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game.h"
+#include "c_player.h"
+#include "savegame.h"
 
 static int savecheck_file(const char *path)
 {

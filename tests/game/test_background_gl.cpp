@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "game.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "driver_local.h"
+#include "zeb.h"
 
 static const int BG_WIDTH = 1920, BG_HEIGHT = 1200;
 static const unsigned BG_LEFT = 0xFF0000, BG_RIGHT = 0x0000FF;

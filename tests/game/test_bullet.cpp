@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "c_bullet.h"
 #include "play_test.h"
+#include "storyline.h"
 
 namespace
 {

@@ -4,7 +4,9 @@
 #include <map>
 #include <tuple>
 
-#include "game.h"
+#include "c_enemy.h"
+#include "citymap.h"
+#include "gamemath.h"
 
 static const int CIRCUIT_SETTLE = 20000; // frames after which every car is on its circuit
 static const int CIRCUIT_LIMIT = 40000;  // no lap is longer

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "game.h"
+#include "citymap.h"
+#include "gamemath.h"
 
 struct TileCase {
     int x, y, tile;

@@ -10,10 +10,19 @@
 #include <unistd.h>
 #include <vector>
 
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "effects.h"
+#include "game.h"
+#include "gamemath.h"
 #include "gamescreens.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "play_test.h"
 #include "sound_local.h"
+#include "storyline.h"
+#include "zeb.h"
 
 namespace
 {
@@ -90,9 +99,7 @@ class Effects : public testing::Test {
             return;
         ASSERT_EQ(corefile_mountimage(res.c_str(), 2), 1);
         // The game's render target, for the drawing the frame does through the engine.
-        ASSERT_EQ(driver_openwindow(), 1);
-        ZEB_InitVideo(1920, 1200, 0);
-        ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+        PlayOpenTarget();
         StartSound();
         corefile_closeimage();
         loaded = true;

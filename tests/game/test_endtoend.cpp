@@ -514,7 +514,8 @@ TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen) { playSaveAndQuit(); }
 // (test_flows.cpp); the exit status of an ended game is the one above.
 
 // The game recording its play (--record): the recording replays headless to the save the game wrote, byte
-// for byte, and plays back in the window to the same end without touching the saved game.
+// for byte, and plays back in the window through the same screens to the same end without touching the
+// saved game, unless Q stops it.
 class Recorded : public EndToEnd {
   protected:
     void prepare() override
@@ -570,6 +571,16 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     size_t said = output.find(nowhere);
     ASSERT_NE(said, std::string::npos) << output;
     EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
+
+    // Played back again and stopped with Q at the exit page; ESC and ENTER in the pause menu change nothing.
+    start();
+    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
+    hold(XK_Escape, [] { return false; });
+    hold(XK_Return, [] { return false; });
+    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
+    hold(XK_q, [&] { return exitStatus() != -1; });
+    EXPECT_EQ(waitForExit(10), 0);
+    EXPECT_EQ(savedSize(), -1);
 }
 
 TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
@@ -585,34 +596,58 @@ TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
     EXPECT_EQ(report.find("new game"), std::string::npos) << report;
 }
 
+// The game's top-level window, shown under its title; 0 when there is none.
+static Window gameWindow(Display *display)
+{
+    Window root, parent, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned int i = 0; i < count && !found; i++) {
+        char *name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(display, children[i], &name) && name && std::string(name) == "ZEB - KAZ PI" &&
+            XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            found = children[i];
+        XFree(name);
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
+{
+    ASSERT_TRUE(waitForTitle());
+    ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
+    Window window = gameWindow(display);
+    ASSERT_NE(window, 0u);
+    XEvent close = {};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+    EXPECT_EQ(waitForExit(20), 0);
+    std::string report;
+    ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+    EXPECT_NE(report.find("end: "), std::string::npos) << report;
+}
+
 TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
 {
     ASSERT_TRUE(waitForTitle());
     ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
     kill(pid, SIGTERM);
-    EXPECT_EQ(waitForExit(20), 0);
+    // The shell ends as for a closed window (0), or with the signal's own status where it reports it.
+    int status = waitForExit(20);
+    EXPECT_TRUE(status == 0 || status == 128 + SIGTERM) << status;
     EXPECT_NE(gameOutput().find("play.rec: "), std::string::npos);
     std::string report;
     ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
     EXPECT_NE(report.find("end: "), std::string::npos) << report;
     EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
-    EXPECT_EQ(savedSize(), -1);
-}
-
-TEST_F(Recorded, QStopsAPlaybackAndTheOtherKeysAreNotRead)
-{
-    playSaveAndQuit();
-    ASSERT_TRUE(waitForOutput("play.rec: ", 1));
-    ASSERT_EQ(rename(savefile.c_str(), (workdir + "/recorded.dat").c_str()), 0);
-    args = {"--replay", "play.rec"};
-    start();
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
-    // ESC would leave the pause menu in play; the playback goes on as recorded.
-    hold(XK_Escape, [] { return false; });
-    hold(XK_Return, [] { return false; });
-    EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
-    hold(XK_q, [&] { return exitStatus() != -1; });
-    EXPECT_EQ(waitForExit(10), 0);
     EXPECT_EQ(savedSize(), -1);
 }
 

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "game.h"
+#include "c_bullet.h"
+#include "c_enemy.h"
+#include "c_player.h"
+#include "citymap.h"
+#include "drawcalls.h"
+#include "zeb.h"
 
 // Collision boxes as the 32 x 32 car pictures and the 8 x 8 bullet picture give them.
 static void enemy_setboxes()

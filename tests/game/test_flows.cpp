@@ -22,6 +22,7 @@
 #include "gamemath.h"
 #include "gamepass.h"
 #include "input.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "savegame.h"
 #include "video_null.h"

@@ -15,7 +15,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "c_player.h"
 #include "game.h"
+#include "zeb.h"
 
 namespace
 {

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "c_bullet.h"
+#include "c_player.h"
+#include "citymap.h"
 #include "font_local.h"
-#include "game.h"
 #include "sprite_local.h"
+#include "zeb.h"
 
 static std::vector<std::string> graphics_files(int hd)
 {

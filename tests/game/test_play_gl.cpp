@@ -6,7 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "c_player.h"
+#include "citymap.h"
+#include "driver_local.h"
 #include "play_test.h"
+#include "storyline.h"
+#include "zeb.h"
 
 namespace
 {

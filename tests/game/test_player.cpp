@@ -5,7 +5,12 @@
 
 #include <cmath>
 
+#include "c_bullet.h"
+#include "c_player.h"
+#include "citymap.h"
 #include "play_test.h"
+#include "storyline.h"
+#include "zeb.h"
 
 namespace
 {

@@ -20,6 +20,7 @@
 #include "gamemath.h"
 #include "gamepass.h"
 #include "input.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "replaymode.h"
 #include "savegame.h"

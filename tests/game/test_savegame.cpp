@@ -19,7 +19,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "c_enemy.h"
+#include "c_player.h"
+#include "game.h"
 #include "play_test.h"
+#include "savegame.h"
+#include "storyline.h"
+#include "zeb.h"
 
 namespace
 {

@@ -7,11 +7,17 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "c_player.h"
+#include "citymap.h"
 #include "game.h"
 #include "gamescreens.h"
 #include "hud.h"
+#include "menurow.h"
 #include "pausemenu.h"
+#include "savegame.h"
+#include "zeb.h"
 
 namespace
 {
@@ -276,6 +282,63 @@ TEST_F(TitleMenuTest, SettingsPageIgnoresEnterForTenPassesThenChoosesTheCursor)
     EXPECT_EQ(pauzeselect, 3);
     EXPECT_EQ(menu.cursor, 2) << "the cursor stays while the title screen runs";
     EXPECT_EQ(menu.action, TITLE_STAY);
+}
+
+// ---- menu row ----
+
+std::vector<int> menurow_entered; // the entries whose ENTER action ran, in order
+
+void MenuRowRecordEnter(int entry, void *menu)
+{
+    menurow_entered.push_back(entry);
+    *(int *)menu += 1;
+}
+
+TEST(MenuRow, EachEntrySeesTheFocusTheEntriesBeforeItLeft)
+{
+    // Unguarded moves on: one press walks the whole row in one pass, underlining every entry it passes.
+    const s_menuentry row[3] = {{0, kRight, 0, MenuRowRecordEnter},
+                                {kLeft, kRight, 0, MenuRowRecordEnter},
+                                {kLeft, 0, 0, MenuRowRecordEnter}};
+    int calls = 0;
+    menurow_entered.clear();
+    pauzeselect = 1;
+    delay = 5;
+    EXPECT_EQ(MenuRowPass(row, 3, kRight | kEnter, &calls), 0x7);
+    EXPECT_EQ(pauzeselect, 3);
+    EXPECT_EQ(delay, 0) << "a move on restarts the guard";
+    EXPECT_EQ(menurow_entered, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(calls, 3) << "the action gets the menu it was handed";
+    // A move back lands on an entry already passed: nothing more runs in that pass.
+    EXPECT_EQ(MenuRowPass(row, 3, kLeft, &calls), 0x4);
+    EXPECT_EQ(pauzeselect, 2);
+    // The focus outside the row: no entry runs.
+    pauzeselect = 5;
+    EXPECT_EQ(MenuRowPass(row, 3, kRight | kLeft | kEnter, &calls), 0);
+    EXPECT_EQ(pauzeselect, 5);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(MenuRow, GuardedMoveWaitsTenPassesCountedOnlyWhileTheEntryHasTheFocus)
+{
+    const s_menuentry row[2] = {{0, kDown, 1, MenuRowRecordEnter}, {kUp, 0, 0, MenuRowRecordEnter}};
+    int calls = 0;
+    pauzeselect = 2;
+    delay = 0;
+    for (int pass = 0; pass < 10; pass++)
+        MenuRowPass(row, 2, kDown, &calls);
+    EXPECT_EQ(delay, 0) << "the unguarded entry does not count";
+    pauzeselect = 1;
+    for (int pass = 0; pass < 10; pass++) {
+        MenuRowPass(row, 2, kDown, &calls);
+        ASSERT_EQ(pauzeselect, 1) << "pass " << pass;
+    }
+    EXPECT_EQ(delay, 10);
+    EXPECT_EQ(MenuGuard(), 1);
+    MenuRowPass(row, 2, kDown, &calls);
+    EXPECT_EQ(pauzeselect, 2);
+    EXPECT_EQ(delay, 0);
+    EXPECT_EQ(calls, 0);
 }
 
 // ---- wreck and water screens ----

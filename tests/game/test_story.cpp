@@ -1,7 +1,11 @@
 // The story machine: every transition of its table, same-frame transitions, and the building's hit points.
 #include <gtest/gtest.h>
 
+#include "c_player.h"
+#include "citymap.h"
 #include "play_test.h"
+#include "savegame.h"
+#include "storyline.h"
 
 namespace
 {

@@ -12,8 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "game.h"
-#include "kazgen.h"
+#include "citymap.h"
+#include "levelmap.h"
+#include "zeb.h"
 
 namespace
 {

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "c_player.h"
+#include "citymap.h"
 #include "game.h"
 #include "gamepass.h"
+#include "menurow.h"
 #include "pausemenu.h"
 #include "storyline.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "levelmap.h" // the city map reader
+
 // ---- constants ----
 
 constexpr uint32_t KG_MAGENTA = 0xFFFF00FF;
-constexpr int KG_MAP_COLUMNS = 300;
-constexpr int KG_MAP_ROWS = 150;
 constexpr int KG_TILE = 48;
 constexpr int KG_HALF_WIDTH = 7200; // each city picture: one half of the 14400 × 7200 world
 constexpr int KG_WORLD_HEIGHT = 7200;
@@ -100,18 +100,6 @@ struct kg_font_style {
     int rule = 0, rule_top = 0;
 };
 kg_canvas kg_make_font(const kg_font_style &style);
-
-// ---- the city map ----
-
-// Tile values, 300 × 150, row by row from the top, as the game's levelmap holds them.
-struct kg_levelmap {
-    std::vector<int> tiles;
-    int at(int column, int row) const; // outside the map: 2 (water)
-};
-
-// Reads the map text; on failure returns false and puts one line into error.
-bool kg_parse_levelmap(const std::string &text, kg_levelmap &map, std::string &error);
-bool kg_load_levelmap(const std::string &path, kg_levelmap &map, std::string &error);
 
 // ---- pictures ----
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <vector>
 
+#include "citymap.h"
 #include "mapcircuit.h"
 #include "mapimage.h"
 

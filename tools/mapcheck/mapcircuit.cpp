@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+#include "citymap.h"
+#include "gamemath.h"
+
 // ---- internal functions ----
 
 static int circuit_less(const c_enemy *a, const c_enemy *b)

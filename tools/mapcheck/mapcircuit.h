@@ -1,7 +1,7 @@
 // mapcircuit: follows each enemy car from its start over the compiled city map until its state repeats.
 #pragma once
 
-#include "game.h"
+#include "c_enemy.h"
 
 enum { CIRCUIT_MAXFRAMES = 200000 };
 

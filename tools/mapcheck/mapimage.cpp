@@ -7,6 +7,9 @@
 #include <vector>
 #include <zlib.h>
 
+#include "citymap.h"
+#include "gamemath.h"
+
 // ---- constants ----
 
 static const int IMG_SCALE = 4; // pixels per tile

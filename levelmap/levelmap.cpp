@@ -3,7 +3,7 @@
 // "." slow ground 1, "~" water 2, "=" road 3, "#" wall 4, "o" open square 5, "a" first mission place 10,
 // "b" second mission place 11, "T" target building 12, "0" … "7" turn markers 20 … 27.
 // Lines starting with "//" are comments; every other line is one row of 300 characters. Any thread.
-#include "kazgen.h"
+#include "levelmap.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,9 +1,10 @@
 // mapinc: turns the city map text into levelmap.inc, the comma-separated tile values of the game's levelmap,
-// one map row per line, through the generator's map reader, so the game and the pictures read one map.
+// one map row per line, through the map reader the generator also uses, so the game and the pictures read
+// one map.
 //   mapinc LEVELMAP.TXT LEVELMAP.INC
 // The output is written to "<LEVELMAP.INC>.tmp" and renamed over the old file. Exit status 0 when written,
 // 1 after one line naming what is wrong, 2 on wrong arguments.
-#include "kazgen.h"
+#include "levelmap.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,51 @@
+// driver_local: the platform seam, everything a platform backend supplies to the engine. A backend is one
+// set of definitions of the driver_ functions here and of driver.h, ZEB_SetTitle and ZEB_GetMillis, linked
+// in place of another:
+//   driver_sdl.cpp, input_sdl.cpp, joystick_sdl.cpp  SDL2 with X11 key sampling (target zeb_driver_sdl)
+//   driver_null.cpp                                  no window, a settable clock (target zeb_driver_null)
+// For a further platform (a browser build on HTML5 and WebGL, say), copy driver_null.cpp and fill it in;
+// the portable code of input.cpp and controllers.cpp, the video module and the game stay as they are. Only
+// the backend files include platform headers.
+#pragma once
+
+#include "driver.h"
+
+struct s_joystate;
+struct s_padstate;
+
+// ---- the program ----
+
+// Shell start without a pump, for programs that drive the window from their own thread (tests,
+// benchmarks): the platform's video and the hidden window. 1 when it exists, else 0 with one line.
+int driver_openwindow();
+
+// ---- window, context and swap ----
+
+void driver_setwindowmode(int width, int height, int fullscreen); // client size; at (100, 100) or full screen
+void driver_showwindow();                                         // shows, raises and focuses the window
+// A new OpenGL context for the window, current nowhere; null on failure.
+void *driver_createglcontext();
+// Makes context current on the calling thread with buffer swaps unsynchronised (the engine paces itself);
+// null releases the thread's context. 1 on success.
+int driver_makecurrent(void *context);
+void driver_deletecontext(void *context);
+void driver_swapwindow(); // presents the window's back buffer
+
+// ---- keyboard and cursor ----
+
+// Whether each virtual-key code 0 ... 255 is down at this moment, whatever window has the focus: keys[code]
+// gets 0x8000 or 0.
+void driver_samplekeys(int *keys);
+void driver_getcursor(int *x, int *y); // desktop pixels
+void driver_setcursor(int x, int y);   // window client pixels
+
+// ---- joysticks: raw device state, mapped by controllers.cpp ----
+
+int driver_numjoysticks();                            // joysticks the platform knows
+int driver_joystickpresent(int joy);                  // nonzero when joystick joy (0 ... 3) is present
+int driver_joystickbuttons(int joy);                  // button count, -1 when the capability query fails
+int driver_joystickstate(int joy, s_joystate *state); // 1 with the raw state, 0 when the query fails
+
+// ---- gamepad: the first connected game controller's raw state, mapped by controllers.cpp ----
+
+int driver_padstate(s_padstate *state); // 1 with the state, 0 when no gamepad is connected
