@@ -3,13 +3,13 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 MINUTES ?= 30
 # Tests that need a display get a virtual X server when none is set.
-XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24")
+XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24 -noreset")
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_null=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz soak bench \
-        bench-compare format format-check clean
+        bench-compare format format-check clean replays
 
 deps:
 	@bash scripts/install-deps.sh
@@ -65,6 +65,11 @@ fuzz: deps
 	      cmake --build build-fuzz -j$(JOBS) --target $(TARGET)'
 	cd build-fuzz/tests/fuzz && $(SAN_ENV) ./$(TARGET) -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 \
 	    -print_final_stats=1 corpus/$(TARGET) $(wildcard $(CURDIR)/tests/fuzz/seeds/$(TARGET:fuzz_%=%))
+
+# The autopilot's recordings in tests/replays, made again with their event lists when the game's logic or
+# resources change on purpose.
+replays: res
+	@bash scripts/make-replays.sh build
 
 # Benchmarks that open a window get an X server of their own.
 # The real game played through XTEST for MINUTES minutes with a save every minute: make soak MINUTES=30

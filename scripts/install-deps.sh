@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake make pkg-config git
-    libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev libxtst-dev libxfixes-dev
+    libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev libxtst-dev libxfixes-dev libxdamage-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     xvfb xauth xdotool x11-apps x11-utils imagemagick

@@ -18,7 +18,7 @@ fi
 
 work=$(mktemp -d)
 numberfile=$work/display
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$numberfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$numberfile" 2>/dev/null &
 server=$!
 game=
 finish() {

@@ -1,8 +1,11 @@
-// The real game end to end on an X server: title screen, a new game with the city on screen, the pause
-// menu, a save, the exit page, the end screen and the exit status; and the game's sound through SDL's
-// file-writing audio driver. The game runs in a temporary working directory that holds a link to the
-// project's res/ and receives "savedata.dat". The Installed tests run an installed copy (KAZPI_PROGRAM) from
-// an empty working directory with a temporary HOME instead.
+// The real game end to end on an X server: the window and its pictures, keys delivered through XTEST, a
+// save written to disk and the exit status; and the game's sound through SDL's file-writing audio driver.
+// The game's flows themselves (the menus' guards, the pages, the end screen, a failed save, the soak's
+// checks) are tested on its own passes headless (test_flows.cpp). Every wait here is on what the screen,
+// the save file or the process shows, with a deadline; a key is held until its effect shows. The game runs in
+// a temporary working directory that holds a link to the project's res/ and receives "savedata.dat". The
+// Installed tests run an installed copy (KAZPI_PROGRAM) from an empty working directory with a temporary HOME
+// instead.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -28,6 +31,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 
 namespace
@@ -78,6 +82,9 @@ class EndToEnd : public ::testing::Test {
             GTEST_SKIP() << "res/ is not generated (make res): " << kRes;
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr) << "needs an X server";
+        int error = 0;
+        ASSERT_TRUE(XDamageQueryExtension(display, &damageEvent, &error)) << "needs the X server's DAMAGE";
+        damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
         char dir[] = "/tmp/kazpi_e2e_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         workdir = dir;
@@ -108,6 +115,8 @@ class EndToEnd : public ::testing::Test {
                 unlink((workdir + "/" + name).c_str());
             rmdir(workdir.c_str());
         }
+        if (display && damage)
+            XDamageDestroy(display, damage);
         if (display)
             XCloseDisplay(display);
     }
@@ -129,6 +138,7 @@ class EndToEnd : public ::testing::Test {
             _exit(127);
         }
         ASSERT_GT(pid, 0);
+        ended = -1;
     }
     // A file as it is now; empty when it is missing.
     static std::string readFile(const std::string &path)
@@ -162,60 +172,180 @@ class EndToEnd : public ::testing::Test {
         XDestroyImage(image);
         return screen;
     }
-    // Polls the screen every 100 ms until test holds, for at most seconds.
+    // Polls the screen until test holds, for at most seconds.
     bool waitForScreen(const std::function<bool(const Screen &)> &test, int seconds)
     {
-        for (int tries = 0; tries < seconds * 10; tries++) {
-            if (test(grab()))
-                return true;
-            pause(100);
-        }
-        return false;
+        return waitFor([&] { return test(grab()); }, seconds);
     }
-    // Pressed through XTEST and held long enough for a pass of a loaded 2-core machine to see it, then
-    // released; then wait ms. Holding never repeats a press: only a new press counts.
-    void press(KeySym keysym, int wait = 400)
+    // Polls test every 20 ms until it holds, for at most seconds.
+    static bool waitFor(const std::function<bool()> &test, double seconds)
     {
-        KeyCode code = XKeysymToKeycode(display, keysym);
-        XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XSync(display, False);
-        pause(300);
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
-        XSync(display, False);
-        pause(wait);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds((int)(seconds * 1000));
+        while (!test()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            pause(20);
+        }
+        return true;
     }
-    // The title picture behind the menu: the logo slides in over black for 1.5 s first.
+    void sendKey(KeySym keysym, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    // The frames the game has presented so far: the screen's damage reports, each one or more presents.
+    int presents()
+    {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == damageEvent + XDamageNotify) {
+                XDamageSubtract(display, damage, None, None);
+                presented++;
+            }
+        }
+        return presented;
+    }
+    // Waits until the game has presented frames more frames, for at most seconds.
+    bool waitForPresents(int frames, int seconds)
+    {
+        int start = presents();
+        return waitFor([&] { return presents() - start >= frames; }, seconds);
+    }
+    // The key pressed through XTEST and held until done holds or the game has presented 30 frames, then
+    // released and held up for three frames, so that a next press is a new one (only a new press counts;
+    // holding never repeats it). Whether done held.
+    bool hold(KeySym keysym, const std::function<bool()> &done)
+    {
+        sendKey(keysym, true);
+        int start = presents();
+        bool held = false;
+        waitFor([&] { return (held = done()) || presents() - start >= 30; }, 10);
+        sendKey(keysym, false);
+        waitForPresents(3, 2);
+        return held || done();
+    }
+    // Presses the key again until done holds, for at most seconds: a press the game ignores (a guard not
+    // yet open) is pressed once more.
+    bool pressUntil(KeySym keysym, const std::function<bool()> &done, int seconds)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            hold(keysym, done);
+        }
+        return true;
+    }
+    // The title picture behind the menu, once the logo has slid in over black.
     bool waitForTitle()
     {
         bool shown = waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 15);
         EXPECT_TRUE(shown) << "no title screen";
-        pause(1500);
         return shown;
     }
     // The exit status, or -1 while the game still runs after seconds.
     int waitForExit(int seconds)
     {
-        for (int tries = 0; tries < seconds * 20; tries++) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            pause(50);
-        }
-        return -1;
+        int status = -1;
+        waitFor([&] { return (status = exitStatus()) != -1; }, seconds);
+        return status;
     }
-    // The saved game's size once it is 392 bytes, or what it is after seconds: a slow pass may save late.
-    off_t waitForSave(int seconds)
+    // The exit status once the game has ended (kept for later calls); -1 while it runs.
+    int exitStatus()
     {
-        for (int tries = 0; tries < seconds * 20 && savedSize() != 392; tries++)
-            pause(50);
-        return savedSize();
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            ended = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return ended;
     }
     off_t savedSize()
     {
         struct stat info;
         return stat(savefile.c_str(), &info) == 0 ? info.st_size : -1;
+    }
+    // The pause row's entry whose underline is on screen (1 MAP ... 4 EXIT); 0 for none, as while a page
+    // has the focus. The underline stands in the rows 84 ... 95, from the entry's left edge.
+    int selectedEntry()
+    {
+        int left = leftEdge(84, 95);
+        const int edges[] = {200, 400, 1100, 1500};
+        for (int i = 0; i < 4; i++) {
+            if (left >= edges[i] && left < edges[i] + 40)
+                return i + 1;
+        }
+        return 0;
+    }
+    // The pause row moved to entry, left or right as the underline shows, until it stands there; a move
+    // the game did not take (a guard) or took twice is put right on the next round.
+    bool selectEntry(int entry)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int now; (now = selectedEntry()) != entry;) {
+            if (std::chrono::steady_clock::now() > deadline || now == 0)
+                return false;
+            hold(now < entry ? XK_Right : XK_Left, [&] { return selectedEntry() != now; });
+        }
+        return true;
+    }
+    // The title menu's entry whose underline is on screen (1 START NEW GAME ... 4 EXIT GAME); 0 for none.
+    // Entry i's underline stands in the rows 40 ... 42 below its text's top, from x 1250.
+    int titleEntry()
+    {
+        const int tops[] = {530, 610, 690, 770};
+        for (int i = 0; i < 4; i++) {
+            int count = 0;
+            scanRows(tops[i] + 40, tops[i] + 42, [&](int x) { count += x >= 1250 && x < 1700; });
+            if (count > 300)
+                return i + 1;
+        }
+        return 0;
+    }
+    // The title menu moved to entry, down or up as the underline shows, until it stands there.
+    bool selectTitleEntry(int entry)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int now; (now = titleEntry()) != entry;) {
+            if (std::chrono::steady_clock::now() > deadline || now == 0)
+                return false;
+            hold(now < entry ? XK_Down : XK_Up, [&] { return titleEntry() != now; });
+        }
+        return true;
+    }
+    // Polls the game's output until it holds text, for at most seconds.
+    bool waitForOutput(const std::string &text, int seconds)
+    {
+        return waitFor([&] { return gameOutput().find(text) != std::string::npos; }, seconds);
+    }
+    // The pause menu's pages as the screen shows them: the map (1) from y 340 down; the mission text (2) at
+    // y 500; the save page (3) one line at y 290; the exit page (4) lines at y 290 and 340, nothing below.
+    int shownPage()
+    {
+        Screen s = grab();
+        if (s.lit(400, 1000) > 0.3)
+            return 1;
+        if (textWidth(490, 520) > 0)
+            return 2;
+        if (textWidth(280, 310) > 0 && textWidth(330, 360) == 0)
+            return 3;
+        if (textWidth(280, 310) > 0 && textWidth(330, 360) > 0)
+            return 4;
+        return 0;
+    }
+    // From the pause row to page (3 save, 4 exit), its ENTER taken: the page on screen, the row's underline
+    // gone.
+    bool openPage(int page)
+    {
+        if (!selectEntry(page))
+            return false;
+        return hold(XK_Return, [&] { return selectedEntry() == 0 && shownPage() == page; });
+    }
+    // From a page back to the row, at the page's entry.
+    bool backToRow()
+    {
+        return hold(XK_Escape, [&] { return selectedEntry() != 0; });
     }
     // Title, START NEW GAME, the pause menu, SAVE GAME, EXIT and the end screen's ENTER: status 1 with the
     // 392-byte save in savefile.
@@ -227,88 +357,85 @@ class EndToEnd : public ::testing::Test {
         ASSERT_GT(title.lit(), 0.5);
 
         // START NEW GAME: the city, the cars and the HUD replace the title picture.
-        press(XK_Return, 0);
-        ASSERT_TRUE(
-            waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
+        ASSERT_TRUE(pressUntil(
+            XK_Return,
+            [&] {
+                Screen s = grab();
+                return s.lit() > 0.5 && s.changed(title) > 0.5;
+            },
+            20))
             << "the game did not start";
 
         // ESC: the pause menu on its black backdrop: dark above the map, which stands from y 340 down.
-        press(XK_Escape, 0);
-        ASSERT_TRUE(
-            waitForScreen([](const Screen &s) { return s.lit(0, 320) < 0.1 && s.lit(400, 1000) > 0.5; }, 5))
+        ASSERT_TRUE(pressUntil(
+            XK_Escape, [&] { return pauseMenu(grab()) && selectedEntry() == 1; }, 5))
             << "no pause menu";
         shots.push_back(grab());
 
-        // To SAVE GAME, open its page, and save with a second ENTER after the page's guard. The move right
-        // from MISSION INFORMATION waits for the menu's guard of ten passes, which a loaded machine may take
-        // well over a second to run.
-        press(XK_Right, 1500);
-        press(XK_Right, 600);
-        press(XK_Return, 600);
+        // To SAVE GAME and its page; the ENTER that opens it does not save. The save's ENTER is pressed
+        // until the file is there: the page's guard may hold the first.
+        ASSERT_TRUE(openPage(3)) << "no save page";
         EXPECT_EQ(savedSize(), -1) << "the ENTER that opens the page does not save";
-        // Pressed again if the page's guard of 10 passes outlasted the wait on a loaded machine; another
-        // ENTER on the page only saves again.
-        for (int tries = 0; tries < 5 && savedSize() != 392; tries++) {
-            press(XK_Return, 600);
-            waitForSave(2);
-        }
+        EXPECT_TRUE(pressUntil(
+            XK_Return, [&] { return savedSize() == 392; }, 10));
         EXPECT_EQ(savedSize(), 392);
 
-        // Back to the row, on to EXIT, and leave: the end screen's picture.
-        // The exit page's ENTER waits for the same guard.
-        press(XK_Escape);
-        press(XK_Right, 600);
-        press(XK_Return, 1500);
+        // Back to the row, on to EXIT and its page, and leave: the end screen's picture.
+        ASSERT_TRUE(backToRow());
+        ASSERT_TRUE(openPage(4)) << "no exit page";
         shots.push_back(grab());
-        press(XK_Return, 0);
-        ASSERT_TRUE(waitForScreen([](const Screen &s) { return s.lit() > 0.5; }, 5)) << "no end screen";
+        ASSERT_TRUE(pressUntil(
+            XK_Return, [&] { return grab().lit() > 0.5 || exitStatus() != -1; }, 10))
+            << "no end screen";
         shots.push_back(grab());
-        EXPECT_EQ(waitForExit(0), -1) << "the end screen waits for a new ENTER";
+        EXPECT_EQ(exitStatus(), -1) << "the end screen waits for a new ENTER";
 
-        // A new ENTER ends the program; pressed again if a slow pass missed it.
-        int status = -1;
-        for (int tries = 0; tries < 5 && status == -1; tries++) {
-            press(XK_Return, 0);
-            status = waitForExit(2);
-        }
-        EXPECT_EQ(status, 1);
+        // A new ENTER ends the program.
+        EXPECT_TRUE(pressUntil(
+            XK_Return, [&] { return exitStatus() != -1; }, 10));
+        EXPECT_EQ(exitStatus(), 1);
         EXPECT_EQ(savedSize(), 392);
         // A sanitizer build also ends with status 1 on an error: its report must be absent.
         std::string output = gameOutput();
         EXPECT_EQ(output.find("Sanitizer"), std::string::npos);
         EXPECT_EQ(output.find("runtime error"), std::string::npos);
     }
-    // The leftmost and rightmost columns of the rows y0 ... y1 holding a pixel brighter than near-black; the
-    // width between them, 0 for none.
-    int textWidth(int y0, int y1)
+    // The leftmost column of the rows y0 ... y1 holding a pixel brighter than near-black; -1 for none.
+    int leftEdge(int y0, int y1)
+    {
+        int left = -1;
+        scanRows(y0, y1, [&](int x) {
+            if (left < 0 || x < left)
+                left = x;
+        });
+        return left;
+    }
+    // Calls lit(x) for every pixel brighter than near-black in the rows y0 ... y1.
+    void scanRows(int y0, int y1, const std::function<void(int)> &lit)
     {
         int width = DisplayWidth(display, DefaultScreen(display));
         XImage *image =
             XGetImage(display, DefaultRootWindow(display), 0, y0, width, y1 - y0 + 1, AllPlanes, ZPixmap);
         if (!image)
-            return 0;
-        int left = width, right = -1;
+            return;
         for (int y = 0; y <= y1 - y0; y++) {
             for (int x = 0; x < width; x++) {
                 unsigned long p = XGetPixel(image, x, y);
-                if ((p >> 16 & 0xFF) > 96 || (p >> 8 & 0xFF) > 96 || (p & 0xFF) > 96) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
+                if ((p >> 16 & 0xFF) > 96 || (p >> 8 & 0xFF) > 96 || (p & 0xFF) > 96)
+                    lit(x);
             }
         }
         XDestroyImage(image);
-        return right >= left ? right - left + 1 : 0;
     }
-    // Polls the game's output every 100 ms until it holds text, for at most seconds.
-    bool waitForOutput(const std::string &text, int seconds)
+    // The width between the leftmost and rightmost lit columns of the rows y0 ... y1; 0 for none.
+    int textWidth(int y0, int y1)
     {
-        for (int tries = 0; tries < seconds * 10; tries++) {
-            if (gameOutput().find(text) != std::string::npos)
-                return true;
-            pause(100);
-        }
-        return false;
+        int left = 1 << 20, right = -1;
+        scanRows(y0, y1, [&](int x) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        });
+        return right >= left ? right - left + 1 : 0;
     }
     // The pause menu's black backdrop above the page.
     static bool pauseMenu(const Screen &s) { return s.lit(0, 320) < 0.1; }
@@ -316,31 +443,37 @@ class EndToEnd : public ::testing::Test {
     bool openPause()
     {
         for (int tries = 0; tries < 4; tries++) {
-            press(XK_Escape, 0);
-            if (waitForScreen(pauseMenu, 3))
+            if (hold(XK_Escape, [&] { return pauseMenu(grab()) && selectedEntry() != 0; }))
                 return true;
-            press(XK_Return, 600);
+            Screen before = grab();
+            hold(XK_Return, [&] { return grab().changed(before) > 0.3; });
         }
         return false;
     }
-    // From the pause row, wherever it stands, to SAVE GAME, then its page and the save's ENTER. A move right
-    // from MISSION INFORMATION and the save's ENTER each wait for the menu's guard of ten passes, which a
-    // loaded machine may take well over a second to run.
-    void saveFromPause()
+    // From the pause row, wherever it stands, to SAVE GAME's page, then its ENTER until saved holds: the
+    // page's guard may hold the first.
+    bool saveFromPause(const std::function<bool()> &saved)
     {
-        for (int i = 0; i < 3; i++)
-            press(XK_Left, 300);
-        press(XK_Right, 1500);
-        press(XK_Right, 300);
-        press(XK_Return, 1500);
-        press(XK_Return, 600);
+        return openPage(3) && pressUntil(XK_Return, saved, 10);
     }
-    // From a pause page: back to the row, on to EXIT (right of SAVE GAME) and its page.
-    void exitPageFromSavePage()
+    // From a pause page back to the game.
+    bool leavePause()
     {
-        press(XK_Escape, 1500);
-        press(XK_Right, 300);
-        press(XK_Return, 600);
+        return backToRow() && pressUntil(
+                                  XK_Escape, [&] { return !pauseMenu(grab()); }, 5);
+    }
+    // The pixels of the rectangle at (x, y), w x h, row by row.
+    std::vector<unsigned long> pixelsAt(int x, int y, int w, int h)
+    {
+        std::vector<unsigned long> pixels;
+        XImage *image = XGetImage(display, DefaultRootWindow(display), x, y, w, h, AllPlanes, ZPixmap);
+        if (!image)
+            return pixels;
+        for (int j = 0; j < h; j++)
+            for (int i = 0; i < w; i++)
+                pixels.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
     }
     // The playtime item of a saved game's bytes.
     static int playtimeOf(const std::string &bytes)
@@ -364,25 +497,21 @@ class EndToEnd : public ::testing::Test {
         return kb;
     }
     Display *display = nullptr;
+    int damageEvent = 0; // the first event number of the DAMAGE extension
+    Damage damage = 0;   // reports the root window's damage: the game's presents
+    int presented = 0;
     std::string program = kGame;
     std::vector<std::string> args; // the game's command line after its name
     std::vector<Screen> shots;     // playSaveAndQuit's pause menu, exit page and end screen
     std::string workdir, savefile, outputfile;
     pid_t pid = -1;
+    int ended = -1; // the exit status of the last game started, once it has ended
 };
 
 TEST_F(EndToEnd, TitleGamePauseSaveAndEndScreen) { playSaveAndQuit(); }
 
-TEST_F(EndToEnd, ExitGameOnTheTitleMenuEndsWithStatusOneAndSavesNothing)
-{
-    ASSERT_TRUE(waitForTitle());
-    press(XK_Down, 600);
-    press(XK_Down, 600);
-    press(XK_Down, 600);
-    press(XK_Return, 0);
-    EXPECT_EQ(waitForExit(5), 1);
-    EXPECT_EQ(savedSize(), -1);
-}
+// EXIT GAME on the title menu, the guards and the end screen's new ENTER are tested on the game's passes
+// (test_flows.cpp); the exit status of an ended game is the one above.
 
 // The game recording its play (--record): the recording replays headless to the save the game wrote, byte
 // for byte, and plays back in the window through the same screens to the same end without touching the
@@ -446,10 +575,10 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     // Played back again and stopped with Q at the exit page; ESC and ENTER in the pause menu change nothing.
     start();
     ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[0]) == 0.0; }, 60));
-    press(XK_Escape, 0);
-    press(XK_Return, 0);
+    hold(XK_Escape, [] { return false; });
+    hold(XK_Return, [] { return false; });
     EXPECT_TRUE(waitForScreen([&](const Screen &s) { return s.changed(shots[1]) == 0.0; }, 60));
-    press(XK_q, 0);
+    hold(XK_q, [&] { return exitStatus() != -1; });
     EXPECT_EQ(waitForExit(10), 0);
     EXPECT_EQ(savedSize(), -1);
 }
@@ -457,11 +586,10 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
 TEST_F(Recorded, ExitGameOnTheTitleMenuWritesTheRecording)
 {
     ASSERT_TRUE(waitForTitle());
-    press(XK_Down, 600);
-    press(XK_Down, 600);
-    press(XK_Down, 600);
-    press(XK_Return, 0);
-    EXPECT_EQ(waitForExit(5), 1);
+    ASSERT_TRUE(selectTitleEntry(4)) << "EXIT GAME not selected";
+    EXPECT_TRUE(pressUntil(
+        XK_Return, [&] { return exitStatus() != -1; }, 10));
+    EXPECT_EQ(exitStatus(), 1);
     std::string report;
     ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
     EXPECT_NE(report.find(": game left\n"), std::string::npos) << report;
@@ -489,7 +617,7 @@ static Window gameWindow(Display *display)
 TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
 {
     ASSERT_TRUE(waitForTitle());
-    press(XK_Down, 600);
+    ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
     Window window = gameWindow(display);
     ASSERT_NE(window, 0u);
     XEvent close = {};
@@ -510,7 +638,7 @@ TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
 TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
 {
     ASSERT_TRUE(waitForTitle());
-    press(XK_Down, 600);
+    ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
     kill(pid, SIGTERM);
     // The shell ends as for a closed window (0), or with the signal's own status where it reports it.
     int status = waitForExit(20);
@@ -759,16 +887,31 @@ TEST_F(EndToEndSound, EffectsSoundOnTopOfTheTheme)
 {
     ASSERT_TRUE(waitForTitle());
     Screen title = grab();
-    press(XK_Return, 0);
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.5; }, 20))
+    ASSERT_TRUE(pressUntil(
+        XK_Return,
+        [&] {
+            Screen s = grab();
+            return s.lit() > 0.5 && s.changed(title) > 0.5;
+        },
+        20))
         << "the game did not start";
-    pause(500);
-    for (int shot = 0; shot < 3; shot++)
-        press(XK_Control_L, 1000);
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-
+    // Each CTRL held until its bullet shows above the car (at 980, 600 of the screen), and the next only once
+    // it has flown off.
+    auto column = [&] { return pixelsAt(960, 60, 50, 520); };
+    std::vector<unsigned long> clear = column();
+    for (int shot = 0; shot < 3; shot++) {
+        ASSERT_TRUE(hold(XK_Control_L, [&] { return column() != clear; })) << "shot " << shot << " not seen";
+        ASSERT_TRUE(waitFor([&] { return column() == clear; }, 5)) << "shot " << shot << " did not fly off";
+    }
+    // The last shot's sound and 4 s in all written out before the game is stopped.
+    const std::string audio = workdir + "/audio.raw";
+    auto size = [&] {
+        struct stat info;
+        return stat(audio.c_str(), &info) == 0 ? (size_t)info.st_size : 0;
+    };
+    size_t shotBytes = 4 * (ReadSamples(kRes + "/sound/shot.wav", 44).size() + 2 * kBufferFrames);
+    size_t wanted = std::max(size() + shotBytes, (size_t)4 * 44100 * 5);
+    EXPECT_TRUE(waitFor([&] { return size() >= wanted; }, 20));
     SoundTrack track(ReadSamples(workdir + "/audio.raw", 0), ReadSamples(kRes + "/kaztheme.wav", 44));
     ASSERT_FALSE(track.theme.empty());
     ASSERT_GT(track.out.size(), 2u * 44100 * 4) << "seconds of sound recorded";
@@ -792,53 +935,23 @@ TEST_F(EndToEndSound, EffectsSoundOnTopOfTheTheme)
     }
 }
 
-TEST_F(EndToEnd, FailedSaveShowsNotSavedOnTheExitPageAndAWorkingSaveSaved)
-{
-    // A directory where the saved game should go: the rename over it fails.
-    const std::string blocker = savefile;
-    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    ASSERT_TRUE(waitForTitle());
-    press(XK_Return, 0);
-    Screen title = grab();
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
-    ASSERT_TRUE(openPause()) << "no pause menu";
-
-    // The save's ENTER once more if a slow pass missed it: the page stays until ESC.
-    const std::string line =
-        "savedata.dat: cannot be saved (Is a directory), the previous saved game is kept\n";
-    saveFromPause();
-    for (int tries = 0; tries < 3 && !waitForOutput(line, 3); tries++)
-        press(XK_Return, 600);
-    EXPECT_NE(gameOutput().find(line), std::string::npos);
-    exitPageFromSavePage();
-    int notsaved = textWidth(270, 320);
-
-    // The way cleared, the same steps save and the page says so.
-    ASSERT_EQ(rmdir(blocker.c_str()), 0);
-    press(XK_Escape, 600);
-    saveFromPause();
-    EXPECT_EQ(waitForSave(5), 392);
-    exitPageFromSavePage();
-    int saved = textWidth(270, 320);
-
-    // "YOUR GAME IS NOT SAVED!" is four letters and a space wider than "YOUR GAME IS SAVED!".
-    EXPECT_GT(saved, 100); // the line is on the page
-    EXPECT_GT(notsaved, saved + saved / 10) << "not saved " << notsaved << ", saved " << saved;
-    printf("exit page text: %d pixels wide after the failed save, %d after the working one\n", notsaved,
-           saved);
-}
+// A save that fails and the exit page's "NOT SAVED" are tested on the game's passes (test_flows.cpp).
 
 // The game played through XTEST for SOAK_MINUTES minutes (default 1), saved from the pause menu every
-// minute: the resident memory at the start, after the first minute and at the end; every save found on disk
-// and taken by the game's loader; and the last one loaded again by the game itself. Run by scripts/soak.sh.
+// minute (the checks of the saves also run headless over 30 minutes of play, test_flows.cpp): the resident
+// memory at the start, after the first minute and at the end; every save found on disk and taken by the
+// game's loader; and the last one loaded again by the game itself. Run by scripts/soak.sh.
 TEST_F(EndToEnd, DISABLED_Soak)
 {
     const char *minutes_env = getenv("SOAK_MINUTES");
     const int minutes = minutes_env ? atoi(minutes_env) : 1;
     ASSERT_TRUE(waitForTitle());
-    press(XK_Return, 0);
     Screen title = grab();
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
+    auto started = [&] {
+        Screen s = grab();
+        return s.lit() > 0.5 && s.changed(title) > 0.2;
+    };
+    ASSERT_TRUE(pressUntil(XK_Return, started, 20)) << "the game did not start";
     const long startKb = residentKb();
     long firstMinuteKb = -1;
     printf("soak: resident at the start of play %ld kB\n", startKb);
@@ -860,21 +973,23 @@ TEST_F(EndToEnd, DISABLED_Soak)
             for (KeyCode c : held)
                 XTestFakeKeyEvent(display, c, True, CurrentTime);
             XSync(display, False);
-            pause(300 + (int)(rng() % 2700));
+            pause(300 + (int)(rng() % 2700)); // how long the keys are held: the play, not a wait
             for (KeyCode c : held)
                 XTestFakeKeyEvent(display, c, False, CurrentTime);
             XSync(display, False);
-            if (rng() % 4 == 0)
-                press(XK_Return, 100);
+            if (rng() % 4 == 0) {
+                sendKey(XK_Return, true);
+                pause(100);
+                sendKey(XK_Return, false);
+            }
         }
-        press(XK_Return, 300);
         ASSERT_TRUE(openPause()) << "no pause menu in minute " << minute;
         std::string before = readFile(savefile);
-        saveFromPause();
         std::string after;
-        for (int tries = 0; tries < 100 && ((after = readFile(savefile)) == before || after.size() != 392);
-             tries++)
-            pause(50);
+        ASSERT_TRUE(saveFromPause([&] {
+            return (after = readFile(savefile)) != before && after.size() == 392;
+        })) << "no save in minute "
+            << minute;
         ASSERT_EQ(after.size(), 392u) << "minute " << minute;
         ASSERT_NE(after, before) << "the save of minute " << minute << " is lost";
         int playtime = playtimeOf(after);
@@ -886,8 +1001,7 @@ TEST_F(EndToEnd, DISABLED_Soak)
         fwrite(after.data(), 1, after.size(), f);
         fclose(f);
         copies.push_back(copy);
-        press(XK_Escape, 400);
-        press(XK_Escape, 400);
+        ASSERT_TRUE(leavePause());
         long kb = residentKb();
         if (minute == 1)
             firstMinuteKb = kb;
@@ -921,16 +1035,15 @@ TEST_F(EndToEnd, DISABLED_Soak)
     waitpid(pid, nullptr, 0);
     start();
     ASSERT_TRUE(waitForTitle());
-    press(XK_Down, 600);
-    press(XK_Return, 0);
-    ASSERT_TRUE(waitForScreen([&](const Screen &s) { return s.lit() > 0.5 && s.changed(title) > 0.2; }, 20));
+    ASSERT_TRUE(pressUntil(
+        XK_Down, [&] { return titleEntry() == 2; }, 5))
+        << "LOAD GAME not selected";
+    ASSERT_TRUE(pressUntil(XK_Return, started, 20)) << "the game did not load";
     EXPECT_EQ(gameOutput().find("starting a new game"), std::string::npos) << gameOutput();
     ASSERT_TRUE(openPause());
     std::string before = readFile(savefile);
-    saveFromPause();
     std::string after;
-    for (int tries = 0; tries < 100 && (after = readFile(savefile)) == before; tries++)
-        pause(50);
+    ASSERT_TRUE(saveFromPause([&] { return (after = readFile(savefile)) != before; }));
     ASSERT_EQ(after.size(), 392u);
     int playtime = playtimeOf(after);
     EXPECT_GT(playtime, lastPlaytime) << "the last save was not loaded";
