@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <X11/Xlib.h>
 #include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,11 @@
 #include "coredebug.h"
 #include "driver.h"
 #include "input_local.h"
+
+// ---- constants ----
+
+// The tick wait wakes this long before the millisecond it waits for and reads the clock for the rest.
+static const double WAIT_WAKEMS = 0.4;
 
 // ---- types ----
 
@@ -38,6 +44,12 @@ static void (*shell_gamemain)() = nullptr;
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
+
+// Where the millisecond clock last turned over, as the wait saw it: the performance counter then and the
+// reading it turned to. The clock turns every millisecond from there.
+static int wait_haveedge = 0;
+static Uint64 wait_edgecount = 0;
+static unsigned int wait_edgemillis = 0;
 
 // ---- internal functions ----
 
@@ -180,6 +192,10 @@ static void shell_setwindowmode(void *arg)
         SDL_SetWindowPosition(window, 0, 0);
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
+        // Back from full screen the window has its frame again.
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, mode->width, mode->height);
         SDL_SetWindowPosition(window, 100, 100);
         SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
     }
@@ -198,6 +214,49 @@ static void shell_createglcontext(void *arg)
     if (context)
         SDL_GL_MakeCurrent(window, nullptr);
     *(SDL_GLContext *)arg = context;
+}
+
+static void wait_sleepms(double ms)
+{
+    if (ms <= 0.0)
+        return;
+    struct timespec span;
+    span.tv_sec = (time_t)(ms / 1000.0);
+    span.tv_nsec = (long)((ms - (double)span.tv_sec * 1000.0) * 1.0e6);
+    while (nanosleep(&span, &span) != 0) {
+    }
+}
+
+// How long to sleep, in milliseconds, before the clock reads deadline; now is the clock's reading. Without a
+// seen turnover the clock's phase in the millisecond is unknown, and the sleep ends a whole millisecond
+// early.
+static double wait_sleeptime(unsigned int deadline, unsigned int now)
+{
+    double left = (double)(deadline - now);
+    if (!wait_haveedge)
+        return left - 1.0 - WAIT_WAKEMS;
+    double frequency = (double)SDL_GetPerformanceFrequency();
+    double since = (double)(SDL_GetPerformanceCounter() - wait_edgecount) * 1000.0 / frequency;
+    double until = (double)(deadline - wait_edgemillis) - since - WAIT_WAKEMS;
+    // A turnover seen long ago, or a reading out of step with it, says nothing of now.
+    return until < left ? until : left - 1.0 - WAIT_WAKEMS;
+}
+
+// Reads the clock until it reads deadline or later; a turnover seen on the way is kept.
+static unsigned int wait_spin(unsigned int deadline)
+{
+    unsigned int before = SDL_GetTicks();
+    unsigned int now = before;
+    while (now < deadline) {
+        before = now;
+        now = SDL_GetTicks();
+    }
+    if (now == before + 1) {
+        wait_edgecount = SDL_GetPerformanceCounter();
+        wait_edgemillis = now;
+        wait_haveedge = 1;
+    }
+    return now;
 }
 
 static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhandle, (const char *)arg); }
@@ -289,3 +348,18 @@ void driver_deletecontext(void *context) { SDL_GL_DeleteContext((SDL_GLContext)c
 void driver_swapwindow() { SDL_GL_SwapWindow((SDL_Window *)winhandle); }
 
 unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }
+
+unsigned int driver_waituntil(unsigned int deadline)
+{
+    unsigned int now = SDL_GetTicks();
+    if (now >= deadline)
+        return now;
+    wait_sleepms(wait_sleeptime(deadline, now));
+    return wait_spin(deadline);
+}
+
+void driver_getdrawablesize(int *width, int *height)
+{
+    if (winhandle)
+        SDL_GL_GetDrawableSize((SDL_Window *)winhandle, width, height);
+}

@@ -76,6 +76,7 @@ extern int ZEB_numshaders;
 extern int ZEB_postshader_id;
 extern float ZEB_fadevalue;
 extern float ZEB_scanlinevalue;
+extern int ZEB_keepaspect; // 1: the present keeps the target's shape with black bars; 0 (start): stretches
 
 // The index of a new width x height render target; -1 with one line when all 16 are in use.
 int ZEB_InitFramebuffer(int width, int height);
@@ -96,6 +97,7 @@ void ZEB_UnbindShader();
 void ZEB_SetFadeValue(float value);     // present without GLSL: 1.0 full picture, 0.0 black
 void ZEB_SetScanlineValue(float value); // present without GLSL: darkening of every second window row
 void ZEB_SetPostShader(int slot);       // program the present draws through
+void ZEB_SetKeepAspect(int keep);       // 1: letterbox the present; 0: stretch it over the window
 
 // ---- textures, render states and quads ----
 

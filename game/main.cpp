@@ -5,7 +5,9 @@
 #include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
+#include "options.h"
 #include "pausemenu.h"
+#include "screenmode.h"
 
 // ---- module state ----
 
@@ -24,7 +26,7 @@ static void main_startup()
 {
     GetDesktopResolution(horizontal, vertical);
     corefile_mountimage(gamepaths_resroot(), 2);
-    ZEB_InitVideo(horizontal, vertical, 1);
+    StartVideo();
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
     StartSound();
@@ -57,7 +59,7 @@ void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsiz
 void StartSound()
 {
     Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(256);
+    Soundsystem_SetMasterVolume(options_mastervolume(&gameoptions));
     Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
     Soundsystem_PlaySound(&kaztheme, 1);
     LoadEffects();
@@ -71,6 +73,10 @@ void GameFrame()
     HandleStoryLine();
     player.Draw();
     player.Handle();
+    // Another window taking the keys pauses the game as ESC does.
+    if (ZEB_LostFocus())
+        pauze = 1;
+    HandleScreenKeys();
     DrawHUD();
     ZEB_SwapBuffers();
     gamesaved = 0;
