@@ -26,7 +26,7 @@ enum e_optionvalue {
 };
 
 struct s_optionrow {
-    const char *name;  // without the leading "--"; the settings file uses the same name
+    const char *name; // without the leading "--"; the settings file uses the same name
     e_optionvalue value;
     int inconfig;      // 1 when the settings file may hold it
     const char *arg;   // the value's form in the usage text, or ""
@@ -70,9 +70,10 @@ static int options_setversion(s_options *options, const char *value)
 // "WxH", each side a whole number in range; no value keeps the size already set.
 static int options_setwindow(s_options *options, const char *value)
 {
-    options->window = 1;
-    if (!value)
+    if (!value) {
+        options->window = 1;
         return 1;
+    }
     const char *cross = strpbrk(value, "xX");
     if (!cross || (size_t)(cross - value) >= OPTIONS_MAXVALUE)
         return 0;
@@ -83,6 +84,7 @@ static int options_setwindow(s_options *options, const char *value)
     if (!options_number(width, OPTIONS_MINWIDTH, OPTIONS_MAXSIDE, &w) ||
         !options_number(cross + 1, OPTIONS_MINHEIGHT, OPTIONS_MAXSIDE, &h))
         return 0;
+    options->window = 1;
     options->width = w;
     options->height = h;
     return 1;
@@ -277,14 +279,12 @@ void options_printusage(FILE *out)
         snprintf(form, sizeof form, "--%s%s", row.name, row.arg);
         fprintf(out, "  %-20s %s\n", form, row.about);
     }
-    fprintf(out, "\nThe settings file $XDG_CONFIG_HOME/kazpi/kazpi.conf (~/.config/kazpi/kazpi.conf) may hold\n"
-                 "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
-                 "options win over it.\n");
+    fprintf(out,
+            "\nThe settings file $XDG_CONFIG_HOME/kazpi/kazpi.conf (~/.config/kazpi/kazpi.conf) may hold\n"
+            "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
+            "options win over it.\n");
 }
 
 void options_printversion(FILE *out) { fprintf(out, "kazpi %s\n", KAZPI_VERSION); }
 
-int options_mastervolume(const s_options *options)
-{
-    return options->mute ? 0 : options->volume * 256 / 100;
-}
+int options_mastervolume(const s_options *options) { return options->mute ? 0 : options->volume * 256 / 100; }

@@ -36,6 +36,6 @@ int options_configpath(char *path, size_t size);
 // when the file exists but cannot be read, with one line saying so; else 1.
 int options_loadconfig(const char *path, s_options *options);
 
-void options_printusage(FILE *out);                // the usage text, every option with its line
-void options_printversion(FILE *out);              // "kazpi VERSION" as a line
+void options_printusage(FILE *out);                 // the usage text, every option with its line
+void options_printversion(FILE *out);               // "kazpi VERSION" as a line
 int options_mastervolume(const s_options *options); // the sound system's master volume: 0 ... 256
