@@ -10,8 +10,9 @@
 static int fuzz_inrange(const s_options &o)
 {
     return o.help == 0 && o.version == 0 && (o.window == 0 || o.window == 1) && o.width >= 320 &&
-           o.width <= 16384 && o.height >= 200 && o.height <= 16384 && (o.keepaspect == 0 || o.keepaspect == 1) &&
-           o.volume >= 0 && o.volume <= 100 && (o.mute == 0 || o.mute == 1);
+           o.width <= 16384 && o.height >= 200 && o.height <= 16384 &&
+           (o.keepaspect == 0 || o.keepaspect == 1) && o.volume >= 0 && o.volume <= 100 &&
+           (o.mute == 0 || o.mute == 1);
 }
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

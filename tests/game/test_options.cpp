@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "driver_null.h"
+#include "game.h"
 #include "options.h"
+#include "screenmode.h"
 
 namespace
 {
@@ -35,8 +38,8 @@ bool operator==(const Fields &a, const Fields &b)
 std::ostream &operator<<(std::ostream &os, const Fields &f)
 {
     return os << "{help " << f.help << ", version " << f.version << ", window " << f.window << " " << f.width
-              << "x" << f.height << ", keep " << f.keepaspect << ", volume " << f.volume << ", mute " << f.mute
-              << "}";
+              << "x" << f.height << ", keep " << f.keepaspect << ", volume " << f.volume << ", mute "
+              << f.mute << "}";
 }
 
 const Fields kDefaults = {0, 0, 0, 1280, 800, 0, 100, 0};
@@ -44,7 +47,7 @@ const Fields kDefaults = {0, 0, 0, 1280, 800, 0, 100, 0};
 struct ArgsCase {
     std::vector<const char *> args;
     bool good;
-    Fields fields; // when good
+    Fields fields;     // when good
     const char *error; // the start of the line, when bad
 };
 
@@ -132,7 +135,10 @@ const ConfigCase kConfigCases[] = {
     {"window = 1024x768\nkeep-aspect\nvolume=30\nmute\n", {0, 0, 1, 1024, 768, 1, 30, 1}, 0, ""},
     {"# a comment\n\n   \n\twindow\t=\t800x600\t\r\nvolume = 7", {0, 0, 1, 800, 600, 0, 7, 0}, 0, ""},
     {"window\nfullscreen\n", kDefaults, 0, ""},
-    {"bogus\nvolume = 40\n", {0, 0, 0, 1280, 800, 0, 40, 0}, 1, "kazpi.conf:1: unknown setting, line skipped\n"},
+    {"bogus\nvolume = 40\n",
+     {0, 0, 0, 1280, 800, 0, 40, 0},
+     1,
+     "kazpi.conf:1: unknown setting, line skipped\n"},
     {"help\nversion\n", kDefaults, 2,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"},
     {"volume = loud\nmute = yes\nwindow = 1x1\nvolume\n", kDefaults, 4,
@@ -141,9 +147,13 @@ const ConfigCase kConfigCases[] = {
     {"= 5\n=\nvolume 50\n", kDefaults, 3,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"
      "kazpi.conf:3: unknown setting, line skipped\n"},
-    {std::string("mute\0\nvolume = 1\0\n", 18), {0, 0, 0, 1280, 800, 0, 100, 0}, 2,
+    {std::string("mute\0\nvolume = 1\0\n", 18),
+     {0, 0, 0, 1280, 800, 0, 100, 0},
+     2,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value, line skipped\n"},
-    {"volume = " + std::string(300, '1') + "\nmute\n", {0, 0, 0, 1280, 800, 0, 100, 1}, 1,
+    {"volume = " + std::string(300, '1') + "\nmute\n",
+     {0, 0, 0, 1280, 800, 0, 100, 1},
+     1,
      "kazpi.conf:1: bad value, line skipped\n"},
 };
 
@@ -267,6 +277,95 @@ TEST(MasterVolume, PercentMapsOntoTheSoundSystemsScale)
         options.mute = c[1];
         EXPECT_EQ(options_mastervolume(&options), c[2]);
     }
+}
+
+// ---- the window the options ask for, and the switch during play ----
+
+std::vector<int> heldKeys;
+
+int heldKey(int vkey) { return std::count(heldKeys.begin(), heldKeys.end(), vkey) != 0; }
+
+struct Mode {
+    int width, height, fullscreen;
+};
+
+Mode NullMode()
+{
+    int width, height, fullscreen, shown;
+    driver_null_windowmode(&width, &height, &fullscreen, &shown);
+    return {width, height, fullscreen};
+}
+
+TEST(ScreenMode, TheOptionsChooseTheWindowAndThePresent)
+{
+    const struct {
+        int window, width, height, keep;
+        Mode mode;
+    } cases[] = {{0, 1280, 800, 0, {1920, 1200, 1}},
+                 {1, 1280, 800, 0, {1280, 800, 0}},
+                 {1, 1024, 600, 1, {1024, 600, 0}},
+                 {0, 1024, 600, 1, {1920, 1200, 1}}};
+    horizontal = 1920;
+    vertical = 1200;
+    ASSERT_EQ(driver_openwindow(), 1);
+    for (auto &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        options_defaults(&gameoptions);
+        gameoptions.window = c.window;
+        gameoptions.width = c.width;
+        gameoptions.height = c.height;
+        gameoptions.keepaspect = c.keep;
+        StartVideo();
+        Mode mode = NullMode();
+        EXPECT_EQ(mode.width, c.mode.width);
+        EXPECT_EQ(mode.height, c.mode.height);
+        EXPECT_EQ(mode.fullscreen, c.mode.fullscreen);
+        EXPECT_EQ(ZEB_keepaspect, c.keep);
+    }
+    options_defaults(&gameoptions);
+    ZEB_SetKeepAspect(0);
+}
+
+TEST(ScreenMode, F11AndAltEnterSwitchOncePerPress)
+{
+    const struct {
+        std::vector<int> keys;
+        int fullscreen;
+    } steps[] = {
+        {{}, 1},
+        {{ZEB_VK_F11}, 0},
+        {{ZEB_VK_F11}, 0}, // held: no second switch
+        {{}, 0},
+        {{ZEB_VK_F11}, 1},
+        {{}, 1},
+        {{ZEB_VK_RETURN}, 1},              // ENTER alone plays on
+        {{ZEB_VK_RETURN, ZEB_VK_MENU}, 0}, // ALT added to a held ENTER switches
+        {{}, 0},
+        {{ZEB_VK_MENU}, 0},
+        {{ZEB_VK_MENU, ZEB_VK_RETURN}, 1},
+        {{ZEB_VK_MENU, ZEB_VK_RETURN, ZEB_VK_F11}, 1}, // one switch while any of them holds
+        {{}, 1},
+    };
+    horizontal = 1920;
+    vertical = 1200;
+    options_defaults(&gameoptions);
+    gameoptions.width = 1024;
+    gameoptions.height = 640;
+    ASSERT_EQ(driver_openwindow(), 1);
+    StartVideo();
+    ZEB_SetKeyStateSource(heldKey);
+    for (auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        heldKeys = step.keys;
+        ZEB_GetKeys(nullptr, nullptr);
+        HandleScreenKeys();
+        Mode mode = NullMode();
+        EXPECT_EQ(mode.fullscreen, step.fullscreen);
+        EXPECT_EQ(mode.width, step.fullscreen ? 1920 : 1024);
+        EXPECT_EQ(mode.height, step.fullscreen ? 1200 : 640);
+    }
+    ZEB_SetKeyStateSource(nullptr);
+    options_defaults(&gameoptions);
 }
 
 // ---- the real program, without a display ----
