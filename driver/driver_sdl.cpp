@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,13 @@
 
 // ---- constants ----
 
-// The tick wait wakes this long before the millisecond it waits for and reads the clock for the rest.
+// The tick wait wakes this long before the millisecond it waits for, and earlier by how late recent wakes
+// came (at most WAIT_MAXLATEMS, that lateness forgotten by WAIT_FORGET per wait), and reads the clock for
+// the rest. On a quiet machine a wake is about 0.1 ms late; on a loaded one the wait spins longer rather than
+// miss the tick.
 static const double WAIT_WAKEMS = 0.4;
+static const double WAIT_MAXLATEMS = 4.0;
+static const double WAIT_FORGET = 0.98;
 
 // ---- types ----
 
@@ -47,6 +53,7 @@ static Uint32 shell_requestevent = (Uint32)-1;
 
 // Where the millisecond clock last turned over, as the wait saw it: the performance counter then and the
 // reading it turned to. The clock turns every millisecond from there.
+static double wait_latems = 0.0;
 static int wait_haveedge = 0;
 static Uint64 wait_edgecount = 0;
 static unsigned int wait_edgemillis = 0;
@@ -216,15 +223,26 @@ static void shell_createglcontext(void *arg)
     *(SDL_GLContext *)arg = context;
 }
 
+static double wait_millisince(Uint64 count)
+{
+    return (double)(SDL_GetPerformanceCounter() - count) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+// Sleeps ms milliseconds and keeps how late the wake came.
 static void wait_sleepms(double ms)
 {
     if (ms <= 0.0)
         return;
+    Uint64 start = SDL_GetPerformanceCounter();
     struct timespec span;
     span.tv_sec = (time_t)(ms / 1000.0);
     span.tv_nsec = (long)((ms - (double)span.tv_sec * 1000.0) * 1.0e6);
-    while (nanosleep(&span, &span) != 0) {
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
     }
+    double late = wait_millisince(start) - ms;
+    wait_latems *= WAIT_FORGET;
+    if (late > wait_latems)
+        wait_latems = late < WAIT_MAXLATEMS ? late : WAIT_MAXLATEMS;
 }
 
 // How long to sleep, in milliseconds, before the clock reads deadline; now is the clock's reading. Without a
@@ -233,13 +251,12 @@ static void wait_sleepms(double ms)
 static double wait_sleeptime(unsigned int deadline, unsigned int now)
 {
     double left = (double)(deadline - now);
+    double early = WAIT_WAKEMS + wait_latems;
     if (!wait_haveedge)
-        return left - 1.0 - WAIT_WAKEMS;
-    double frequency = (double)SDL_GetPerformanceFrequency();
-    double since = (double)(SDL_GetPerformanceCounter() - wait_edgecount) * 1000.0 / frequency;
-    double until = (double)(deadline - wait_edgemillis) - since - WAIT_WAKEMS;
+        return left - 1.0 - early;
+    double until = (double)(deadline - wait_edgemillis) - wait_millisince(wait_edgecount) - early;
     // A turnover seen long ago, or a reading out of step with it, says nothing of now.
-    return until < left ? until : left - 1.0 - WAIT_WAKEMS;
+    return until < left ? until : left - 1.0 - early;
 }
 
 // Reads the clock until it reads deadline or later; a turnover seen on the way is kept.
