@@ -18,8 +18,12 @@ Outcome Read() { return {pauze, pauzeselect, pauzestate, player.x, player.y, pla
 
 class FocusLoss : public testing::Test {
   protected:
+    // The game's render target for the frame's present; the video starts once in a run, and another suite
+    // may have started it.
     static void SetUpTestSuite()
     {
+        if (ZEB_FrameBuffer)
+            return;
         ASSERT_EQ(driver_openwindow(), 1);
         ZEB_InitVideo(1920, 1200, 0);
         ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));

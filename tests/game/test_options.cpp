@@ -289,6 +289,20 @@ struct Mode {
     int width, height, fullscreen;
 };
 
+// The video is started once in a run; a test that starts it again first lets go of what the last start
+// made: the render targets' pixel copies and the scanline bitmap.
+void ReleaseVideo()
+{
+    for (int i = 0; i < ZEB_numframebuffers; i++) {
+        free(ZEB_framebufferdata[i].pixels);
+        ZEB_framebufferdata[i].pixels = nullptr;
+    }
+    ZEB_numframebuffers = 0;
+    testing::internal::CaptureStdout();
+    ZEB_DeleteBitmap(&ZEB_scanlinebitmap);
+    testing::internal::GetCapturedStdout();
+}
+
 Mode NullMode()
 {
     int width, height, fullscreen, shown;
@@ -321,6 +335,7 @@ TEST(ScreenMode, TheOptionsChooseTheWindowAndThePresent)
         EXPECT_EQ(mode.height, c.mode.height);
         EXPECT_EQ(mode.fullscreen, c.mode.fullscreen);
         EXPECT_EQ(ZEB_keepaspect, c.keep);
+        ReleaseVideo();
     }
     options_defaults(&gameoptions);
     ZEB_SetKeepAspect(0);
@@ -366,6 +381,7 @@ TEST(ScreenMode, F11AndAltEnterSwitchOncePerPress)
     }
     ZEB_SetKeyStateSource(nullptr);
     options_defaults(&gameoptions);
+    ReleaseVideo();
 }
 
 // ---- the real program, without a display ----
