@@ -1,8 +1,8 @@
-// driver_sdl: the application shell on SDL2, the SDL2 backend of driver.h's window, context, swap and clock.
-// The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
-// carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
-// made on the main thread and made current on the game thread. Closing the window ends the process at once
-// with status 0, saving nothing.
+// driver_sdl: the application shell on SDL2, the SDL2 backend of driver.h's window, context, swap, clock and
+// tick wait (a sleep, then the clock read until the tick). The main thread creates the window, starts the
+// game thread and pumps events, sleeping 1 ms when idle; it carries out the window calls the game thread
+// asks for (a user event plus a semaphore). The GL context is made on the main thread and made current on
+// the game thread. Closing the window ends the process at once with status 0, saving nothing.
 #include "driver_sdl.h"
 
 #include <SDL.h>
@@ -51,9 +51,10 @@ static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
 
+// How late recent wakes of the tick wait came, in milliseconds.
+static double wait_latems = 0.0;
 // Where the millisecond clock last turned over, as the wait saw it: the performance counter then and the
 // reading it turned to. The clock turns every millisecond from there.
-static double wait_latems = 0.0;
 static int wait_haveedge = 0;
 static Uint64 wait_edgecount = 0;
 static unsigned int wait_edgemillis = 0;
