@@ -243,7 +243,7 @@ int options_configpath(char *path, size_t size)
     const char *config = getenv("XDG_CONFIG_HOME");
     const char *home = getenv("HOME");
     int length;
-    // The base directory specification counts only absolute paths.
+    // XDG base directories count only when absolute.
     if (config && config[0] == '/')
         length = snprintf(path, size, "%s/kazpi/kazpi.conf", config);
     else if (home && home[0])
