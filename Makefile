@@ -21,8 +21,9 @@ build: deps
 res: build
 	@bash scripts/make-res.sh build
 
-run: res
-	@bash scripts/run-game.sh ./build/kazpi
+# Game options go in ARGS: make run ARGS="--window --keep-aspect"
+run: deps
+	@bash scripts/run-game.sh build $(JOBS) $(ARGS)
 
 # The game and the engine under PREFIX (GNU install dirs); uninstall removes what the last install listed in
 # build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/.

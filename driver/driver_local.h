@@ -34,7 +34,7 @@ void driver_swapwindow(); // presents the window's back buffer
 // ---- keyboard and cursor ----
 
 // Whether each virtual-key code 0 ... 255 is down at this moment, whatever window has the focus: keys[code]
-// gets 0x8000 or 0.
+// gets 0x8000 or 0. The input layer asks only while driver_hasfocus() is 1.
 void driver_samplekeys(int *keys);
 void driver_getcursor(int *x, int *y); // desktop pixels
 void driver_setcursor(int x, int y);   // window client pixels
@@ -49,3 +49,14 @@ int driver_joystickstate(int joy, s_joystate *state); // 1 with the raw state, 0
 // ---- gamepad: the first connected game controller's raw state, mapped by controllers.cpp ----
 
 int driver_padstate(s_padstate *state); // 1 with the state, 0 when no gamepad is connected
+
+// ---- input focus, the tick wait, the window's picture size ----
+
+// 1 while the game's window holds the keyboard focus, that is while keys typed go to it; else 0.
+int driver_hasfocus();
+// Waits until ZEB_GetMillis() reads deadline or later (unsigned comparison) and returns that reading. The
+// backend owns the wait: it sleeps until shortly before the deadline and reads the clock for the rest, or,
+// without real time, moves its clock on.
+unsigned int driver_waituntil(unsigned int deadline);
+// The window's drawable size in pixels, what the present covers; unchanged when there is no window.
+void driver_getdrawablesize(int *width, int *height);

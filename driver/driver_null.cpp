@@ -4,6 +4,8 @@
 // thread.
 #include "driver_null.h"
 
+#include <cstdint>
+
 #include "controllers_local.h"
 #include "driver_local.h"
 #include "input.h"
@@ -18,6 +20,8 @@ static unsigned int null_millistep = 1;
 static int null_cursorx = 0, null_cursory = 0;
 static s_padstate null_pad;
 static int null_padplugged = 0;
+static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
+static int null_focus = 1;
 
 // ---- public functions: the program ----
 
@@ -35,9 +39,14 @@ int driver_openwindow() { return 1; }
 
 // ---- public functions: window, context, swap and clock ----
 
-void driver_setwindowmode(int width, int height, int fullscreen) {}
+void driver_setwindowmode(int width, int height, int fullscreen)
+{
+    null_width = width;
+    null_height = height;
+    null_fullscreen = fullscreen;
+}
 
-void driver_showwindow() {}
+void driver_showwindow() { null_shown = 1; }
 
 void driver_getdesktopsize(int *width, int *height)
 {
@@ -62,7 +71,32 @@ unsigned int ZEB_GetMillis()
     return now;
 }
 
+// The reads a waiting loop would make, taken at once: the first reading at or past the deadline ends it, and
+// a stopped clock is moved to the deadline.
+unsigned int driver_waituntil(unsigned int deadline)
+{
+    unsigned int now = ZEB_GetMillis();
+    if (now >= deadline)
+        return now;
+    uint64_t step = null_millistep;
+    uint64_t reads = step ? ((uint64_t)(deadline - now) + step - 1) / step : 0;
+    uint64_t end = step ? now + reads * step : deadline;
+    now = end <= UINT32_MAX ? (unsigned int)end : deadline;
+    null_millis = now + null_millistep;
+    return now;
+}
+
+void driver_getdrawablesize(int *width, int *height)
+{
+    if (null_width <= 0 || null_height <= 0)
+        return;
+    *width = null_width;
+    *height = null_height;
+}
+
 // ---- public functions: keyboard, cursor, joysticks ----
+
+int driver_hasfocus() { return null_focus; }
 
 void driver_samplekeys(int *keys)
 {
@@ -108,4 +142,14 @@ void driver_null_setpad(const s_padstate *state)
     null_padplugged = state != nullptr;
     if (state)
         null_pad = *state;
+}
+
+void driver_null_setfocus(int focused) { null_focus = focused; }
+
+void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)
+{
+    *width = null_width;
+    *height = null_height;
+    *fullscreen = null_fullscreen;
+    *shown = null_shown;
 }

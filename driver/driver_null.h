@@ -9,3 +9,6 @@ void driver_null_setmillis(unsigned int ms);    // the next ZEB_GetMillis answer
 void driver_null_setmillistep(unsigned int ms); // added after each read; 1 at start, 0 stops the clock
 // Plugs in a gamepad holding state (copied), or unplugs it with null; unplugged at start.
 void driver_null_setpad(const s_padstate *state);
+void driver_null_setfocus(int focused); // what driver_hasfocus answers; 1 at start
+// The window mode the engine last asked for, and whether it was shown; 0 before any request.
+void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown);

@@ -1,5 +1,5 @@
-// driver_sdl: the application shell on SDL2, the SDL2 backend of driver_local.h's window, context, swap and
-// clock.
+// driver_sdl: the application shell on SDL2, the SDL2 backend of driver_local.h's window, context, swap,
+// clock and tick wait (a sleep, then the clock read until the tick).
 // The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
 // carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
 // made on the main thread and made current on the game thread. Closing the window ends the process at once
@@ -11,8 +11,10 @@
 #include <X11/Xlib.h>
 #include <sched.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,16 @@
 #include "corewrite.h"
 #include "driver_local.h"
 #include "input_local.h"
+
+// ---- constants ----
+
+// The tick wait wakes this long before the millisecond it waits for, and earlier by how late recent wakes
+// came (at most WAIT_MAXLATEMS, that lateness forgotten by WAIT_FORGET per wait), and reads the clock for
+// the rest. On a quiet machine a wake is about 0.1 ms late; on a loaded one the wait spins longer rather than
+// miss the tick.
+static const double WAIT_WAKEMS = 0.4;
+static const double WAIT_MAXLATEMS = 4.0;
+static const double WAIT_FORGET = 0.98;
 
 // ---- types ----
 
@@ -44,6 +56,14 @@ static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
 static volatile sig_atomic_t shell_endsignal = 0;
+
+// How late recent wakes of the tick wait came, in milliseconds.
+static double wait_latems = 0.0;
+// Where the millisecond clock last turned over, as the wait saw it: the performance counter then and the
+// reading it turned to. The clock turns every millisecond from there.
+static int wait_haveedge = 0;
+static Uint64 wait_edgecount = 0;
+static unsigned int wait_edgemillis = 0;
 
 // ---- internal functions ----
 
@@ -214,6 +234,10 @@ static void shell_setwindowmode(void *arg)
         SDL_SetWindowPosition(window, 0, 0);
         SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
+        // Back from full screen the window has its frame again.
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, mode->width, mode->height);
         SDL_SetWindowPosition(window, 100, 100);
         SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
     }
@@ -232,6 +256,59 @@ static void shell_createglcontext(void *arg)
     if (context)
         SDL_GL_MakeCurrent(window, nullptr);
     *(SDL_GLContext *)arg = context;
+}
+
+static double wait_millisince(Uint64 count)
+{
+    return (double)(SDL_GetPerformanceCounter() - count) * 1000.0 / (double)SDL_GetPerformanceFrequency();
+}
+
+// Sleeps ms milliseconds and keeps how late the wake came.
+static void wait_sleepms(double ms)
+{
+    if (ms <= 0.0)
+        return;
+    Uint64 start = SDL_GetPerformanceCounter();
+    struct timespec span;
+    span.tv_sec = (time_t)(ms / 1000.0);
+    span.tv_nsec = (long)((ms - (double)span.tv_sec * 1000.0) * 1.0e6);
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+    }
+    double late = wait_millisince(start) - ms;
+    wait_latems *= WAIT_FORGET;
+    if (late > wait_latems)
+        wait_latems = late < WAIT_MAXLATEMS ? late : WAIT_MAXLATEMS;
+}
+
+// How long to sleep, in milliseconds, before the clock reads deadline; now is the clock's reading. Without a
+// seen turnover the clock's phase in the millisecond is unknown, and the sleep ends a whole millisecond
+// early.
+static double wait_sleeptime(unsigned int deadline, unsigned int now)
+{
+    double left = (double)(deadline - now);
+    double early = WAIT_WAKEMS + wait_latems;
+    if (!wait_haveedge)
+        return left - 1.0 - early;
+    double until = (double)(deadline - wait_edgemillis) - wait_millisince(wait_edgecount) - early;
+    // A turnover seen long ago, or a reading out of step with it, says nothing of now.
+    return until < left ? until : left - 1.0 - early;
+}
+
+// Reads the clock until it reads deadline or later; a turnover seen on the way is kept.
+static unsigned int wait_spin(unsigned int deadline)
+{
+    unsigned int before = SDL_GetTicks();
+    unsigned int now = before;
+    while (now < deadline) {
+        before = now;
+        now = SDL_GetTicks();
+    }
+    if (now == before + 1) {
+        wait_edgecount = SDL_GetPerformanceCounter();
+        wait_edgemillis = now;
+        wait_haveedge = 1;
+    }
+    return now;
 }
 
 static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhandle, (const char *)arg); }
@@ -330,3 +407,18 @@ void driver_deletecontext(void *context) { SDL_GL_DeleteContext((SDL_GLContext)c
 void driver_swapwindow() { SDL_GL_SwapWindow((SDL_Window *)winhandle); }
 
 unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }
+
+unsigned int driver_waituntil(unsigned int deadline)
+{
+    unsigned int now = SDL_GetTicks();
+    if (now >= deadline)
+        return now;
+    wait_sleepms(wait_sleeptime(deadline, now));
+    return wait_spin(deadline);
+}
+
+void driver_getdrawablesize(int *width, int *height)
+{
+    if (winhandle)
+        SDL_GL_GetDrawableSize((SDL_Window *)winhandle, width, height);
+}

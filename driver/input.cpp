@@ -1,8 +1,8 @@
-// input: the key mask folded from the virtual-key codes and the first gamepad, the key-state source, and the
-// mouse words the backend's event handler writes. Depends on the platform backend (driver_local.h) for key
-// sampling and the cursor, on the controller layer for the gamepad's map. Game thread, except
-// input_mousebutton and input_mousewheel on the main thread; the mouse words are single ints read and written
-// with relaxed atomics, the wheel direction cleared by an exchange.
+// input: the key mask folded from the virtual-key codes and the first gamepad, the key-state source, the
+// window's input focus, and the mouse words the backend's event handler writes. Depends on the platform
+// backend (driver_local.h) for key sampling and the cursor, on the controller layer for the gamepad's map.
+// Game thread, except input_mousebutton and input_mousewheel on the main thread; the mouse words are single
+// ints read and written with relaxed atomics, the wheel direction cleared by an exchange.
 #include "input_local.h"
 
 #include "controllers_local.h"
@@ -44,6 +44,9 @@ int zeb_mouse_z = 0;
 int zeb_mouse_zdir = 0;
 int zeb_mouse_buttons = 0;
 
+int zeb_input_focused = 1;
+int zeb_input_lostfocus = 0;
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -54,23 +57,39 @@ static int input_load(const int *word) { return __atomic_load_n(word, __ATOMIC_R
 
 static void input_store(int *word, int value) { __atomic_store_n(word, value, __ATOMIC_RELAXED); }
 
+// Keys typed into another program are not the game's: without the focus every key reads up.
+static void input_samplekeys(int focused)
+{
+    if (input_source) {
+        for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
+            ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
+    } else if (focused) {
+        driver_samplekeys(ZEB_keys);
+    } else {
+        for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
+            ZEB_keys[vkey] = 0;
+    }
+}
+
+// The focus as the platform reports it; a key-state source plays as if the window always had it.
+static int input_samplefocus()
+{
+    int focused = input_source || driver_hasfocus();
+    zeb_input_lostfocus = zeb_input_focused && !focused;
+    zeb_input_focused = focused;
+    return focused;
+}
+
 // ---- public functions ----
 
-void sdl_checkkeys()
-{
-    if (!input_source) {
-        driver_samplekeys(ZEB_keys);
-        return;
-    }
-    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
-        ZEB_keys[vkey] = input_source(vkey) ? 0x8000 : 0;
-}
+void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
 
 // The held mask of the keyboard and the first gamepad, sampled now.
 static int input_samplemask()
 {
-    sdl_checkkeys();
-    int mask = controllers_padkeys();
+    int focused = input_samplefocus();
+    input_samplekeys(focused);
+    int mask = focused ? controllers_padkeys() : 0;
     for (const s_keybit &key : input_keybits)
         if (ZEB_keys[key.vkey])
             mask |= key.bit;
@@ -90,6 +109,8 @@ int ZEB_GetKeys(int *held, int *pressed)
     zeb_input_prevkey = mask;
     return mask;
 }
+
+int ZEB_LostFocus() { return zeb_input_lostfocus; }
 
 void ZEB_GetMouse(int *x, int *y, int *buttons)
 {

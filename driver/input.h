@@ -32,6 +32,8 @@
 #define ZEB_VK_UP 38
 #define ZEB_VK_RIGHT 39
 #define ZEB_VK_DOWN 40
+#define ZEB_VK_MENU 18 // alt
+#define ZEB_VK_F11 122
 
 #define ZEB_NUMKEYS 256 // virtual-key codes 0 ... 255
 
@@ -40,8 +42,11 @@ extern int ZEB_joykey;            // held mask of the last ZEB_GetKeys
 
 // Samples the keyboard and the first connected gamepad, whose buttons and sticks add the bits of their keys
 // (the map in controllers_local.h); held gets the key mask, pressed the keys newly down since the previous
-// call (either may be null). Returns the held mask.
+// call (either may be null). Returns the held mask. While the game's window lacks the input focus, keyboard
+// and gamepad read as released; a key-state source is read whatever the focus.
 int ZEB_GetKeys(int *held, int *pressed);
+// 1 when the last ZEB_GetKeys found the input focus gone that the call before it found; else 0.
+int ZEB_LostFocus();
 void ZEB_GetMouse(int *x, int *y, int *buttons);      // desktop pixels and button bits
 void ZEB_SetMouse(int x, int y);                      // (x, y) in the window's client pixels
 void ZEB_GetMouseWheel(int *counter, int *direction); // clears the direction

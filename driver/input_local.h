@@ -10,8 +10,11 @@ extern int zeb_mouse_x, zeb_mouse_y; // cursor position last read by ZEB_GetMous
 extern int zeb_mouse_z;              // wheel counter: +1 per notch away from the user, -1 towards
 extern int zeb_mouse_zdir;           // direction of the last notch, cleared when read
 extern int zeb_mouse_buttons;        // 0x1 left, 0x2 right, 0x4 middle
+extern int zeb_input_focused;        // 1 when the last ZEB_GetKeys found the input focus; 1 at start
+extern int zeb_input_lostfocus;      // ZEB_LostFocus's answer
 
-// Samples all 256 codes into ZEB_keys, from the key-state source when one is set, else from the backend.
+// Samples all 256 codes into ZEB_keys, from the key-state source when one is set, else from the backend
+// (all up while the window lacks the input focus).
 void sdl_checkkeys();
 
 // The backend's event handler reports buttons and wheel notches here (main thread).

@@ -1,7 +1,9 @@
-// input_sdl: the SDL2 backend's keyboard and cursor. Keyboard sampling is focus independent: on X11 it asks
-// XQueryKeymap on a display connection of its own, elsewhere SDL's keyboard state. Virtual-key codes reach
-// platform keys through keysyms (X11) or scancodes (SDL). Game thread.
+// input_sdl: the SDL2 backend's keyboard, input focus and cursor. Keyboard sampling is focus independent: on
+// X11 it asks XQueryKeymap on a display connection of its own, elsewhere SDL's keyboard state. The focus is
+// the X server's own answer of where typed keys go (SDL's keyboard focus where SDL runs on another system).
+// Virtual-key codes reach platform keys through keysyms (X11) or scancodes (SDL). Game thread.
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -41,6 +43,7 @@ static const s_keyname input_keynames[] = {
     {40, {XK_Down, 0}, {SDL_SCANCODE_DOWN, SDL_SCANCODE_UNKNOWN}},
     {45, {XK_Insert, 0}, {SDL_SCANCODE_INSERT, SDL_SCANCODE_UNKNOWN}},
     {46, {XK_Delete, 0}, {SDL_SCANCODE_DELETE, SDL_SCANCODE_UNKNOWN}},
+    {122, {XK_F11, 0}, {SDL_SCANCODE_F11, SDL_SCANCODE_UNKNOWN}},
     {160, {XK_Shift_L, 0}, {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_UNKNOWN}},
     {161, {XK_Shift_R, 0}, {SDL_SCANCODE_RSHIFT, SDL_SCANCODE_UNKNOWN}},
     {162, {XK_Control_L, 0}, {SDL_SCANCODE_LCTRL, SDL_SCANCODE_UNKNOWN}},
@@ -53,6 +56,7 @@ static Display *input_display = nullptr;
 static int input_triedx11 = 0;
 static KeyCode input_keycodes[ZEB_NUMKEYS][2];
 static SDL_Scancode input_scancodes[ZEB_NUMKEYS][2];
+static Window input_window = 0; // the game's window on the X server, once known
 
 // ---- internal functions ----
 
@@ -121,6 +125,56 @@ static void input_samplesdl(int *keys)
     }
 }
 
+// The game's X window; 0 before the window exists or where it is no X window.
+static Window input_xwindow()
+{
+    if (input_window || !winhandle)
+        return input_window;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo((SDL_Window *)winhandle, &info) && info.subsystem == SDL_SYSWM_X11)
+        input_window = info.info.x11.window;
+    return input_window;
+}
+
+// 1 when ancestor is window itself or one of the windows it sits in (a window manager's frame).
+static int input_within(Display *display, Window window, Window ancestor)
+{
+    for (int depth = 0; window && depth < 32; depth++) {
+        if (window == ancestor)
+            return 1;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return parent == ancestor;
+        window = parent;
+    }
+    return 0;
+}
+
+// Keys go to the focus window; with the focus on the pointer's root they go to the window under the pointer.
+// The walk starts at the game's own window, which no other program can take away mid-walk.
+static int input_x11focus(Display *display, Window game)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None)
+        return 0;
+    if (focus != PointerRoot)
+        return focus == game || input_within(display, game, focus);
+    Window root = 0, child = 0;
+    int rootx, rooty, x, y;
+    unsigned int buttons;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootx, &rooty, &x, &y, &buttons))
+        return 0;
+    return child != None && input_within(display, game, child);
+}
+
 struct s_mousepoint {
     int x, y;
 };
@@ -140,6 +194,15 @@ void driver_samplekeys(int *keys)
         input_samplex11(display, keys);
     else
         input_samplesdl(keys);
+}
+
+int driver_hasfocus()
+{
+    Display *display = input_x11();
+    Window game = input_xwindow();
+    if (display && game)
+        return input_x11focus(display, game);
+    return winhandle && SDL_GetKeyboardFocus() == (SDL_Window *)winhandle;
 }
 
 void driver_getcursor(int *x, int *y) { SDL_GetGlobalMouseState(x, y); }

@@ -3,8 +3,8 @@
 // that devices count whatever window has the focus; SDL reads its mapping database and the user's mappings
 // (SDL_GAMECONTROLLERCONFIG and the like) itself as they start, and nothing here adds to or overrides them.
 // Joystick numbers are SDL device indexes 0 ... 3; an opened joystick is kept per number and closed once
-// unplugged. The gamepad is the first connected game controller, kept while it stays attached. Game thread
-// only.
+// unplugged. The gamepad is the first connected game controller, kept while it stays attached; its coming
+// and going prints one line each. Game thread only.
 #include <SDL.h>
 
 #include "controllers_local.h"
@@ -114,6 +114,12 @@ static void joystick_readsdl(SDL_Joystick *js, s_joystate *state)
     state->hat = SDL_JoystickNumHats(js) > 0 ? joystick_hatangle(SDL_JoystickGetHat(js, 0)) : JOYSTICK_NOHAT;
 }
 
+static const char *joystick_padname(SDL_GameController *pad)
+{
+    const char *name = SDL_GameControllerName(pad);
+    return name ? name : "unnamed";
+}
+
 // The gamepad brought up to date: the one already open while it stays attached, else the first connected
 // game controller, opened; null when there is none.
 static SDL_GameController *joystick_getpad()
@@ -123,12 +129,16 @@ static SDL_GameController *joystick_getpad()
     SDL_GameControllerUpdate();
     if (joystick_pad && SDL_GameControllerGetAttached(joystick_pad))
         return joystick_pad;
-    if (joystick_pad)
+    if (joystick_pad) {
+        _dbg_printf("gamepad disconnected: %s\n", joystick_padname(joystick_pad));
         SDL_GameControllerClose(joystick_pad);
+    }
     joystick_pad = nullptr;
     for (int i = 0; i < SDL_NumJoysticks() && !joystick_pad; i++)
         if (SDL_IsGameController(i))
             joystick_pad = SDL_GameControllerOpen(i);
+    if (joystick_pad)
+        _dbg_printf("gamepad connected: %s\n", joystick_padname(joystick_pad));
     return joystick_pad;
 }
 

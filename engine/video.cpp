@@ -32,6 +32,7 @@ int ZEB_numshaders = 0;
 int ZEB_postshader_id = 0;
 float ZEB_fadevalue = 1.0f;
 float ZEB_scanlinevalue = 0.0f;
+int ZEB_keepaspect = 0;
 
 int ZEB_lasttextureid = -1;
 int ZEB_renderstate = 0;
@@ -238,6 +239,30 @@ void ZEB_SetFadeValue(float value) { ZEB_fadevalue = value; }
 void ZEB_SetScanlineValue(float value) { ZEB_scanlinevalue = value; }
 
 void ZEB_SetPostShader(int slot) { ZEB_postshader_id = slot; }
+
+void ZEB_SetKeepAspect(int keep) { ZEB_keepaspect = keep != 0; }
+
+void ZEB_SetWindowMode(int width, int height, int fullscreen)
+{
+    driver_setwindowmode(width, height, fullscreen);
+}
+
+void video_presentrect(int width, int height, float rect[4])
+{
+    float w = (float)width, h = (float)height;
+    if (ZEB_keepaspect && width > 0 && height > 0 && ZEB_FrameBuffer->width > 0 &&
+        ZEB_FrameBuffer->height > 0) {
+        float sx = w / (float)ZEB_FrameBuffer->width, sy = h / (float)ZEB_FrameBuffer->height;
+        float scale = sx < sy ? sx : sy;
+        // Whole pixels, so that the bars are sharp and the picture is centred to the pixel.
+        w = (float)(int)((float)ZEB_FrameBuffer->width * scale + 0.5f);
+        h = (float)(int)((float)ZEB_FrameBuffer->height * scale + 0.5f);
+    }
+    rect[0] = (float)(int)(((float)width - w) / 2.0f);
+    rect[1] = (float)(int)(((float)height - h) / 2.0f);
+    rect[2] = w;
+    rect[3] = h;
+}
 
 // ---- public functions: textures, render states, quads ----
 

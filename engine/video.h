@@ -78,6 +78,7 @@ extern int ZEB_numshaders;
 extern int ZEB_postshader_id;
 extern float ZEB_fadevalue;
 extern float ZEB_scanlinevalue;
+extern int ZEB_keepaspect; // 1: the present keeps the target's shape with black bars; 0 (start): stretches
 
 // The index of a new width x height render target; -1 with one line when all 16 are in use, -1 without one
 // when there is no memory for it.
@@ -99,6 +100,9 @@ void ZEB_UnbindShader();
 void ZEB_SetFadeValue(float value);     // present without GLSL: 1.0 full picture, 0.0 black
 void ZEB_SetScanlineValue(float value); // present without GLSL: darkening of every second window row
 void ZEB_SetPostShader(int slot);       // program the present draws through
+void ZEB_SetKeepAspect(int keep);       // 1: letterbox the present; 0: stretch it over the window
+// Switches the running window between full screen (fullscreen 1) and a window of width x height pixels.
+void ZEB_SetWindowMode(int width, int height, int fullscreen);
 
 // ---- textures, render states and quads ----
 

@@ -124,27 +124,27 @@ static void video_copybackbuffer()
                  GL_UNSIGNED_BYTE, data->pixels);
 }
 
-static void video_presentglsl(float w, float h)
+static void video_presentglsl(const float *rect)
 {
     ZEB_BindShader(ZEB_postshader_id);
     ZEB_SetShaderValue(ZEB_postshader_id, "fbo_texture", 0.0f);
     ZEB_SetShaderValue(ZEB_postshader_id, "fbo_depth", 1.0f);
     ZEB_SetShaderValue(ZEB_postshader_id, "fadevalue", ZEB_fadevalue);
     ZEB_SetShaderValue(ZEB_postshader_id, "scanlinevalue", ZEB_scanlinevalue);
-    ZEB_DrawQuad(0.0f, 0.0f, w, h, 0.0f, 1.0f, 1.0f, 0.0f);
+    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
     ZEB_UnbindShader();
 }
 
-static void video_presentfixed(float w, float h)
+static void video_presentfixed(const float *rect)
 {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor4f(1.0f, 1.0f, 1.0f, ZEB_fadevalue);
-    ZEB_DrawQuad(0.0f, 0.0f, w, h, 0.0f, 1.0f, 1.0f, 0.0f);
+    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, (GLuint)ZEB_scanlinebitmap.texture);
     glColor4f(1.0f, 1.0f, 1.0f, ZEB_scanlinevalue);
-    ZEB_DrawQuad(0.0f, 0.0f, w, h, 0.0f, 1.0f, 1.0f, 0.0f);
+    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glDisable(GL_BLEND);
 }
@@ -277,13 +277,17 @@ void video_present()
     glBindTexture(GL_TEXTURE_2D, data->colortexture);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    glViewport(0, 0, ZEB_video.width, ZEB_video.height);
+    int width = ZEB_video.width, height = ZEB_video.height;
+    driver_getdrawablesize(&width, &height);
+    float rect[4];
+    video_presentrect(width, height, rect);
+    glViewport(0, 0, width, height);
     ZEB_projectionmode = 1;
     ZEB_Enable2D();
     if (ZEB_shaders_enabled)
-        video_presentglsl((float)ZEB_video.width, (float)ZEB_video.height);
+        video_presentglsl(rect);
     else
-        video_presentfixed((float)ZEB_video.width, (float)ZEB_video.height);
+        video_presentfixed(rect);
     driver_swapwindow();
 
     if (ZEB_framebuffers_enabled)

@@ -8,6 +8,8 @@
 // calls these only for what reaches the renderer. Game thread only.
 #pragma once
 
+#include "bitmap.h"
+
 // Makes the window's context current (hrc) and sets the fixed-function state for a width x height window;
 // sets ZEB_shaders_enabled. Ends the process with "Error: no OpenGL context for the window" without one.
 void video_opencontext(int width, int height);
@@ -22,8 +24,12 @@ int video_maketarget(int i, int width, int height);
 void video_bindtarget(int i);        // draws go to target i, its colour texture bound
 void video_bindtargetpicture(int i); // target i's colour texture bound for drawing
 // Stretches the current target over the window through the post-processing and swaps the window's
-// buffers; the current target is bound again afterwards.
+// buffers; the current target is bound again afterwards. The window's size is the drawable size the
+// platform reports (ZEB_video's without one), and the picture covers video_presentrect of it.
 void video_present();
+// The rectangle of a width x height window the present covers, in window pixels from the top-left
+// corner: the whole window, or with ZEB_keepaspect the largest centred one of the current target's shape.
+void video_presentrect(int width, int height, float rect[4]);
 
 // GLSL programs; called only while ZEB_shaders_enabled is 1.
 void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource);

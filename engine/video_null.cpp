@@ -3,6 +3,7 @@
 // bound, its place, its texture edges, its angle and the render-state bits (video_null.h). Game thread only.
 #include "video_null.h"
 
+#include "driver_local.h"
 #include "video.h"
 #include "video_local.h"
 
@@ -60,8 +61,12 @@ void video_bindtargetpicture(int i) { null_boundtexture = (int)ZEB_framebufferda
 void video_present()
 {
     int picture = (int)ZEB_framebufferdata[ZEB_FrameBuffer->slot].colortexture;
-    null_record({picture, 0.0f, 0.0f, (float)ZEB_video.width, (float)ZEB_video.height, 0.0f, 1.0f, 1.0f, 0.0f,
-                 0.0f, 0, ZEB_renderstate, -1});
+    int width = ZEB_video.width, height = ZEB_video.height;
+    driver_getdrawablesize(&width, &height);
+    float rect[4];
+    video_presentrect(width, height, rect);
+    null_record(
+        {picture, rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0, ZEB_renderstate, -1});
     zeb_nullpresents++;
 }
 

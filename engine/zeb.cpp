@@ -5,7 +5,7 @@
 
 #include "bitmap_local.h"
 #include "coredebug.h"
-#include "driver.h"
+#include "driver_local.h"
 #include "font_local.h"
 #include "sprite_local.h"
 #include "video.h"
@@ -39,10 +39,7 @@ float ZEB_WaitRefresh()
 {
     ZEB_video_numframes++;
     unsigned int deadline = ZEB_video_time + (unsigned int)ZEB_video_updatespeed;
-    unsigned int now;
-    do {
-        now = ZEB_GetMillis();
-    } while (now < deadline);
+    unsigned int now = driver_waituntil(deadline);
     unsigned int elapsed = ZEB_GetMillis() - ZEB_video_time;
     ZEB_video_time = now;
     return (float)elapsed / (float)ZEB_video_updatespeed;

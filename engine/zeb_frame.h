@@ -10,7 +10,7 @@ extern unsigned int ZEB_video_oldtime;
 extern int ZEB_video_fps;
 
 void ZEB_SetRefreshRate(int rate); // rate < 0: period -rate ms; else 1000 / (rate * 1.1) ms, at least 1
-float ZEB_WaitRefresh();           // busy-waits for the next tick; elapsed time since the last tick / period
+float ZEB_WaitRefresh();           // waits for the next tick; elapsed time since the last tick / period
 int ZEB_GetFPS();                  // ticks per second over windows of at least one second
 // The counters since the last present: triangles, texture binds, render-state switches.
 void ZEB_GetRenderStatus(int *triangles, int *texturebinds, int *stateswitches);

@@ -12,7 +12,7 @@ extern int horizontal, vertical; // desktop size in pixels
 void GetDesktopResolution(int &horizontal, int &vertical);
 extern s_sound kaztheme; // the title music, looping from start-up to the end
 // The sound of start-up, from the mounted resource root: the sound system at 44100 Hz, 16 bits, stereo, at
-// full master volume, the theme playing in a loop, and the effects loaded.
+// the master volume of the options (full without them), the theme playing in a loop, and the effects loaded.
 void StartSound();
 extern int gameactive;   // 1 while a game is played; the pause menu's exit page clears it
 extern int gamesaved;    // 1 after a save that worked since the last game frame

@@ -18,9 +18,11 @@
 #include "gamescreens.h"
 #include "hud.h"
 #include "menurow.h"
+#include "options.h"
 #include "pausemenu.h"
 #include "replaymode.h"
 #include "savegame.h"
+#include "screenmode.h"
 #include "startcheck.h"
 #include "storyline.h"
 #include "zeb.h"
@@ -126,7 +128,7 @@ void GameStartup()
 {
     GetDesktopResolution(horizontal, vertical);
     corefile_mountimage(gamepaths_resroot(), 2);
-    ZEB_InitVideo(horizontal, vertical, 1);
+    StartVideo();
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(NeedRenderTarget(1920, 1200));
     StartSound();
@@ -138,7 +140,7 @@ void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsiz
 void StartSound()
 {
     Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(256);
+    Soundsystem_SetMasterVolume(options_mastervolume(&gameoptions));
     Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
     Soundsystem_PlaySound(&kaztheme, 1);
     LoadEffects();
@@ -152,6 +154,10 @@ void GameFrame()
     HandleStoryLine();
     player.Draw();
     player.Handle();
+    // Another window taking the keys pauses the game as ESC does.
+    if (ZEB_LostFocus())
+        pauze = 1;
+    HandleScreenKeys();
     DrawHUD();
     ZEB_SwapBuffers();
     gamesaved = 0;

@@ -94,6 +94,9 @@ static void replay_tap(int mask)
     std::lock_guard<std::mutex> hold(replay_lock);
     if (!replay_recording)
         return;
+    // A focus loss in play pauses the game as ESC does; the recording keeps it as that ESC.
+    if (ZEB_LostFocus() && GameScreen() == SCREEN_PLAY)
+        mask |= ZEB_KEY_ESC;
     ReplayAppend(replay_recording, mask);
     if (GameScreen() == SCREEN_PLAY)
         replay_recording->pictures = bgsettings;

@@ -243,6 +243,46 @@ TEST_F(Gamepad, AJoystickSourceLeavesThePlatformsPadUnasked)
     EXPECT_EQ(keys(nullptr), ZEB_KEY_ENTER);
 }
 
+// Keys and the pad belong to the focused window: without the focus the platform's keys and pad read
+// released, and the loss is reported by the first call that sees it.
+TEST(Focus, WithoutFocusThePadReadsReleasedAndTheLossShowsOnce)
+{
+    ZEB_SetKeyStateSource(nullptr);
+    s_padstate a = padHolding(bit(ZEB_PAD_A));
+    driver_null_setpad(&a);
+    const struct {
+        int focused, mask, pressed, lost;
+    } steps[] = {{1, ZEB_KEY_ENTER, ZEB_KEY_ENTER, 0},
+                 {0, 0, 0, 1},
+                 {0, 0, 0, 0},
+                 {1, ZEB_KEY_ENTER, ZEB_KEY_ENTER, 0},
+                 {1, ZEB_KEY_ENTER, 0, 0},
+                 {0, 0, 0, 1}};
+    zeb_input_prevkey = 0;
+    for (auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        driver_null_setfocus(step.focused);
+        int pressed = -1;
+        EXPECT_EQ(ZEB_GetKeys(nullptr, &pressed), step.mask);
+        EXPECT_EQ(pressed, step.pressed);
+        EXPECT_EQ(ZEB_LostFocus(), step.lost);
+    }
+    driver_null_setfocus(1);
+    driver_null_setpad(nullptr);
+    ZEB_GetKeys(nullptr, nullptr);
+}
+
+TEST_F(Gamepad, AKeyStateSourcePlaysWhateverTheFocus)
+{
+    held = {38};
+    s_padstate a = padHolding(bit(ZEB_PAD_A));
+    driver_null_setpad(&a);
+    driver_null_setfocus(0);
+    EXPECT_EQ(keys(nullptr), ZEB_KEY_UP | ZEB_KEY_ENTER);
+    EXPECT_EQ(ZEB_LostFocus(), 0);
+    driver_null_setfocus(1);
+}
+
 TEST(Mouse, WheelNotchesCountAndTheDirectionClearsWhenRead)
 {
     int counter, direction;

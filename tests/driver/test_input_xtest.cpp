@@ -1,5 +1,5 @@
-// Real key presses: XTEST presses keys on the X server while another window has the focus, and the key
-// mask sees them. Runs on an X server of its own.
+// Real key presses: XTEST presses keys on the X server; the key mask sees them while the engine's window has
+// the input focus and not while another window has it. Runs on an X server of its own.
 #include <gtest/gtest.h>
 
 #include "driver_local.h"
@@ -27,27 +27,26 @@ class RealKeys : public ::testing::Test {
         ASSERT_NE(display, nullptr);
         int event, error, major, minor;
         ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
-        focusElsewhere();
-    }
-    static void TearDownTestSuite() { XCloseDisplay(display); }
-
-    // Another window takes the keyboard focus away from the engine's window.
-    static void focusElsewhere()
-    {
-        Window root = DefaultRootWindow(display);
-        Window other = XCreateSimpleWindow(display, root, 600, 600, 100, 100, 0, 0, 0);
-        XMapRaised(display, other);
-        XSync(display, False);
-        XSetInputFocus(display, other, RevertToParent, CurrentTime);
-        XSync(display, False);
-        Window focus;
-        int revert;
-        XGetInputFocus(display, &focus, &revert);
-        ASSERT_EQ(focus, other);
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo((SDL_Window *)winhandle, &info));
-        ASSERT_NE(focus, info.info.x11.window);
+        game = info.info.x11.window;
+        other = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 600, 100, 100, 0, 0, 0);
+        XMapRaised(display, other);
+        XSync(display, False);
+    }
+    static void TearDownTestSuite() { XCloseDisplay(display); }
+    void SetUp() override { focus(game); }
+
+    // Gives the keyboard focus to window (PointerRoot: to whatever window the pointer is over).
+    static void focus(Window window)
+    {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        Window now;
+        int revert;
+        XGetInputFocus(display, &now, &revert);
+        ASSERT_EQ(now, window);
     }
     static void press(KeySym keysym, bool down)
     {
@@ -55,11 +54,13 @@ class RealKeys : public ::testing::Test {
         XSync(display, False);
     }
     static Display *display;
+    static Window game, other;
 };
 
 Display *RealKeys::display = nullptr;
+Window RealKeys::game = 0, RealKeys::other = 0;
 
-TEST_F(RealKeys, PressedKeysShowInTheMaskWithoutFocus)
+TEST_F(RealKeys, PressedKeysShowInTheMaskWithFocus)
 {
     const struct {
         KeySym keysym;
@@ -112,6 +113,58 @@ TEST_F(RealKeys, KeysHeldTogetherFoldIntoOneMask)
     for (KeySym keysym : {XK_Up, XK_Down, XK_Return, XK_1})
         press(keysym, false);
     EXPECT_EQ(ZEB_GetKeys(nullptr, nullptr), 0);
+}
+
+TEST_F(RealKeys, KeysTypedIntoAnotherWindowAreNotSeen)
+{
+    ZEB_GetKeys(nullptr, nullptr);
+    EXPECT_EQ(ZEB_LostFocus(), 0);
+    focus(other);
+    press(XK_Up, true);
+    press(XK_Return, true);
+    int held = -1, pressed = -1;
+    EXPECT_EQ(ZEB_GetKeys(&held, &pressed), 0);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(ZEB_keys[ZEB_VK_UP], 0);
+    EXPECT_EQ(ZEB_LostFocus(), 1); // once, in the first call without the focus
+    ZEB_GetKeys(nullptr, nullptr);
+    EXPECT_EQ(ZEB_LostFocus(), 0);
+    // Back in the game's window, the held keys count as newly pressed.
+    focus(game);
+    EXPECT_EQ(ZEB_GetKeys(&held, &pressed), ZEB_KEY_UP | ZEB_KEY_ENTER);
+    EXPECT_EQ(pressed, ZEB_KEY_UP | ZEB_KEY_ENTER);
+    EXPECT_EQ(ZEB_LostFocus(), 0);
+    press(XK_Up, false);
+    press(XK_Return, false);
+}
+
+// With the focus on the pointer's root, keys go to the window under the pointer.
+TEST_F(RealKeys, FocusFollowsThePointerWithoutAFocusWindow)
+{
+    const struct {
+        int x, y;
+        int seen;
+    } cases[] = {{200, 200, ZEB_KEY_DOWN}, {650, 650, 0}, {1500, 100, 0}};
+    focus(PointerRoot);
+    press(XK_Down, true);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.x);
+        XWarpPointer(display, 0, DefaultRootWindow(display), 0, 0, 0, 0, c.x, c.y);
+        XSync(display, False);
+        EXPECT_EQ(ZEB_GetKeys(nullptr, nullptr), c.seen);
+    }
+    press(XK_Down, false);
+}
+
+int downKey(int vkey) { return vkey == ZEB_VK_LEFT; }
+
+TEST_F(RealKeys, AKeyStateSourceIsReadWithoutFocus)
+{
+    focus(other);
+    ZEB_SetKeyStateSource(downKey);
+    EXPECT_EQ(ZEB_GetKeys(nullptr, nullptr), ZEB_KEY_LEFT);
+    EXPECT_EQ(ZEB_LostFocus(), 0);
+    ZEB_SetKeyStateSource(nullptr);
 }
 
 TEST_F(RealKeys, MouseMovesInClientPixelsAndReadsInDesktopPixels)

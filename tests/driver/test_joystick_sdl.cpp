@@ -5,6 +5,9 @@
 // SDL_GAMECONTROLLERCONFIG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -171,6 +174,27 @@ TEST_F(PadSdl, UnpluggedWhileHeldNoKeyStaysAndPluggedAgainItPlays)
     again.button(SDL_CONTROLLER_BUTTON_A, 1);
     EXPECT_EQ(keys(&pressed), ZEB_KEY_ENTER);
     EXPECT_EQ(pressed, ZEB_KEY_ENTER);
+}
+
+TEST_F(PadSdl, APadComingAndGoingPrintsOneLineEach)
+{
+    keys(); // a pad of an earlier test is let go first
+    testing::internal::CaptureStdout();
+    {
+        VirtualPad pad;
+        keys();
+        keys();
+        pad.unplug();
+        keys();
+        keys();
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string connected = "gamepad connected: ", disconnected = "gamepad disconnected: ";
+    EXPECT_EQ(out.compare(0, connected.size(), connected), 0) << out;
+    size_t second = out.find('\n') + 1;
+    EXPECT_EQ(out.compare(second, disconnected.size(), disconnected), 0) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(out.back(), '\n');
 }
 
 TEST_F(PadSdl, TheFirstConnectedPadPlaysUntilItGoes)

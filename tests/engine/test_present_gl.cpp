@@ -87,6 +87,29 @@ TEST_F(Present, StretchesTheTargetOverTheWindowUpright)
     EXPECT_EQ(rgb(window.at(700, 481)), 0u);
 }
 
+// A 16:9 target in the 16:10 window: kept in shape it fills 1280 x 720 between black bars of 40 rows.
+TEST_F(Present, KeepingTheAspectLetterboxesTheTarget)
+{
+    static int wide = ZEB_InitFramebuffer(1920, 1080);
+    ZEB_SetFramebuffer(wide);
+    const struct {
+        int keep;
+        uint32_t row0, row39, row40, row759, row760, row799;
+    } cases[] = {{1, 0, 0, 0xFFFFFF, 0xFFFFFF, 0, 0},
+                 {0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.keep);
+        ZEB_SetKeepAspect(c.keep);
+        Picture window = presentWhite(1.0f, 0.0f);
+        const int rows[] = {0, 39, 40, 759, 760, 799};
+        const uint32_t expect[] = {c.row0, c.row39, c.row40, c.row759, c.row760, c.row799};
+        for (int i = 0; i < 6; i++)
+            for (int x : {0, 640, 1279})
+                EXPECT_EQ(rgb(window.at(x, rows[i])), expect[i]) << "row " << rows[i] << " column " << x;
+    }
+    ZEB_SetKeepAspect(0);
+}
+
 TEST_F(Present, FadeHalvesThePictureWithoutGlsl)
 {
     ZEB_shaders_enabled = 0;
