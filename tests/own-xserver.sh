@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own, so that its windows and key presses meet no other test's.
-# Xvfb chooses a free display number itself (-displayfd). Usage: own-xserver.sh <command> [args...]
+# Xvfb chooses a free display number itself (-displayfd). -noreset keeps the server up when its last client
+# leaves: a reset then would refuse the next test's connection while it runs.
+# Usage: own-xserver.sh <command> [args...]
 set -u
 numberfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$numberfile" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$numberfile" 2>/dev/null &
 server=$!
 for _ in $(seq 100); do
     [ -s "$numberfile" ] && break
