@@ -11,8 +11,8 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
 # stays in the build's cache.
 PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
-.PHONY: deps build res run install uninstall package check test test-release build-asan test-asan build-fuzz \
-        test-fuzz fuzz soak bench bench-compare format format-check clean
+.PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
+        bench-compare format format-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -44,30 +44,24 @@ package: res
 check: format-check res
 	$(XRUN) ctest --preset check -j$(JOBS)
 
-# Every test: test-release, test-asan and test-fuzz, with the last two builds made beside the release tests.
-test: res
-	@bash scripts/test-all.sh
+test: test-release test-asan test-fuzz
 
 test-release: res
 	$(XRUN) ctest --preset release -j$(JOBS)
 
-build-asan: deps
+# The sanitizer options of SAN_ENV come with the test preset.
+test-asan: res
 	@cmake --preset asan $(PRESET_ARGS) >/dev/null
 	@cmake --build --preset asan -j$(JOBS)
-
-# The sanitizer options of SAN_ENV come with the test preset.
-test-asan: res build-asan
 	$(XRUN) ctest --preset asan -j$(JOBS)
 
 # libFuzzer targets, each run for FUZZ_SECONDS; skipped where clang is missing.
-build-fuzz: deps
+test-fuzz: deps
 	@if command -v clang++ >/dev/null; then \
 	    cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS) $(PRESET_ARGS) >/dev/null && \
-	    cmake --build --preset fuzz -j$(JOBS); \
+	    cmake --build --preset fuzz -j$(JOBS) && \
+	    ctest --preset fuzz -j$(JOBS); \
 	else echo "clang++ not found: fuzz targets skipped"; fi
-
-test-fuzz: build-fuzz
-	@if command -v clang++ >/dev/null; then ctest --preset fuzz -j$(JOBS); fi
 
 # One fuzz target for a bounded time: make fuzz TARGET=fuzz_coreimage FUZZ_SECONDS=600
 fuzz: deps

@@ -10,7 +10,7 @@ packages=(
     xvfb xauth xdotool x11-apps x11-utils imagemagick
     sox libstb-dev
     fonts-dejavu-core libfreetype-dev zlib1g-dev
-    desktop-file-utils appstream dpkg-dev file man-db procps
+    desktop-file-utils appstream dpkg-dev file man-db
 )
 
 missing=()
