@@ -7,16 +7,19 @@ XRUN := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1200x24 -noreset")
 SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_null=1 \
            LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
            UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The builds are the presets of CMakePresets.json; WERROR=ON (CI) makes any compiler warning an error and
+# stays in the build's cache.
+PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
-.PHONY: deps build res run install uninstall package test test-release test-asan test-fuzz fuzz soak bench \
+.PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
         bench-compare format format-check clean replays
 
 deps:
 	@bash scripts/install-deps.sh
 
 build: deps
-	@cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build -j$(JOBS)
+	@cmake --preset release $(PRESET_ARGS) >/dev/null
+	@cmake --build --preset release -j$(JOBS)
 
 res: build
 	@bash scripts/make-res.sh build
@@ -38,23 +41,27 @@ uninstall:
 package: res
 	cd build && cpack
 
+# Before every commit: the layout check, the release build and the tests labelled headless or gl.
+check: format-check res
+	$(XRUN) ctest --preset check -j$(JOBS)
+
 test: test-release test-asan test-fuzz
 
 test-release: res
-	$(XRUN) ctest --test-dir build --output-on-failure -j$(JOBS)
+	$(XRUN) ctest --preset release -j$(JOBS)
 
+# The sanitizer options of SAN_ENV come with the test preset.
 test-asan: res
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEB_SANITIZE=ON >/dev/null
-	@cmake --build build-asan -j$(JOBS)
-	$(SAN_ENV) $(XRUN) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+	@cmake --preset asan $(PRESET_ARGS) >/dev/null
+	@cmake --build --preset asan -j$(JOBS)
+	$(XRUN) ctest --preset asan -j$(JOBS)
 
 # libFuzzer targets, each run for FUZZ_SECONDS; skipped where clang is missing.
 test-fuzz: deps
 	@if command -v clang++ >/dev/null; then \
-	    cmake -S . -B build-fuzz -DZEB_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null && \
-	    cmake --build build-fuzz -j$(JOBS) && \
-	    $(SAN_ENV) ctest --test-dir build-fuzz --output-on-failure -j$(JOBS); \
+	    cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS) $(PRESET_ARGS) >/dev/null && \
+	    cmake --build --preset fuzz -j$(JOBS) && \
+	    ctest --preset fuzz -j$(JOBS); \
 	else echo "clang++ not found: fuzz targets skipped"; fi
 
 # One fuzz target for a bounded time: make fuzz TARGET=fuzz_coreimage FUZZ_SECONDS=600
