@@ -331,7 +331,7 @@ int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why
 int ReplayCheckIds(const s_replay *r, uint64_t contentid, char *why)
 {
     if (strcmp(r->buildid, ReplayBuildId()) != 0) {
-        snprintf(why, REPLAY_WHYSIZE, "made by another build of the game (%s)", r->buildid);
+        snprintf(why, REPLAY_WHYSIZE, "made by another build of the game (%.150s)", r->buildid);
         return 0;
     }
     if (r->contentid != contentid) {
@@ -414,7 +414,7 @@ int ReplayReadFile(const char *path, s_replay *out, char *why)
         snprintf(reason, sizeof(reason), "longer than %zu bytes", REPLAY_FILEMAX);
     else if (ReplayRead(bytes.data(), bytes.size(), out, reason))
         return 1;
-    snprintf(why, REPLAY_WHYSIZE, "%s: %s", path, reason);
+    snprintf(why, REPLAY_WHYSIZE, "%.80s: %.110s", path, reason);
     return 0;
 }
 

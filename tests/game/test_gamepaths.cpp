@@ -264,9 +264,9 @@ TEST_F(GamePathsTest, OnlyTheGamesOwnResInTheWorkingDirectoryIsTaken)
         } else {
             EXPECT_EQ(found, 0);
         }
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(line, c.line);
-        else
+        } else
             EXPECT_EQ(line.rfind("kazpi: no game resources in " + work + "/res or ", 0), 0u) << line;
         EXPECT_EQ(Entries(work), std::vector<std::string>{"res"}) << "nothing is written beside res/";
     }
@@ -348,8 +348,9 @@ TEST_F(GamePathsTest, ADataFolderThatIsNotTheUsersOwnIsRefusedAndTheSaveFailsTru
             std::printf("skipped '%s': only the superuser can give a folder away\n", c.name);
             continue;
         }
-        if (c.planted == PLANTED_LINK)
+        if (c.planted == PLANTED_LINK) {
             ASSERT_EQ(symlink(theirs.c_str(), folder.c_str()), 0);
+        }
         if (c.planted == PLANTED_FILE)
             Touch(folder);
         if (c.planted == PLANTED_GROUP_WRITABLE || c.planted == PLANTED_WORLD_WRITABLE ||
@@ -359,8 +360,9 @@ TEST_F(GamePathsTest, ADataFolderThatIsNotTheUsersOwnIsRefusedAndTheSaveFailsTru
                                   : c.planted == PLANTED_WORLD_WRITABLE ? 01777
                                                                         : 0755);
         }
-        if (c.planted == PLANTED_OTHER_USER)
+        if (c.planted == PLANTED_OTHER_USER) {
             ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+        }
         NewGame();
         testing::internal::CaptureStdout();
         EXPECT_EQ(SetSettings(), 0);
@@ -371,9 +373,9 @@ TEST_F(GamePathsTest, ADataFolderThatIsNotTheUsersOwnIsRefusedAndTheSaveFailsTru
         EXPECT_EQ(Entries(theirs), std::vector<std::string>{}) << "nothing is written through the link";
         EXPECT_EQ(Entries(dir + "/elsewhere"), std::vector<std::string>{})
             << "nor into the working directory";
-        if (c.planted == PLANTED_LINK || c.planted == PLANTED_FILE)
+        if (c.planted == PLANTED_LINK || c.planted == PLANTED_FILE) {
             EXPECT_EQ(unlink(folder.c_str()), 0);
-        else
+        } else
             RemoveTree(folder);
     }
 }

@@ -260,8 +260,9 @@ TEST(ConfigPath, TheBaseDirectoryRulesHold)
         c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
         char path[256] = "";
         EXPECT_EQ(options_configpath(path, sizeof path), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_STREQ(path, c.path);
+        }
     }
     setenv("XDG_CONFIG_HOME", std::string(300, 'a').insert(0, "/").c_str(), 1);
     char small[256];

@@ -262,7 +262,7 @@ TEST(ReplayFile, DamagedFilesAreRefusedNamingWhy)
         {"pass count", passes, 11, 4, true, "header says 11"},
         {"run count too large", passes + 4, 1000, 4, true, "do not fit"},
         {"zero count", firstcount, 0, 4, true, "run 1 counts 0"},
-        {"checksum", good.size() - 1, good.back() ^ 1, 1, false, "checksum"},
+        {"checksum", good.size() - 1, (uint64_t)(good.back() ^ 1), 1, false, "checksum"},
         {"a flipped mask", firstcount - 2, ZEB_KEY_DOWN, 2, false, "checksum"},
     };
     for (const Case &c : cases) {

@@ -1036,8 +1036,9 @@ TEST_F(SaveGameTest, LoadTakesNeitherASpecialFileNorALinkAndNeverWaitsOnOne)
     for (const SpecialCase &c : cases) {
         SCOPED_TRACE(c.name);
         int socketfd = -1;
-        if (c.entry == SPECIAL_FIFO)
+        if (c.entry == SPECIAL_FIFO) {
             ASSERT_EQ(mkfifo("savedata.dat", 0600), 0);
+        }
         if (c.entry == SPECIAL_SOCKET) {
             socketfd = socket(AF_UNIX, SOCK_STREAM, 0);
             struct sockaddr_un address = {};
@@ -1045,12 +1046,15 @@ TEST_F(SaveGameTest, LoadTakesNeitherASpecialFileNorALinkAndNeverWaitsOnOne)
             strcpy(address.sun_path, "savedata.dat");
             ASSERT_EQ(bind(socketfd, (struct sockaddr *)&address, sizeof address), 0);
         }
-        if (c.entry == SPECIAL_LINK_TO_FIFO)
+        if (c.entry == SPECIAL_LINK_TO_FIFO) {
             ASSERT_EQ(symlink("fifo", "savedata.dat"), 0);
-        if (c.entry == SPECIAL_LINK_TO_GAME)
+        }
+        if (c.entry == SPECIAL_LINK_TO_GAME) {
             ASSERT_EQ(symlink("game", "savedata.dat"), 0);
-        if (c.entry == SPECIAL_DIRECTORY)
+        }
+        if (c.entry == SPECIAL_DIRECTORY) {
             ASSERT_EQ(mkdir("savedata.dat", 0700), 0);
+        }
         FILE *lines = tmpfile();
         ASSERT_NE(lines, nullptr);
         fflush(stdout);
