@@ -11,9 +11,11 @@
 #include <X11/Xlib.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +33,8 @@
 // the rest. On a quiet machine a wake is about 0.1 ms late; on a loaded one the wait spins longer rather than
 // miss the tick.
 static const double WAIT_WAKEMS = 0.4;
+// The address space a renderer thread is given under a limit on it (see shell_renderthreads).
+static const rlim_t SHELL_RENDERERSPACE = (rlim_t)512 << 20;
 static const double WAIT_MAXLATEMS = 4.0;
 static const double WAIT_FORGET = 0.98;
 
@@ -102,15 +106,21 @@ static int shell_realdisplay()
 }
 
 // Mesa's software renderer starts one thread per CPU this process may run on. One thread more draws the
-// game's frames faster on two CPUs and no slower on many (bench/README.md has the figures). A count the
-// user sets stays; other OpenGL drivers do not read it.
+// game's frames faster on two CPUs and no slower on many (bench/README.md has the figures). Under a limit
+// on the address space each thread takes about 70 MB of it, and the renderer crashes inside the context's
+// creation when its threads do not fit: one thread per SHELL_RENDERERSPACE of the limit keeps room for the
+// game. A count the user sets stays; other OpenGL drivers do not read it.
 static void shell_renderthreads()
 {
     cpu_set_t cpus;
     if (sched_getaffinity(0, sizeof cpus, &cpus) != 0)
         return;
+    long threads = CPU_COUNT(&cpus) + 1;
+    struct rlimit space;
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY)
+        threads = std::min(threads, (long)(space.rlim_cur / SHELL_RENDERERSPACE));
     char count[16];
-    snprintf(count, sizeof count, "%d", CPU_COUNT(&cpus) + 1);
+    snprintf(count, sizeof count, "%ld", threads);
     setenv("LP_NUM_THREADS", count, 0);
 }
 

@@ -257,6 +257,34 @@ TEST_P(DemoThreads, StartsOneRendererThreadMoreThanItsCpusUnlessTheCountIsSet)
 
 INSTANTIATE_TEST_SUITE_P(Counts, DemoThreads, ::testing::Values(nullptr, "2"));
 
+// Under a limit on the address space the renderer gets one thread per 512 MB of it: with more, Mesa
+// crashes while the window's context is made.
+class DemoThreadsLimited : public Demo {
+  protected:
+    // The demo under prlimit, whose limit holds from the program's first instruction.
+    void SetUp() override
+    {
+        unsetenv("LP_NUM_THREADS");
+        XSetErrorHandler(ignoreXError);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr) << "needs an X server";
+        const char *argv[] = {"prlimit", "--as=1073741824", kDemo, nullptr};
+        ASSERT_EQ(posix_spawnp(&pid, "prlimit", nullptr, nullptr, (char **)argv, environ), 0);
+    }
+};
+
+TEST_F(DemoThreadsLimited, StartsOneRendererThreadPer512MegabytesOfALimitedAddressSpace)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "no address-space limit beside the sanitizer";
+#endif
+    ASSERT_NE(waitForWindow("ZEB - demo"), 0u);
+    int threads = rendererThreads(pid);
+    if (threads == 0)
+        GTEST_SKIP() << "not on Mesa's software renderer";
+    EXPECT_EQ(threads, 2);
+}
+
 } // namespace
 
 // SIGTERM and SIGINT end the program with 128 + the signal's number, so a caller sees it was stopped.
