@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -282,7 +283,9 @@ TEST_F(DemoThreadsLimited, StartsOneRendererThreadPer512MegabytesOfALimitedAddre
     int threads = rendererThreads(pid);
     if (threads == 0)
         GTEST_SKIP() << "not on Mesa's software renderer";
-    EXPECT_EQ(threads, 2);
+    cpu_set_t cpus;
+    sched_getaffinity(0, sizeof cpus, &cpus);
+    EXPECT_EQ(threads, std::min(2, CPU_COUNT(&cpus) + 1));
 }
 
 } // namespace
