@@ -61,7 +61,8 @@ static unsigned int savefile_tempsuffix()
 static int savefile_createtemp(const char *path, char temp[SAVEFILE_TEMPMAX])
 {
     for (int i = 0; i < SAVEFILE_TEMPTRIES; i++) {
-        if (snprintf(temp, SAVEFILE_TEMPMAX, "%s.tmp.%08x", path, savefile_tempsuffix()) >= SAVEFILE_TEMPMAX) {
+        if (snprintf(temp, SAVEFILE_TEMPMAX, "%s.tmp.%08x", path, savefile_tempsuffix()) >=
+            SAVEFILE_TEMPMAX) {
             errno = ENAMETOOLONG;
             return -1;
         }
@@ -151,7 +152,7 @@ const char *savefile_datahome(char *out, int size)
     if (!home || home[0] != '/')
         return "no home folder is known (HOME is not an absolute path and the user has no passwd entry)";
     return snprintf(out, (size_t)size, "%s/.local/share", home) < size ? nullptr
-                                                                        : "the home folder's path is too long";
+                                                                       : "the home folder's path is too long";
 }
 
 const char *savefile_makefolder(const char *path)
