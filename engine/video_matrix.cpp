@@ -19,8 +19,8 @@ void matrix_multiply(float out[16], const float a[16], const float b[16])
     for (int c = 0; c < 4; c++) {
         for (int r = 0; r < 4; r++) {
             const float *column = &b[c * 4];
-            product[c * 4 + r] = a[r] * column[0] + a[4 + r] * column[1] + a[8 + r] * column[2] +
-                                 a[12 + r] * column[3];
+            product[c * 4 + r] =
+                a[r] * column[0] + a[4 + r] * column[1] + a[8 + r] * column[2] + a[12 + r] * column[3];
         }
     }
     memcpy(out, product, sizeof product);

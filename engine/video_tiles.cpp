@@ -10,23 +10,23 @@
 // ---- types ----
 
 struct s_tiledtexture {
-    int name;            // the engine texture name (the first tile's renderer name); 0: a free entry
-    int width, height;   // the whole picture, pixels
-    int side;            // every tile's side but the last column's width and the last row's height
-    int columns, rows;   // the grid
+    int name;          // the engine texture name (the first tile's renderer name); 0: a free entry
+    int width, height; // the whole picture, pixels
+    int side;          // every tile's side but the last column's width and the last row's height
+    int columns, rows; // the grid
     int tiles[ZEB_MAXTILESPERSIDE * ZEB_MAXTILESPERSIDE]; // renderer names, row by row from the top
 };
 
 // One piece of a quad along one axis: its edges in the quad's space and in the tile's texture coordinates.
 struct s_span {
-    float from, to;     // positions of the piece's edges, from the quad's first edge on
+    float from, to;       // positions of the piece's edges, from the quad's first edge on
     float coord1, coord2; // tile texture coordinates at them
 };
 
 // ---- module state ----
 
 static s_tiledtexture tiles_table[ZEB_MAXTILEDTEXTURES];
-static int tiles_count = 0;                       // entries in use
+static int tiles_count = 0;                         // entries in use
 static const s_tiledtexture *tiles_bound = nullptr; // the tiled texture bound; null: a renderer texture
 
 // ---- internal functions ----
@@ -67,8 +67,8 @@ static s_tiledtexture *tiles_make(const s_bitmap &bitmap, int side)
     *t = {0, bitmap.width, bitmap.height, side, columns, rows, {}};
     for (int r = 0; r < rows; r++)
         for (int c = 0; c < columns; c++)
-            t->tiles[r * columns + c] =
-                video_createtexture(tiles_size(*t, c, bitmap.width), tiles_size(*t, r, bitmap.height), nullptr, 1);
+            t->tiles[r * columns + c] = video_createtexture(tiles_size(*t, c, bitmap.width),
+                                                            tiles_size(*t, r, bitmap.height), nullptr, 1);
     t->name = t->tiles[0];
     tiles_count++;
     return t;
@@ -109,7 +109,7 @@ static void tiles_drawpiece(const s_quad &q, int tile, const s_span &across, con
     piece.tx2 = across.coord2;
     piece.ty1 = down.coord1;
     piece.ty2 = down.coord2;
-    const float corners[8] = {modelacross.from, modeldown.from, modelacross.to, modeldown.from,
+    const float corners[8] = {modelacross.from, modeldown.from, modelacross.to,   modeldown.from,
                               modelacross.to,   modeldown.to,   modelacross.from, modeldown.to};
     for (int i = 0; i < 8; i++)
         piece.corners[i] = corners[i];
@@ -132,7 +132,8 @@ int tiles_create(s_bitmap bitmap)
 {
     int largest = video_largesttexture();
     int over = bitmap.width > largest || bitmap.height > largest;
-    if (over && largest > 0 && bitmap.width <= tiles_largestpicture() && bitmap.height <= tiles_largestpicture()) {
+    if (over && largest > 0 && bitmap.width <= tiles_largestpicture() &&
+        bitmap.height <= tiles_largestpicture()) {
         s_tiledtexture *t = tiles_make(bitmap, largest);
         if (t) {
             if (bitmap.pixels)

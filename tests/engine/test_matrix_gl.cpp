@@ -45,7 +45,7 @@ class MatrixGl : public ::testing::Test {
 
 TEST_F(MatrixGl, OrthoBoxesAreTheFixedFunctionOnes)
 {
-    const float boxes[][4] = {{0, 1920, 1200, 0}, {0, 1280, 800, 0}, {0, 333, 201, 0},
+    const float boxes[][4] = {{0, 1920, 1200, 0}, {0, 1280, 800, 0},   {0, 333, 201, 0},
                               {0, 1, 1, 0},       {5, 1925, 1210, 10}, {-7, 3840, 2160, -3}};
     for (auto &b : boxes) {
         SCOPED_TRACE(::testing::Message() << b[0] << " " << b[1] << " " << b[2] << " " << b[3]);
@@ -126,8 +126,8 @@ TEST_F(MatrixGl, LookAtAndPerspectiveOnTheModelViewAreTheFixedFunctionOnes)
                               {0, 5, 0, 0, 0, 0},     {0, -5, 0, 0, 0, 0},     {3, 0, 4, 0, 0, 0},
                               {1.5f, 2, -3, 4, 5, 6}, {-7, 0.25f, 0, 1, 1, 1}, {10, 20, 30, 10, 20, 30}};
     for (auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c[0] << "," << c[1] << "," << c[2] << " to " << c[3] << ","
-                                          << c[4] << "," << c[5]);
+        SCOPED_TRACE(::testing::Message()
+                     << c[0] << "," << c[1] << "," << c[2] << " to " << c[3] << "," << c[4] << "," << c[5]);
         ZEB_Enable2D();
         ZEB_Perspective(60.0f, 1.5f, 0.5f, 50.0f);
         ZEB_LookAt(c[0], c[1], c[2], c[3], c[4], c[5]);

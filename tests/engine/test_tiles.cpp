@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,8 @@ class Tiles : public ::testing::Test {
     {
         video_null_reset();
         draw();
-        return std::vector<s_nullquad>(zeb_nullquads, zeb_nullquads + std::min(zeb_numnullquads, ZEB_NULLMAXQUADS));
+        return std::vector<s_nullquad>(zeb_nullquads,
+                                       zeb_nullquads + std::min(zeb_numnullquads, ZEB_NULLMAXQUADS));
     }
     s_bitmap rec[4];
 };
@@ -63,7 +64,7 @@ TEST_F(Tiles, PictureOverTheLargestTextureIsATileGridEachUploaded)
     int before = zeb_nulltextures;
     make(&rec[0], 600, 300, kSide);
     EXPECT_EQ(zeb_nulltextures - before, 3 * 2); // columns of 256, 256, 88; rows of 256, 44
-    EXPECT_EQ(rec[0].texture, before + 1);        // the name is the first tile's
+    EXPECT_EQ(rec[0].texture, before + 1);       // the name is the first tile's
     video_null_reset();
     ZEB_UpdateBitmap(rec[0]);
     EXPECT_EQ(zeb_nulluploads, 6);
@@ -82,15 +83,18 @@ TEST_F(Tiles, QuadsCoverWhatTheWholeTextureCoversWithTheSamePicturePixels)
         {"bitmap", [](const s_bitmap &b) { ZEB_DrawBitmap(10, 20, b); }},
         {"scaled", [](const s_bitmap &b) { ZEB_DrawScaledBitmap(-7, 3, 1001, 451, b); }},
         {"rotated", [](const s_bitmap &b) { ZEB_DrawRotatedBitmap(300, 200, b, 30); }},
-        {"part", [](const s_bitmap &b) {
+        {"part",
+         [](const s_bitmap &b) {
              ZEB_BindTexture(b.texture);
              ZEB_DrawQuad(5.5f, 6.25f, 333.0f, 77.0f, 0.3f, 0.1f, 0.7f, 0.9f);
          }},
-        {"flipped", [](const s_bitmap &b) {
+        {"flipped",
+         [](const s_bitmap &b) {
              ZEB_BindTexture(b.texture);
              ZEB_DrawQuad(0.0f, 0.0f, 1920.0f, 1200.0f, 1.0f, 1.0f, 0.0f, 0.0f);
          }},
-        {"one column", [](const s_bitmap &b) {
+        {"one column",
+         [](const s_bitmap &b) {
              ZEB_BindTexture(b.texture);
              ZEB_DrawQuad(100.0f, 100.0f, 50.0f, 50.0f, 0.5f, 0.0f, 0.5f, 1.0f);
          }},
@@ -136,15 +140,18 @@ TEST_F(Tiles, QuadsCoverWhatTheWholeTextureCoversWithTheSamePicturePixels)
             auto along = [](float t1, float t2, float a, float b, float at) {
                 return b == a ? t1 : t1 + (t2 - t1) * (at - a) / (b - a);
             };
-            EXPECT_NEAR((column * 256 + p.tx1 * tw) / 600.0f, along(q.tx1, q.tx2, e.left, e.right, f.left), 1e-5);
+            EXPECT_NEAR((column * 256 + p.tx1 * tw) / 600.0f, along(q.tx1, q.tx2, e.left, e.right, f.left),
+                        1e-5);
             EXPECT_NEAR((column * 256 + p.tx2 * tw) / 600.0f, along(q.tx1, q.tx2, e.left, e.right, f.right),
                         1e-5);
             EXPECT_NEAR((row * 256 + p.ty1 * th) / 300.0f, along(q.ty1, q.ty2, e.top, e.bottom, f.top), 1e-5);
-            EXPECT_NEAR((row * 256 + p.ty2 * th) / 300.0f, along(q.ty1, q.ty2, e.top, e.bottom, f.bottom), 1e-5);
+            EXPECT_NEAR((row * 256 + p.ty2 * th) / 300.0f, along(q.ty1, q.ty2, e.top, e.bottom, f.bottom),
+                        1e-5);
             for (float t : {p.tx1, p.tx2, p.ty1, p.ty2})
                 EXPECT_TRUE(t >= 0.0f && t <= 1.0f) << t;
         }
-        EXPECT_NEAR(area, (e.right - e.left) * (e.bottom - e.top), 1e-3 * (e.right - e.left) * (e.bottom - e.top));
+        EXPECT_NEAR(area, (e.right - e.left) * (e.bottom - e.top),
+                    1e-3 * (e.right - e.left) * (e.bottom - e.top));
     }
 }
 
@@ -169,7 +176,8 @@ TEST_F(Tiles, TheLoaderTakesTiledPicturesAndRefusesOnlyBeyondEightTilesASide)
         char name[] = "wide.tga";
         ZEB_LoadBitmap(name, &rec[1]);
     });
-    EXPECT_EQ(out.substr(out.find('\n') + 1), "- ERROR: Image wide.tga is 2049 x 1, over the largest texture (2048).\n");
+    EXPECT_EQ(out.substr(out.find('\n') + 1),
+              "- ERROR: Image wide.tga is 2049 x 1, over the largest texture (2048).\n");
 }
 
 TEST_F(Tiles, TheTableIsFreedByTheFlushAndAFullTableMakesOneTexture)
