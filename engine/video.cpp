@@ -24,6 +24,7 @@ static const float VIDEO_FOVY = 45.0f; // the perspective outside 2D drawing, de
 static const float VIDEO_ZNEAR = 0.01f;
 static const float VIDEO_ZFAR = 1000.0f;
 static const double VIDEO_DEGREES = 57.29577951308232;
+static const double VIDEO_PI = 3.14159265358979323846;
 
 // ---- module state ----
 
@@ -115,7 +116,7 @@ static void video_setview(int x, int y, int width, int height)
 // m times the frustum of a fovy-degree perspective: the frustum's edges in double precision.
 static void video_perspective(float m[16], float fovy, float aspect, float znear, float zfar)
 {
-    double fh = tan((double)fovy * M_PI / 360.0) * znear;
+    double fh = tan((double)fovy * VIDEO_PI / 360.0) * znear;
     double fw = fh * aspect;
     matrix_frustum(m, (float)-fw, (float)fw, (float)-fh, (float)fh, znear, zfar);
 }

@@ -2,8 +2,13 @@
 // the fixed-function state, GLEW, matrices loaded as given, render targets as framebuffer objects with a
 // read-back fallback, GLSL programs, textures, render states and quads through client arrays. Depends on
 // the platform backend (driver_local.h) for the window, the context and the swap. Game thread only: the
-// context is current there.
+// context is current there. On Windows the entry points past OpenGL 1.1 come from video_win32 in place
+// of GLEW.
+#ifdef _WIN32
+#include "video_win32.h"
+#else
 #include <GL/glew.h>
+#endif
 
 #include <cstdio>
 
@@ -37,8 +42,13 @@ static void video_setglstate()
 // 1 when GLSL programs can be used.
 static int video_initglew()
 {
+#ifdef _WIN32
+    int glsl = video_win32_loadgl();
+#else
     glewInit();
-    if (GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader) {
+    int glsl = GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+#endif
+    if (glsl) {
         _dbg_printf("\nReady for GLSL\n");
         return 1;
     }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+// ---- constants ----
+
+static const double MATRIX_PI = 3.14159265358979323846;
+
 // ---- public functions ----
 
 void matrix_identity(float m[16])
@@ -61,7 +65,7 @@ void matrix_translate(float m[16], float x, float y, float z)
 void matrix_rotate(float m[16], float angle, int axis)
 {
     // The radians in double, rounded to float, as the fixed-function path has them.
-    float radians = (float)(angle * M_PI / 180.0);
+    float radians = (float)(angle * MATRIX_PI / 180.0);
     float s = sinf(radians), c = cosf(radians);
     float turn[16];
     matrix_identity(turn);

@@ -26,16 +26,17 @@ static const GLuint WEBGL_POSITION = 0; // attribute locations of every program
 static const GLuint WEBGL_COORD = 1;
 static const unsigned char WEBGL_QUADINDEX[6] = {0, 3, 2, 0, 2, 1};
 
-static const char WEBGL_VERTEX[] = "#version 300 es\n"
-                                   "uniform mat4 zeb_projection;\n"
-                                   "uniform mat4 zeb_modelview;\n"
-                                   "in vec3 zeb_position;\n"
-                                   "in vec2 zeb_coord;\n"
-                                   "out vec2 coord;\n"
-                                   "void main() {\n"
-                                   "    coord = zeb_coord;\n"
-                                   "    gl_Position = zeb_projection * (zeb_modelview * vec4(zeb_position, 1.0));\n"
-                                   "}\n";
+static const char WEBGL_VERTEX[] =
+    "#version 300 es\n"
+    "uniform mat4 zeb_projection;\n"
+    "uniform mat4 zeb_modelview;\n"
+    "in vec3 zeb_position;\n"
+    "in vec2 zeb_coord;\n"
+    "out vec2 coord;\n"
+    "void main() {\n"
+    "    coord = zeb_coord;\n"
+    "    gl_Position = zeb_projection * (zeb_modelview * vec4(zeb_position, 1.0));\n"
+    "}\n";
 static const char WEBGL_FRAGMENT[] = "#version 300 es\n"
                                      "precision highp float;\n"
                                      "uniform sampler2D picture;\n"
@@ -188,7 +189,10 @@ static void webgl_changed(void (*give)())
         give();
 }
 
-static void webgl_giveprojection() { glUniformMatrix4fv(webgl_fixed.projection, 1, GL_FALSE, webgl_projection); }
+static void webgl_giveprojection()
+{
+    glUniformMatrix4fv(webgl_fixed.projection, 1, GL_FALSE, webgl_projection);
+}
 
 static void webgl_givemodelview() { glUniformMatrix4fv(webgl_fixed.modelview, 1, GL_FALSE, webgl_modelview); }
 
@@ -309,7 +313,10 @@ int video_maketarget(int i, int width, int height, int *complete)
     return 1;
 }
 
-void video_bindframebuffer(int i) { glBindFramebuffer(GL_FRAMEBUFFER, i < 0 ? 0 : ZEB_framebufferdata[i].fbo); }
+void video_bindframebuffer(int i)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, i < 0 ? 0 : ZEB_framebufferdata[i].fbo);
+}
 
 void video_copybackbuffer(int i)
 {
