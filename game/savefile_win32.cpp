@@ -183,6 +183,27 @@ static void savefile_mutexname(const char *folder, char *name, int size)
     snprintf(name, (size_t)size, "Local\\kazpi-save-%016llx", (unsigned long long)h);
 }
 
+// What path names, links followed: SAVEFILE_FILE, SAVEFILE_FOLDER or SAVEFILE_OTHER; -1 when it cannot be
+// looked at (the error code with GetLastError).
+static int savefile_kind(const char *path)
+{
+    HANDLE file =
+        CreateFileA(path, 0, SAVEFILE_SHAREALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    BY_HANDLE_FILE_INFORMATION info;
+    int known = GetFileInformationByHandle(file, &info);
+    int disk = GetFileType(file) == FILE_TYPE_DISK;
+    DWORD code = GetLastError();
+    CloseHandle(file);
+    SetLastError(code);
+    if (!known)
+        return -1;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return SAVEFILE_FOLDER;
+    return disk ? SAVEFILE_FILE : SAVEFILE_OTHER;
+}
+
 // Takes the held folder's mutex when free; 1 when this copy holds it.
 static int savefile_trylock()
 {
@@ -330,3 +351,75 @@ int savefile_replace(const char *path, const unsigned char *bytes, int size, con
 
 // MOVEFILE_WRITE_THROUGH has already waited for the new entry to reach the disk.
 const char *savefile_makedurable(const char *path) { return nullptr; }
+
+// ---- public functions: the recordings' files ----
+
+const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
+                                void *user)
+{
+    char pattern[SAVEFILE_TEMPMAX];
+    if (snprintf(pattern, sizeof pattern, "%s/*", path) >= (int)sizeof pattern)
+        return strerror(ENAMETOOLONG);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(pattern, &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return savefile_reason(GetLastError());
+    const char *why = nullptr;
+    do {
+        if (entry.cFileName[0] == '.')
+            continue;
+        char entrypath[SAVEFILE_TEMPMAX]; // a longer path cannot be looked at
+        if (snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry.cFileName) >= (int)sizeof entrypath) {
+            why = strerror(ENAMETOOLONG);
+            break;
+        }
+        int kind = savefile_kind(entrypath);
+        if (kind < 0) {
+            why = savefile_reason(GetLastError());
+            break;
+        }
+        take(entry.cFileName, kind, user);
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+    return why;
+}
+
+// The folder takes new files when one can be made there: a file of its own, removed as it is closed.
+const char *savefile_canwrite(const char *path)
+{
+    char probe[SAVEFILE_TEMPMAX];
+    if (snprintf(probe, sizeof probe, "%s/.kazpi-write-%08x", path, savefile_tempsuffix()) >=
+        (int)sizeof probe)
+        return strerror(ENAMETOOLONG);
+    HANDLE file = CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return savefile_reason(GetLastError());
+    CloseHandle(file);
+    return nullptr;
+}
+
+const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
+{
+    if (size > 0x7FFFFFFF)
+        return strerror(EFBIG);
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(path))
+        file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return savefile_reason(GetLastError());
+    DWORD code = savefile_writefile(file, bytes, (int)size);
+    if (!code)
+        return nullptr;
+    DeleteFileA(path);
+    return savefile_reason(code);
+}
+
+const char *savefile_moveover(const char *from, const char *to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return nullptr;
+    DWORD code = GetLastError();
+    DeleteFileA(from);
+    return savefile_reason(code);
+}
