@@ -3,10 +3,6 @@
 // 2); then it finds the resources and prepares a recording or a playback before any window opens (status 2
 // when one of them fails), and the platform's shell makes the window and runs coremain on the game thread.
 #include <cstdio>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include "driver.h"
 #include "game.h"
@@ -44,10 +40,6 @@ static int kazpi_options(int argc, const char *const *argv, int *status)
 
 int main(int argc, char **argv)
 {
-#if defined(_WIN32)
-    // Lines end in "\n" alone, as on Linux, not in the C runtime's "\r\n".
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     int status = 0;
     if (!ReplayOptions(&argc, argv))
         return 2;
