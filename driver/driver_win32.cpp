@@ -57,9 +57,9 @@ static HDC shell_dc = nullptr;
 static int shell_pixelformatset = 0;
 static int shell_displaychanged = 0;
 static int shell_focused = 0; // atomic: written on the window's thread, read on the game thread
-// Lines end in "\n" alone, as on Linux, not in the C runtime's "\r\n": standard output is switched to
-// binary mode before main runs, so the program's first line already ends so.
-static const int shell_binarystdout = _setmode(_fileno(stdout), _O_BINARY);
+// Lines end in "\n" alone, as on Linux, not in the C runtime's "\r\n": standard output is binary from
+// before main, so the lines printed before the shell starts end the same way.
+[[maybe_unused]] static const int shell_binarystdout = _setmode(_fileno(stdout), _O_BINARY);
 
 // ---- internal functions ----
 

@@ -359,29 +359,29 @@ const char *savefile_listfolder(const char *path, void (*take)(const char *name,
 {
     char pattern[SAVEFILE_TEMPMAX];
     if (snprintf(pattern, sizeof pattern, "%s/*", path) >= (int)sizeof pattern)
-        return strerror(ENAMETOOLONG);
+        return savefile_reason(ERROR_FILENAME_EXCED_RANGE);
     WIN32_FIND_DATAA entry;
     HANDLE find = FindFirstFileA(pattern, &entry);
     if (find == INVALID_HANDLE_VALUE)
         return savefile_reason(GetLastError());
-    const char *why = nullptr;
+    DWORD code = 0;
     do {
         if (entry.cFileName[0] == '.')
             continue;
         char entrypath[SAVEFILE_TEMPMAX]; // a longer path cannot be looked at
-        if (snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry.cFileName) >= (int)sizeof entrypath) {
-            why = strerror(ENAMETOOLONG);
-            break;
-        }
-        int kind = savefile_kind(entrypath);
+        int fits =
+            snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry.cFileName) < (int)sizeof entrypath;
+        int kind = fits ? savefile_kind(entrypath) : -1;
         if (kind < 0) {
-            why = savefile_reason(GetLastError());
+            code = fits ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
             break;
         }
         take(entry.cFileName, kind, user);
     } while (FindNextFileA(find, &entry));
+    if (!code && GetLastError() != ERROR_NO_MORE_FILES)
+        code = GetLastError();
     FindClose(find);
-    return why;
+    return code ? savefile_reason(code) : nullptr;
 }
 
 // The folder takes new files when one can be made there: a file of its own, removed as it is closed.
@@ -390,7 +390,7 @@ const char *savefile_canwrite(const char *path)
     char probe[SAVEFILE_TEMPMAX];
     if (snprintf(probe, sizeof probe, "%s/.kazpi-write-%08x", path, savefile_tempsuffix()) >=
         (int)sizeof probe)
-        return strerror(ENAMETOOLONG);
+        return savefile_reason(ERROR_FILENAME_EXCED_RANGE);
     HANDLE file = CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -401,8 +401,8 @@ const char *savefile_canwrite(const char *path)
 
 const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
 {
-    if (size > 0x7FFFFFFF)
-        return strerror(EFBIG);
+    if (size > 0x7fffffff)
+        return savefile_reason(ERROR_FILE_TOO_LARGE);
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(path))
         file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
