@@ -27,6 +27,11 @@ static const unsigned int WEB_MAXPERIODMS = 1000;
 // The swap gives the thread back until this long before the next tick at the latest, so the tick's own
 // wait takes it from there.
 static const double WEB_SWAPMARGINMS = 2.0;
+// Browser frame intervals that make the swap wait for each frame (for at most WEB_FRAMEWAITMS), and that
+// give the tick back: about 33 and 48 frames per second.
+static const double WEB_LOCKFRAMEMS = 30.0;
+static const double WEB_TICKFRAMEMS = 21.0;
+static const double WEB_FRAMEWAITMS = 100.0;
 
 // One physical key of the page (KeyboardEvent.code) and the virtual-key codes it holds down.
 struct s_webkey {
@@ -71,6 +76,7 @@ static double web_latems = 0.0;
 // The last tick the wait ended on and the tick period it saw, for the swap's wait.
 static unsigned int web_lasttick = 0;
 static unsigned int web_period = 15;
+static int web_framelocked = 0; // 1 while the swap waits for each of the browser's frames
 
 // ---- internal functions: the page ----
 
@@ -102,6 +108,24 @@ EM_JS(void, web_yield, (double ms, int toframe), {
             frame = requestAnimationFrame(wake);
         timer = setTimeout(wake, ms);
     });
+});
+
+// The browser's frame interval in milliseconds: a running mean over its animation frames, or the time since
+// the last one when that is longer (a frame loop of the driver's own keeps them).
+EM_JS(double, web_frameinterval, (void), {
+    if (!Module.webFrameLoop) {
+        Module.webFrameLoop = function(time)
+        {
+            var now = performance.now();
+            Module.webFrameMs += 0.1 * (now - Module.webLastFrame - Module.webFrameMs);
+            Module.webLastFrame = now;
+            requestAnimationFrame(Module.webFrameLoop);
+        };
+        Module.webFrameMs = 16.7;
+        Module.webLastFrame = performance.now();
+        requestAnimationFrame(Module.webFrameLoop);
+    }
+    return Math.max(Module.webFrameMs, performance.now() - Module.webLastFrame);
 });
 
 // The page's counters and its end state (web/shell.html).
@@ -352,13 +376,18 @@ void driver_deletecontext(void *context)
 }
 
 // The browser shows the canvas once the page's thread is back with it: the swap hands it back until the next
-// animation frame, but never past the next tick, so the game keeps its own pace and the page shows the
-// latest picture.
+// animation frame, but never past the next tick, so the game keeps its own pace whatever the display's
+// rate and the page shows the latest picture. A browser that shows fewer frames than the game makes
+// pictures (a slow renderer) falls behind with them and soon shows almost none: while its frames come
+// slower than WEB_LOCKFRAMEMS, the swap waits for each frame, and the game slows down with the renderer as
+// on a slow desktop; frames faster than WEB_TICKFRAMEMS give the tick back.
 void driver_swapwindow()
 {
     web_countswap();
+    double frame = web_frameinterval();
+    web_framelocked = web_pagevisible && frame > (web_framelocked ? WEB_TICKFRAMEMS : WEB_LOCKFRAMEMS);
     double untiltick = (double)(web_lasttick + web_period) - (emscripten_get_now() - web_start);
-    web_yield(untiltick - WEB_SWAPMARGINMS - web_latems, 1);
+    web_yield(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
 }
 
 void ZEB_SetTitle(const char *text) { web_settitle(text); }
