@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "controllers_local.h"
+#include "coredebug.h"
 #include "driver_local.h"
 #include "input_local.h"
 
@@ -77,6 +79,7 @@ static double web_latems = 0.0;
 static unsigned int web_lasttick = 0;
 static unsigned int web_period = 15;
 static int web_framelocked = 0; // 1 while the swap waits for each of the browser's frames
+static char web_padname[64];    // the gamepad in use, "" for none
 
 // ---- internal functions: the page ----
 
@@ -280,6 +283,20 @@ static void web_readpad(const EmscriptenGamepadEvent &pad, s_padstate *state)
             state->buttons |= 1u << i;
 }
 
+// The first connected gamepad of the standard mapping into pad; 0 when there is none.
+static int web_findpad(EmscriptenGamepadEvent *pad)
+{
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+        return 0;
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; i++) {
+        if (emscripten_get_gamepad_status(i, pad) == EMSCRIPTEN_RESULT_SUCCESS && pad->connected &&
+            strcmp(pad->mapping, "standard") == 0)
+            return 1;
+    }
+    return 0;
+}
+
 // ---- internal functions: the page has one thread ----
 
 // A thread the engine starts runs its work at once on the calling thread, and joining it returns at once;
@@ -467,17 +484,14 @@ int driver_joystickstate(int joy, s_joystate *state) { return 0; }
 
 int driver_padstate(s_padstate *state)
 {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
-        return 0;
-    int count = emscripten_get_num_gamepads();
-    for (int i = 0; i < count; i++) {
-        EmscriptenGamepadEvent pad;
-        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
-            continue;
-        if (strcmp(pad.mapping, "standard") != 0)
-            continue;
+    EmscriptenGamepadEvent pad;
+    int found = web_findpad(&pad);
+    if (found && strcmp(pad.id, web_padname) != 0)
+        _dbg_printf("gamepad connected: %s\n", pad.id);
+    if (!found && web_padname[0])
+        _dbg_printf("gamepad disconnected: %s\n", web_padname);
+    snprintf(web_padname, sizeof web_padname, "%s", found ? pad.id : "");
+    if (found)
         web_readpad(pad, state);
-        return 1;
-    }
-    return 0;
+    return found;
 }
