@@ -3,9 +3,9 @@
 // in place of another:
 //   driver_sdl.cpp, input_sdl.cpp, joystick_sdl.cpp  SDL2 with X11 key sampling (target zeb_driver_sdl)
 //   driver_null.cpp                                  no window, a settable clock (target zeb_driver_null)
-// For a further platform (a browser build on HTML5 and WebGL, say), copy driver_null.cpp and fill it in;
-// the portable code of input.cpp and controllers.cpp, the video module and the game stay as they are. Only
-// the backend files include platform headers.
+// Further platforms (driver_web.cpp on emscripten's HTML5 API, driver_win32.cpp on Win32) start from
+// driver_null.cpp and fill it in; the portable code of input.cpp and controllers.cpp, the video module and
+// the game stay as they are. Only the backend files include platform headers.
 #pragma once
 
 #include "driver.h"
@@ -18,6 +18,9 @@ struct s_padstate;
 // Shell start without a pump, for programs that drive the window from their own thread (tests,
 // benchmarks): the platform's video and the hidden window. 1 when it exists, else 0 with one line.
 int driver_openwindow();
+// Ends the program with status (ZEB_Exit, stdout already flushed); does not return. The desktop ends the
+// process at once, without the quit hook, whatever other threads are doing.
+[[noreturn]] void driver_exit(int status);
 
 // ---- window, context and swap ----
 

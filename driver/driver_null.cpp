@@ -5,6 +5,7 @@
 #include "driver_null.h"
 
 #include <cstdint>
+#include <unistd.h>
 
 #include "controllers_local.h"
 #include "driver_local.h"
@@ -34,6 +35,8 @@ int driver_runshell(void (*gamemain)())
 }
 
 void driver_setquithook(void (*fn)()) { null_quithook = fn; }
+
+void driver_exit(int status) { _exit(status); }
 
 int driver_openwindow() { return 1; }
 

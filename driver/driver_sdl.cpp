@@ -351,6 +351,8 @@ int driver_runshell(void (*gamemain)())
 
 void driver_setquithook(void (*fn)()) { shell_quithook = fn; }
 
+void driver_exit(int status) { _exit(status); }
+
 int sdl_main(void *unused)
 {
     shell_gamemain();

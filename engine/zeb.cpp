@@ -1,7 +1,9 @@
 // zeb: the engine's frame functions (zeb_frame.h): frame pacing on the millisecond clock, the frame-rate
-// counter, the render statistics, the graphics memory report and the bulk release of a screen's graphics.
-// Game thread only.
+// counter, the render statistics, the graphics memory report and the bulk release of a screen's graphics;
+// and the program's end. Game thread only.
 #include "zeb_frame.h"
+
+#include <cstdio>
 
 #include "bitmap_local.h"
 #include "coredebug.h"
@@ -86,3 +88,9 @@ void ZEB_FlushGraphics()
 void ZEB_PushGraphics() {}
 
 void ZEB_PopGraphics() {}
+
+void ZEB_Exit(int status)
+{
+    fflush(stdout);
+    driver_exit(status);
+}

@@ -1,7 +1,8 @@
 // zeb: the engine's interface for a game, one include: the core services, the resource root and its files,
-// the video surface, bitmaps, TGA pictures, sprites and fonts, the frame functions, the shell, the key mask,
-// mouse and controllers, and the sound system. Engine internals and test hooks live in each module's
-// *_local.h; what a platform backend supplies is listed in driver_local.h, video_local.h and sound_local.h.
+// the video surface, bitmaps, TGA pictures, sprites and fonts, the frame functions and the program's end,
+// the shell, the key mask, mouse and controllers, and the sound system. Engine internals and test hooks
+// live in each module's *_local.h; what a platform backend supplies is listed in driver_local.h,
+// video_local.h and sound_local.h.
 #pragma once
 
 #include "coredebug.h"

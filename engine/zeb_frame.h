@@ -1,6 +1,6 @@
 // zeb_frame: the functions of zeb.cpp: frame pacing on the millisecond clock, the frame-rate counter, the
-// render statistics, the graphics memory report and the bulk release of a screen's graphics. Portable; game
-// thread only.
+// render statistics, the graphics memory report, the bulk release of a screen's graphics and the program's
+// end. Portable; game thread only.
 #pragma once
 
 extern int ZEB_video_updatespeed;   // tick period, milliseconds
@@ -22,3 +22,7 @@ void ZEB_ShowGraphicsMemory();
 void ZEB_FlushGraphics();
 void ZEB_PushGraphics(); // no effect
 void ZEB_PopGraphics();  // no effect
+
+// Ends the program with status once stdout is flushed, without the shell's quit hook; does not return. The
+// driver backend decides what ending means (driver_exit: the desktop ends the process at once).
+[[noreturn]] void ZEB_Exit(int status);

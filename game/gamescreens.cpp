@@ -2,9 +2,6 @@
 // pictures and fonts; the title screen flushes them before the game loads its own. Game thread only.
 #include "gamescreens.h"
 
-#include <cstdio>
-#include <unistd.h>
-
 #include "citymap.h"
 #include "effects.h"
 #include "hud.h"
@@ -48,11 +45,7 @@ static char screens_time[64]; // the end screen's play time
 
 // ---- internal functions ----
 
-static void screens_exit()
-{
-    fflush(stdout);
-    _exit(1);
-}
+static void screens_exit() { ZEB_Exit(1); }
 
 static void screens_loadbitmap(const char *name, s_bitmap *bitmap)
 {

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "c_bullet.h"
 #include "c_enemy.h"
@@ -218,6 +217,5 @@ void coremain()
     // A recording played to its end leaves the ending to the shell, as a closed window does.
     if (GameScreen() != SCREEN_DONE)
         return;
-    fflush(stdout);
-    _exit(1);
+    ZEB_Exit(1);
 }

@@ -3,19 +3,14 @@
 // created exclusively and synced, then renamed over the old file, and the directory is synced; the write
 // holds corewrite's guard, so an end by signal waits for it. Reads take only a regular file, never through
 // a link and never waiting; the car and enemy records change only after a whole file has been checked
-// against the ranges in savegame.h. Game thread only.
+// against the ranges in savegame.h. The file calls are the platform's (savefile.h). Game thread only.
 #include "savegame.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "c_enemy.h"
 #include "c_player.h"
@@ -24,12 +19,11 @@
 #include "corewrite.h"
 #include "gamemath.h"
 #include "gamepaths.h"
+#include "savefile.h"
 
 // ---- constants ----
 
 static const char SAVEGAME_NAME[] = "savedata.dat";
-static const int SAVEGAME_PATHMAX = 1024;  // a saved game's path with its temporary suffix
-static const int SAVEGAME_TEMPTRIES = 100; // temporary names drawn before a save gives up
 
 // ---- module state ----
 
@@ -48,12 +42,6 @@ struct s_savereader {
     const unsigned char *bytes;
     int pos;
 };
-
-// ---- module state ----
-
-// The folder of the last save or load, held open, and whether this copy holds its lock.
-static int savegame_folderfd = -1;
-static int savegame_folderlocked = 0;
 
 // ---- internal functions ----
 
@@ -179,159 +167,40 @@ static void savegame_checkenemy(s_savecheck *c, int i, const c_enemy *e)
     savegame_checkint(c, owner, "turncount", e->turncount, 0, INT_MAX);
 }
 
-// The folder part of path (before the last "/", else ".") into dir; 0 when it does not fit.
-static int savegame_folderof(const char *path, char dir[SAVEGAME_PATHMAX])
-{
-    const char *slash = strrchr(path, '/');
-    size_t len = slash ? (size_t)(slash - path) : 1;
-    if (slash && len == 0)
-        len = 1; // a file in "/"
-    if (len >= SAVEGAME_PATHMAX) {
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    memcpy(dir, slash ? path : ".", len);
-    dir[len] = 0;
-    return 1;
-}
-
-// Holds the folder of path open under an advisory lock while this copy of the game uses it. A copy that
-// finds the lock taken says so once for that folder and goes on: each save stands complete on its own.
+// Holds the folder of path under its lock while this copy of the game uses it; says once for a folder
+// that another copy holds it too.
 static void savegame_claimfolder(const char *path)
 {
-    char dir[SAVEGAME_PATHMAX];
-    struct stat now, held;
-    if (!savegame_folderof(path, dir) || stat(dir, &now) != 0)
+    if (!savefile_claimfolder(path))
         return;
-    if (savegame_folderfd >= 0 && fstat(savegame_folderfd, &held) == 0 && held.st_dev == now.st_dev &&
-        held.st_ino == now.st_ino) {
-        if (!savegame_folderlocked)
-            savegame_folderlocked = flock(savegame_folderfd, LOCK_EX | LOCK_NB) == 0;
-        return;
-    }
-    if (savegame_folderfd >= 0)
-        close(savegame_folderfd);
-    savegame_folderfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    savegame_folderlocked = savegame_folderfd >= 0 && flock(savegame_folderfd, LOCK_EX | LOCK_NB) == 0;
-    if (savegame_folderfd >= 0 && !savegame_folderlocked && errno == EWOULDBLOCK) {
-        _dbg_beginline();
-        _dbg_printf("%s: another copy of the game keeps its saved game here too; the game saved last is the "
-                    "one kept\n",
-                    path);
-    }
-}
-
-// Eight hex digits no other save is likely to draw: random where the system gives randomness, else from
-// the process number and a count.
-static unsigned int savegame_tempsuffix()
-{
-    static unsigned int count = 0;
-    unsigned int r;
-    if (getentropy(&r, sizeof r) != 0)
-        r = ((unsigned int)getpid() << 12) ^ ++count;
-    return r;
-}
-
-// Creates this save's own temporary file "<path>.tmp.<8 hex digits>" beside path: created exclusively and
-// never through a link, so a name another save holds is never opened; another name is drawn instead. The
-// descriptor, or -1 with errno set (ENAMETOOLONG when the name does not fit temp).
-static int savegame_createtemp(const char *path, char temp[SAVEGAME_PATHMAX])
-{
-    for (int i = 0; i < SAVEGAME_TEMPTRIES; i++) {
-        if (snprintf(temp, SAVEGAME_PATHMAX, "%s.tmp.%08x", path, savegame_tempsuffix()) >=
-            SAVEGAME_PATHMAX) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// Writes the whole buffer to fd, forces it to the disk and closes fd. 1 on success, else 0 with errno
-// telling why.
-static int savegame_writefile(int fd, const unsigned char *bytes, int size)
-{
-    errno = 0;
-    int done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += (int)n;
-    }
-    if (done < size && errno == 0)
-        errno = ENOSPC;
-    int ok = done == size && fsync(fd) == 0;
-    int reason = errno;
-    ok = (close(fd) == 0) && ok;
-    if (!ok && reason != 0)
-        errno = reason;
-    return ok;
-}
-
-// Forces the directory entry of path (in its folder) to the disk.
-static int savegame_syncdir(const char *path)
-{
-    char dir[SAVEGAME_PATHMAX];
-    if (!savegame_folderof(path, dir))
-        return 0;
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    int ok = fsync(fd) == 0;
-    int reason = errno;
-    close(fd);
-    errno = reason;
-    return ok;
+    _dbg_beginline();
+    _dbg_printf("%s: another copy of the game keeps its saved game here too; the game saved last is the "
+                "one kept\n",
+                path);
 }
 
 // The save itself: a temporary file of its own, synced, renamed over path, the folder synced. 1 on
 // success; 0 after printing one line, with only the temporary file this save made removed.
 static int savegame_replace(const char *path, const unsigned char *bytes)
 {
-    char temp[SAVEGAME_PATHMAX];
-    int fd = savegame_createtemp(path, temp);
-    if (fd < 0 && errno == ENAMETOOLONG) {
+    const char *why = "";
+    int written = savefile_replace(path, bytes, SAVEGAME_SIZE, &why);
+    if (written == SAVEFILE_NAMETOOLONG) {
         _dbg_beginline();
         _dbg_printf("%s: cannot be saved: the name is too long\n", path);
         return 0;
     }
-    if (fd >= 0 && savegame_writefile(fd, bytes, SAVEGAME_SIZE) && rename(temp, path) == 0) {
-        if (savegame_syncdir(path))
+    if (written == SAVEFILE_WRITTEN) {
+        why = savefile_makedurable(path);
+        if (!why)
             return 1;
         _dbg_beginline();
-        _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path,
-                    strerror(errno));
+        _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path, why);
         return 0;
     }
-    int reason = errno;
-    if (fd >= 0)
-        unlink(temp);
     _dbg_beginline();
-    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, strerror(reason));
+    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, why);
     return 0;
-}
-
-// Reads up to size bytes of fd; the count, or -1 when a read fails.
-static ssize_t savegame_readall(int fd, unsigned char *bytes, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        ssize_t n = read(fd, bytes + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += (size_t)n;
-    }
-    return (ssize_t)got;
 }
 
 // ---- public functions ----
@@ -424,19 +293,15 @@ void LoadSettingsFile(const char *path)
         return;
     }
     savegame_claimfolder(path);
-    // Neither a link nor a file that blocks its reader (a FIFO, a device) is taken.
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
+    const char *why = "";
+    int got = savefile_read(path, bytes, sizeof bytes, &why);
+    if (got == SAVEFILE_UNOPENED) {
         _dbg_beginline();
-        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, strerror(errno));
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, why);
         NewGame();
         return;
     }
-    unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    struct stat info;
-    ssize_t got =
-        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? savegame_readall(fd, bytes, sizeof bytes) : -1;
-    close(fd);
     if (got < 0) {
         _dbg_beginline();
         _dbg_printf("%s: cannot be read, starting a new game\n", path);

@@ -1,8 +1,8 @@
 // audioout: the output driver's ring of four buffers of 2048 frames between the mixer and the audio
-// device. The device pulls one buffer per call (audiodriver_pull); each pull hands over the oldest of the
-// four queued slots and refills that slot with a fresh mix, so three slots always wait ahead of the one
-// being mixed. Portable: the device itself is the audio backend's (sound_local.h). The game thread opens
-// and closes the driver; pulls run on the device's thread.
+// device. The device pulls any number of bytes per call (audiodriver_pull); the pulls hand over the oldest
+// of the four queued slots in order, across slot boundaries, and each slot used up is refilled with a fresh
+// mix, so three slots always wait ahead of the one being mixed. Portable: the device itself is the audio
+// backend's (sound_local.h). The game thread opens and closes the driver; pulls run on the device's thread.
 #include "audiodriver.h"
 
 #include <cstdlib>
@@ -22,7 +22,8 @@ int g_num_prep_buffers = 0;
 int g_waveout_opened = 0;
 int g_buffer_waiting = 0;
 
-static int g_wo = 0; // 1 while the device is open
+static int g_wo = 0;       // 1 while the device is open
+static int g_pull_pos = 0; // bytes of the current slot already handed to the device
 
 // ---- internal functions ----
 
@@ -65,6 +66,7 @@ int audiodriver_init(unsigned rate, unsigned bits, int frames, int channels)
         return 0;
     }
     g_cur_buf = 0;
+    g_pull_pos = 0;
     g_buffer_waiting = 0;
     _dbg_printf("open waveout\n");
     g_wo = audiodevice_open(rate, bits, soundsystem.channels, frames);
@@ -141,14 +143,23 @@ void fillnextbuffer()
 
 void audiodriver_pull(uint8_t *stream, int len)
 {
-    int bytes = 0;
-    s_audioheader *hdr = &g_hdr[g_cur_buf];
-    if (g_audio_buffer && (hdr->flags & AUDIODRIVER_QUEUED)) {
-        bytes = len < hdr->length ? len : hdr->length;
-        memcpy(stream, hdr->data, (size_t)bytes);
-        hdr->flags &= ~AUDIODRIVER_QUEUED;
+    int done = 0;
+    while (done < len && g_audio_buffer && g_buffer_size > 0) {
+        s_audioheader *hdr = &g_hdr[g_cur_buf];
+        int bytes = len - done < g_buffer_size - g_pull_pos ? len - done : g_buffer_size - g_pull_pos;
+        // A slot not queued plays as silence and is used up like any other.
+        if (hdr->flags & AUDIODRIVER_QUEUED)
+            memcpy(stream + done, hdr->data + g_pull_pos, (size_t)bytes);
+        else
+            memset(stream + done, 0, (size_t)bytes);
+        done += bytes;
+        g_pull_pos += bytes;
+        if (g_pull_pos == g_buffer_size) {
+            hdr->flags &= ~AUDIODRIVER_QUEUED;
+            g_pull_pos = 0;
+            fillnextbuffer();
+        }
     }
-    if (len > bytes)
-        memset(stream + bytes, 0, (size_t)(len - bytes));
-    fillnextbuffer();
+    if (len > done)
+        memset(stream + done, 0, (size_t)(len - done));
 }

@@ -50,7 +50,8 @@ extern int g_waveout_opened;   // set once the device open has been tried
 extern int g_buffer_waiting;   // 1 between audiodriver_getbuffer and audiodriver_submitbuffer
 
 void fillnextbuffer(); // requeues and mixes the current slot; nothing while closed
-// The device's pull: copies the oldest queued slot into stream (len bytes, the rest silence) and refills it.
+// The device's pull, any len bytes: the queued slots in order from where the last pull stopped, across slot
+// boundaries; each slot used up is refilled. Silence while the ring is closed.
 void audiodriver_pull(uint8_t *stream, int len);
 
 // ---- what an audio backend supplies ----

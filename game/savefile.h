@@ -1,0 +1,59 @@
+// savefile: the platform's file calls behind the resource search and the saved game (gamepaths, savegame):
+// the program's own path, the working folder, what a path names, the user's data folder, making and judging
+// the save's folder, its lock, reading a save and writing one durably. One definition is linked per
+// platform (game/CMakeLists.txt picks it): savefile_posix.cpp on Linux, savefile_web.cpp in a browser (the
+// same calls over an IndexedDB mount), savefile_win32.cpp on Windows. Paths are texts with '/' between
+// folders. A call that fails gives why as a short text for the player's line, valid until the next call;
+// the lines themselves are printed by the callers. Start-up thread, then the game thread.
+#pragma once
+
+// ---- the program and its resources ----
+
+// The running program's absolute path into out (size bytes); 0 when it is unknown or does not fit.
+int savefile_programpath(char *out, int size);
+// The working folder's absolute path into out (size bytes); 0 when it is unknown or does not fit.
+int savefile_workfolder(char *out, int size);
+// 1 when path names a folder, or a regular file (links followed); else 0.
+int savefile_isfolder(const char *path);
+int savefile_isfile(const char *path);
+
+// ---- the save's folder ----
+
+// The user's data folder, under which the game keeps "kazpi/", into out (size bytes): null, or why it
+// cannot be named (POSIX: $XDG_DATA_HOME when absolute, else ~/.local/share; Win32: %APPDATA%).
+const char *savefile_datahome(char *out, int size);
+// Makes the folder path, whose parent exists, for the user alone: null when made or a folder already
+// stands there, else why.
+const char *savefile_makefolder(const char *path);
+// Why the folder at path may not hold the saved game (a link, not a folder, another user's, writable by
+// others); null when it is the user's own or does not exist yet.
+const char *savefile_distrust(const char *path);
+// Holds the folder of the file path under a lock while this copy of the game uses it, taken again when a
+// later call names the same folder. 1 when the lock is found held by another copy on a folder newly taken
+// (the caller says so once); else 0. Each save stands complete whether or not the lock is held.
+int savefile_claimfolder(const char *path);
+
+// ---- reading and writing a save ----
+
+enum {
+    SAVEFILE_UNOPENED = -1, // the file cannot be opened: missing, a link, refused
+    SAVEFILE_UNREAD = -2,   // opened, but not a regular file, or a read failed
+};
+
+// Reads up to size bytes of the file at path, never through a link and never waiting on it (a FIFO, a
+// device): the count read, up to size; SAVEFILE_UNOPENED with why set; or SAVEFILE_UNREAD.
+int savefile_read(const char *path, unsigned char *bytes, int size, const char **why);
+
+enum {
+    SAVEFILE_WRITTEN = 0,     // the new file stands at path
+    SAVEFILE_NAMETOOLONG = 1, // the temporary file's name does not fit; nothing was written
+    SAVEFILE_UNWRITTEN = 2,   // a step failed (why set); the previous file is kept
+};
+
+// Writes size bytes as the file at path: into a temporary file of its own beside path, created
+// exclusively (never through a link or into a file already there, another name drawn when one is taken),
+// forced to the disk, then put over path in one step. On a failure only that temporary file is removed.
+int savefile_replace(const char *path, const unsigned char *bytes, int size, const char **why);
+// After savefile_replace: makes the new entry at path durable (POSIX: the folder forced to the disk; web:
+// the IndexedDB mount synced, waited for). Null, or why the file written may not survive.
+const char *savefile_makedurable(const char *path);

@@ -1,0 +1,244 @@
+// savefile_posix: the save's platform file on Linux (savefile.h). The program's path from /proc/self/exe,
+// the data folder from $XDG_DATA_HOME, $HOME or the passwd entry; the folder's lock is flock on the folder
+// held open; a save is read with O_NOFOLLOW | O_NONBLOCK and written through O_EXCL, fsync and rename,
+// then the folder is synced. Reasons are strerror's texts.
+#include "savefile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// ---- constants ----
+
+static const int SAVEFILE_TEMPMAX = 1024;  // a saved game's path with its temporary suffix
+static const int SAVEFILE_TEMPTRIES = 100; // temporary names drawn before a save gives up
+
+// ---- module state ----
+
+// The folder of the last save or load, held open, and whether this copy holds its lock.
+static int savefile_folderfd = -1;
+static int savefile_folderlocked = 0;
+
+// ---- internal functions ----
+
+// The folder part of path (before the last "/", else ".") into dir; 0 when it does not fit.
+static int savefile_folderof(const char *path, char dir[SAVEFILE_TEMPMAX])
+{
+    const char *slash = strrchr(path, '/');
+    size_t len = slash ? (size_t)(slash - path) : 1;
+    if (slash && len == 0)
+        len = 1; // a file in "/"
+    if (len >= SAVEFILE_TEMPMAX) {
+        errno = ENAMETOOLONG;
+        return 0;
+    }
+    memcpy(dir, slash ? path : ".", len);
+    dir[len] = 0;
+    return 1;
+}
+
+// Eight hex digits no other save is likely to draw: random where the system gives randomness, else from
+// the process number and a count.
+static unsigned int savefile_tempsuffix()
+{
+    static unsigned int count = 0;
+    unsigned int r;
+    if (getentropy(&r, sizeof r) != 0)
+        r = ((unsigned int)getpid() << 12) ^ ++count;
+    return r;
+}
+
+// Creates this save's own temporary file "<path>.tmp.<8 hex digits>" beside path: created exclusively and
+// never through a link, so a name another save holds is never opened; another name is drawn instead. The
+// descriptor, or -1 with errno set (ENAMETOOLONG when the name does not fit temp).
+static int savefile_createtemp(const char *path, char temp[SAVEFILE_TEMPMAX])
+{
+    for (int i = 0; i < SAVEFILE_TEMPTRIES; i++) {
+        if (snprintf(temp, SAVEFILE_TEMPMAX, "%s.tmp.%08x", path, savefile_tempsuffix()) >=
+            SAVEFILE_TEMPMAX) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes the whole buffer to fd, forces it to the disk and closes fd. 1 on success, else 0 with errno
+// telling why.
+static int savefile_writefile(int fd, const unsigned char *bytes, int size)
+{
+    errno = 0;
+    int done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += (int)n;
+    }
+    if (done < size && errno == 0)
+        errno = ENOSPC;
+    int ok = done == size && fsync(fd) == 0;
+    int reason = errno;
+    ok = (close(fd) == 0) && ok;
+    if (!ok && reason != 0)
+        errno = reason;
+    return ok;
+}
+
+// Reads up to size bytes of fd; the count, or -1 when a read fails.
+static int savefile_readall(int fd, unsigned char *bytes, int size)
+{
+    int got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, bytes + got, (size_t)(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += (int)n;
+    }
+    return got;
+}
+
+// ---- public functions: the program and its resources ----
+
+int savefile_programpath(char *out, int size)
+{
+    ssize_t n = readlink("/proc/self/exe", out, (size_t)size - 1);
+    out[n > 0 ? n : 0] = 0;
+    return n > 0 && n < (ssize_t)size - 1;
+}
+
+int savefile_workfolder(char *out, int size) { return getcwd(out, (size_t)size) != nullptr; }
+
+int savefile_isfolder(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int savefile_isfile(const char *path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// ---- public functions: the save's folder ----
+
+const char *savefile_datahome(char *out, int size)
+{
+    const char *xdg = getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return snprintf(out, (size_t)size, "%s", xdg) < size ? nullptr : "XDG_DATA_HOME is too long";
+    const char *home = getenv("HOME");
+    if (!home || home[0] != '/') {
+        struct passwd *user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/')
+        return "no home folder is known (HOME is not an absolute path and the user has no passwd entry)";
+    return snprintf(out, (size_t)size, "%s/.local/share", home) < size ? nullptr
+                                                                       : "the home folder's path is too long";
+}
+
+const char *savefile_makefolder(const char *path)
+{
+    if (mkdir(path, 0700) == 0)
+        return nullptr;
+    int reason = errno == EEXIST ? ENOTDIR : errno; // what stands there is not a folder
+    return savefile_isfolder(path) ? nullptr : strerror(reason);
+}
+
+const char *savefile_distrust(const char *path)
+{
+    struct stat info;
+    if (lstat(path, &info) != 0)
+        return nullptr;
+    if (S_ISLNK(info.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(info.st_mode))
+        return "it is not a folder";
+    if (info.st_uid != geteuid())
+        return "it belongs to another user";
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return "its group or other users may write into it";
+    return nullptr;
+}
+
+int savefile_claimfolder(const char *path)
+{
+    char dir[SAVEFILE_TEMPMAX];
+    struct stat now, held;
+    if (!savefile_folderof(path, dir) || stat(dir, &now) != 0)
+        return 0;
+    if (savefile_folderfd >= 0 && fstat(savefile_folderfd, &held) == 0 && held.st_dev == now.st_dev &&
+        held.st_ino == now.st_ino) {
+        if (!savefile_folderlocked)
+            savefile_folderlocked = flock(savefile_folderfd, LOCK_EX | LOCK_NB) == 0;
+        return 0;
+    }
+    if (savefile_folderfd >= 0)
+        close(savefile_folderfd);
+    savefile_folderfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    savefile_folderlocked = savefile_folderfd >= 0 && flock(savefile_folderfd, LOCK_EX | LOCK_NB) == 0;
+    return savefile_folderfd >= 0 && !savefile_folderlocked && errno == EWOULDBLOCK;
+}
+
+// ---- public functions: reading and writing a save ----
+
+int savefile_read(const char *path, unsigned char *bytes, int size, const char **why)
+{
+    // Neither a link nor a file that blocks its reader (a FIFO, a device) is taken.
+    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = strerror(errno);
+        return SAVEFILE_UNOPENED;
+    }
+    struct stat info;
+    int got = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? savefile_readall(fd, bytes, size) : -1;
+    close(fd);
+    return got < 0 ? SAVEFILE_UNREAD : got;
+}
+
+int savefile_replace(const char *path, const unsigned char *bytes, int size, const char **why)
+{
+    char temp[SAVEFILE_TEMPMAX];
+    int fd = savefile_createtemp(path, temp);
+    if (fd < 0 && errno == ENAMETOOLONG)
+        return SAVEFILE_NAMETOOLONG;
+    if (fd >= 0 && savefile_writefile(fd, bytes, size) && rename(temp, path) == 0)
+        return SAVEFILE_WRITTEN;
+    int reason = errno;
+    if (fd >= 0)
+        unlink(temp);
+    *why = strerror(reason);
+    return SAVEFILE_UNWRITTEN;
+}
+
+const char *savefile_makedurable(const char *path)
+{
+    char dir[SAVEFILE_TEMPMAX];
+    if (!savefile_folderof(path, dir))
+        return strerror(errno);
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return strerror(errno);
+    int ok = fsync(fd) == 0;
+    int reason = errno;
+    close(fd);
+    return ok ? nullptr : strerror(reason);
+}
