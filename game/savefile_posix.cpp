@@ -4,6 +4,7 @@
 // then the folder is synced. Reasons are strerror's texts.
 #include "savefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +99,15 @@ static int savefile_writefile(int fd, const unsigned char *bytes, int size)
     return ok;
 }
 
+// What path names, links followed; -1 with errno set when it cannot be looked at.
+static int savefile_kind(const char *path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return -1;
+    return S_ISDIR(info.st_mode) ? SAVEFILE_FOLDER : S_ISREG(info.st_mode) ? SAVEFILE_FILE : SAVEFILE_OTHER;
+}
+
 // Reads up to size bytes of fd; the count, or -1 when a read fails.
 static int savefile_readall(int fd, unsigned char *bytes, int size)
 {
@@ -125,17 +136,9 @@ int savefile_programpath(char *out, int size)
 
 int savefile_workfolder(char *out, int size) { return getcwd(out, (size_t)size) != nullptr; }
 
-int savefile_isfolder(const char *path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
+int savefile_isfolder(const char *path) { return savefile_kind(path) == SAVEFILE_FOLDER; }
 
-int savefile_isfile(const char *path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
+int savefile_isfile(const char *path) { return savefile_kind(path) == SAVEFILE_FILE; }
 
 // ---- public functions: the save's folder ----
 
@@ -241,4 +244,71 @@ const char *savefile_makedurable(const char *path)
     int reason = errno;
     close(fd);
     return ok ? nullptr : strerror(reason);
+}
+
+// ---- public functions: the recordings' files ----
+
+const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
+                                void *user)
+{
+    DIR *folder = opendir(path);
+    if (!folder)
+        return strerror(errno);
+    const char *why = nullptr;
+    while (dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char entrypath[PATH_MAX]; // a longer path cannot be looked at
+        int n = snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry->d_name);
+        int kind = n < (int)sizeof entrypath ? savefile_kind(entrypath) : (errno = ENAMETOOLONG, -1);
+        if (kind < 0) {
+            why = strerror(errno);
+            break;
+        }
+        take(entry->d_name, kind, user);
+    }
+    closedir(folder);
+    return why;
+}
+
+const char *savefile_canwrite(const char *path)
+{
+    return access(path, W_OK | X_OK) == 0 ? nullptr : strerror(errno);
+}
+
+const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return strerror(errno);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += (size_t)n;
+    }
+    int ok = done == size && fsync(fd) == 0;
+    int reason = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok)
+        return nullptr;
+    unlink(path);
+    return strerror(reason);
+}
+
+const char *savefile_moveover(const char *from, const char *to)
+{
+    if (rename(from, to) == 0)
+        return nullptr;
+    int reason = errno;
+    unlink(from);
+    return strerror(reason);
 }

@@ -28,5 +28,14 @@ for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'g
     fi
 done
 
+# The game holds no POSIX-only header outside its platform files (savefile_<platform>.cpp).
+for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
+    [[ "$f" =~ ^game/savefile_[a-z0-9]+\.cpp$ ]] && continue
+    if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
+        echo "$f: includes a POSIX-only header"
+        status=1
+    fi
+done
+
 [ $status -eq 0 ] && echo "layering: portable libraries and sources are free of SDL, OpenGL and X11"
 exit $status
