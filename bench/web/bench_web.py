@@ -51,6 +51,7 @@ def measure(browser, address, width, height, seconds):
     page = browser.page()
     page.open(address, width, height)
     page.wait(lambda: (page.hooks() or {}).get("state") == "running", "the game to run", 180)
+    page.evaluate("document.querySelector('canvas').focus()")
     page.wait(lambda: page.hook("passes") >= INTRO_PASSES, "the title menu", 120)
     first = page.hook("firstFrameMs")
     title = rates(page, seconds)

@@ -60,10 +60,7 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map.update({".wasm": "application/wasm", ".js": "text/javascript", ".data": "application/octet-stream"})
 
     def end_headers(self):
-        # Cross-origin isolation lets a build use threads; no cache, so a reload fetches what is served.
-        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
-        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
-        self.send_header("Cross-Origin-Resource-Policy", "same-origin")
+        # Only what any static host sends, and no cache, so a reload fetches what is served.
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 

@@ -166,8 +166,10 @@ class Web:
         self.folder = folder
 
     def check(self):
-        if self.page.problems:
-            raise devtools.Failure("the page reported: " + " | ".join(self.page.problems))
+        problems = self.page.problems
+        if problems:
+            raise devtools.Failure("the page reported %d problems, the first: %s" % (len(problems),
+                                                                                    " | ".join(problems[:3])))
 
     def shot(self, name):
         png = self.page.screenshot()
@@ -186,6 +188,8 @@ class Web:
         else:
             self.page.reload()
         self.page.wait(lambda: (self.page.hooks() or {}).get("state") == "running", "the game to run", 180)
+        # Keys reach the game only while its canvas has the focus, as a player's click gives it.
+        self.page.evaluate("document.querySelector('canvas').focus()")
         self.page.wait(self.title, "the page's title", 120)
         self.check()
 
