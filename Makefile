@@ -12,7 +12,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
 PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
 .PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
-        bench-compare bench-web format format-check clean replays web serve-web
+        bench-compare bench-web format format-check clean replays web serve-web windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +23,13 @@ build: deps
 
 res: build
 	@bash scripts/make-res.sh build
+
+# The Windows program build-windows/kazpi.exe, cross-built with mingw-w64 (statically linked), with the
+# native build's mapinc and res/ (linked beside it).
+windows: res
+	@cmake --preset windows $(PRESET_ARGS) >/dev/null
+	@cmake --build --preset windows -j$(JOBS)
+	@ln -sfn ../res build-windows/res
 
 # Game options go in ARGS: make run ARGS="--window --keep-aspect"
 run: deps
@@ -116,4 +123,4 @@ serve-web:
 	@python3 scripts/serve-web.py build-web $(PORT)
 
 clean:
-	rm -rf build build-asan build-fuzz build-web
+	rm -rf build build-asan build-fuzz build-web build-windows

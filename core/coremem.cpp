@@ -1,5 +1,5 @@
 // coremem: heap wrappers with usage accounting, and block copy and fill helpers.
-// Depends on the C heap and its usable-size query (malloc_usable_size). Game thread only.
+// Depends on the C heap and its usable-size query (malloc_usable_size; _msize on Windows). Game thread only.
 #include "coremem.h"
 
 #include <cstdlib>
@@ -12,6 +12,17 @@
 
 uint32_t g_mem_in_use = 0;
 uint32_t g_mem_in_use_peak = 0;
+
+// ---- internal functions ----
+
+static size_t coremem_usable(void *block)
+{
+#if defined(_WIN32)
+    return _msize(block);
+#else
+    return malloc_usable_size(block);
+#endif
+}
 
 // ---- public functions ----
 
@@ -27,7 +38,7 @@ void *_wrap_malloc_dbg(size_t size, const char *file, int line)
         _dbg_printf("%s(%d): wrap_malloc(%d) failed!\n", file, line, (int)size);
         return nullptr;
     }
-    g_mem_in_use += (uint32_t)malloc_usable_size(block);
+    g_mem_in_use += (uint32_t)coremem_usable(block);
     if (g_mem_in_use > g_mem_in_use_peak)
         g_mem_in_use_peak = g_mem_in_use;
     return block;
@@ -39,7 +50,7 @@ void _wrap_free_dbg(void *block, const char *file, int line)
         _dbg_printf("%s(%d): wrap_free() tried to free a NULL pointer!\n", file, line);
         return;
     }
-    g_mem_in_use -= (uint32_t)malloc_usable_size(block);
+    g_mem_in_use -= (uint32_t)coremem_usable(block);
     free(block);
 }
 

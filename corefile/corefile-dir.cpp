@@ -1,15 +1,12 @@
 // corefile-dir: the directory scan behind a tree mount, the current directory inside the root, and the
-// listing of it by extension. The scan builds full paths and leaves the working directory alone.
-// Each folder is visited once (by device and inode), links that lead out of the root are not followed, and
-// caps on entries, folders and depth stop a scan that would run on, with one line.
-// Depends on POSIX opendir/readdir/stat/realpath, coremem (debug family) and coredebug. Game thread only.
+// listing of it by extension. The scan builds full paths and leaves the working directory alone; what a
+// folder holds and what each entry is comes from the platform's part (corefile-dir_posix.cpp,
+// corefile-dir_win32.cpp). Caps on entries, folders and depth stop a scan that would run on, with one line.
+// Depends on coremem (debug family) and coredebug. Game thread only.
 #include "corefile_local.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "coredebug.h"
 #include "coremem.h"
@@ -19,15 +16,7 @@
 static const int CF_MAXDIRS = 256;
 static const int CF_MAXEXT = 15;
 static const uint32_t CF_MAXENTRIES = 65536; // entries one scan counts
-static const int CF_MAXFOLDERS = 4096;       // folders one scan visits
 static const int CF_MAXDEPTH = 32;           // folder levels below the root
-
-// ---- types ----
-
-struct s_scanfolder {
-    dev_t dev;
-    ino_t ino;
-};
 
 // ---- module state ----
 
@@ -41,12 +30,8 @@ int corefile_numdirs = 0;
 // Entries the recording pass may store: the count of the counting pass.
 static uint32_t corefile_scanlimit = 0;
 
-// One scan's folders so far, its depth, the root as resolved ("" when it cannot be), and whether a cap
-// stopped it.
-static s_scanfolder corefile_folders[CF_MAXFOLDERS];
-static int corefile_numfolders = 0;
+// One scan's depth, and whether a cap stopped it.
 static int corefile_depth = 0;
-static char corefile_rootreal[PATH_MAX];
 static int corefile_stopped = 0;
 
 // ---- internal functions ----
@@ -89,49 +74,6 @@ static void corefile_scanfile(const char *name, int mode)
     corefile_image.numfiles++;
 }
 
-// Prints the one line of a scan that a cap stops; 0 from then on, so the scan unwinds.
-static int corefile_stop(const char *what, long cap)
-{
-    if (!corefile_stopped)
-        _dbg_printf("directory scan stopped: more than %ld %s\n", cap, what);
-    corefile_stopped = 1;
-    return 0;
-}
-
-// Records the folder st as visited; 0 when it was visited already or the folder table is full.
-static int corefile_visit(const struct stat *st)
-{
-    for (int i = 0; i < corefile_numfolders; i++)
-        if (corefile_folders[i].dev == st->st_dev && corefile_folders[i].ino == st->st_ino)
-            return 0;
-    if (corefile_numfolders >= CF_MAXFOLDERS)
-        return corefile_stop("folders", CF_MAXFOLDERS);
-    corefile_folders[corefile_numfolders++] = {st->st_dev, st->st_ino};
-    return 1;
-}
-
-// 1 when path, a link, resolves to the root or below it.
-static int corefile_linkinside(const char *path)
-{
-    char target[PATH_MAX];
-    if (corefile_rootreal[0] == 0 || !realpath(path, target))
-        return 0;
-    size_t n = strlen(corefile_rootreal);
-    if (strncmp(target, corefile_rootreal, n) != 0)
-        return 0;
-    return target[n] == 0 || target[n] == '/' || corefile_rootreal[n - 1] == '/';
-}
-
-// The status of the entry path, followed through a link that stays inside the root; 0 to skip the entry.
-static int corefile_entrystat(const char *path, struct stat *st)
-{
-    if (lstat(path, st) != 0)
-        return 0;
-    if (S_ISLNK(st->st_mode) && (!corefile_linkinside(path) || stat(path, st) != 0))
-        return 0;
-    return 1;
-}
-
 static void corefile_scan(const char *fullpath, const char *name, int mode);
 
 static void corefile_scandir(const char *fullpath, const char *name, int mode)
@@ -158,33 +100,31 @@ static void corefile_scandir(const char *fullpath, const char *name, int mode)
 // Scans fullpath; name is how the caller named it, which sets the sublevel count.
 static void corefile_scan(const char *fullpath, const char *name, int mode)
 {
-    DIR *dir = opendir(fullpath);
-    if (!dir) {
+    void *folder = corefile_openfolder(fullpath);
+    if (!folder) {
         _dbg_printf("error reading directory\n");
         return;
     }
     int levels = corefile_levels(name);
     if (levels > 1)
         _dbg_printf("path has %d sublevels\n", levels);
-    struct dirent *entry;
-    while (!corefile_stopped && (entry = readdir(dir)) != nullptr) {
-        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+    const char *entry;
+    while (!corefile_stopped && (entry = corefile_readfolder(folder)) != nullptr) {
+        if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0)
             continue;
         if (corefile_image.numfiles >= CF_MAXENTRIES) {
             corefile_stop("entries", (long)CF_MAXENTRIES);
             break;
         }
         char path[4096];
-        int n = snprintf(path, sizeof path, "%s/%s", fullpath, entry->d_name);
-        struct stat st;
-        if (n < 0 || n >= (int)sizeof path || !corefile_entrystat(path, &st))
-            continue;
-        if ((st.st_mode & 0xF000) != 0x4000)
-            corefile_scanfile(entry->d_name, mode);
-        else if (corefile_visit(&st))
-            corefile_scandir(path, entry->d_name, mode);
+        int n = snprintf(path, sizeof path, "%s/%s", fullpath, entry);
+        int kind = n < 0 || n >= (int)sizeof path ? CF_ENTRYSKIP : corefile_entrykind(path);
+        if (kind == CF_ENTRYFILE)
+            corefile_scanfile(entry, mode);
+        else if (kind == CF_ENTRYFOLDER)
+            corefile_scandir(path, entry, mode);
     }
-    if (closedir(dir) != 0)
+    if (corefile_closefolder(folder) != 0)
         _dbg_printf("Error closing directory\n");
 }
 
@@ -222,12 +162,9 @@ static int corefile_listsize(uint32_t index)
     if (corefile_mounttype != 2)
         return corefile_entrysize(index);
     char path[4096];
-    struct stat st;
     int n =
         snprintf(path, sizeof path, "%s/%s", (const char *)corefile_image.image, corefile_image.names[index]);
-    if (n < 0 || n >= (int)sizeof path || stat(path, &st) != 0)
-        return 0;
-    return (int)st.st_size;
+    return n < 0 || n >= (int)sizeof path ? 0 : corefile_disksize(path);
 }
 
 // A "/" anywhere before the last character means the name lies in a subdirectory.
@@ -292,16 +229,19 @@ static void corefile_listfiles(const char *prefix, size_t prefixlen, const char 
 
 // ---- public functions ----
 
+int corefile_stop(const char *what, long cap)
+{
+    if (!corefile_stopped)
+        _dbg_printf("directory scan stopped: more than %ld %s\n", cap, what);
+    corefile_stopped = 1;
+    return 0;
+}
+
 void corefile_opendir(const char *path, int mode)
 {
-    corefile_numfolders = 0;
     corefile_depth = 0;
     corefile_stopped = 0;
-    if (!realpath(path, corefile_rootreal))
-        corefile_rootreal[0] = 0;
-    struct stat st;
-    if (stat(path, &st) == 0)
-        corefile_visit(&st);
+    corefile_beginscan(path);
     corefile_scan(path, path, mode);
 }
 

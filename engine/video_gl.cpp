@@ -3,7 +3,11 @@
 // fallback, the present with its post-processing, GLSL programs, textures, render states and quads.
 // Depends on the platform backend (driver_local.h) for the window, the context and the swap. Game thread
 // only: the context is current there.
+#ifdef _WIN32
+#include "video_win32.h"
+#else
 #include <GL/glew.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -43,8 +47,13 @@ static void video_setglstate(int width, int height)
 
 static void video_initglew()
 {
+#ifdef _WIN32
+    int glsl = video_win32_loadgl();
+#else
     glewInit();
-    if (GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader) {
+    int glsl = GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;
+#endif
+    if (glsl) {
         _dbg_printf("\nReady for GLSL\n");
         ZEB_shaders_enabled = 1;
     } else {

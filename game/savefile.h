@@ -2,10 +2,10 @@
 // (gamepaths, savegame, replay): the program's own path, the working folder, what a path names, the user's
 // data folder, making and judging the save's folder, its lock, reading a save and writing one durably, and
 // the recordings' folder listing and files. One definition is linked per platform (game/CMakeLists.txt
-// picks it): savefile_posix.cpp on Linux, savefile_web.cpp in a browser (the same calls over an IndexedDB
-// mount), savefile_win32.cpp on Windows. Paths are texts with '/' between folders. A call that fails gives
-// why as a short text for the player's line, valid until the next call; the lines themselves are printed
-// by the callers. Start-up thread, then the game thread.
+// picks it): savefile_posix.cpp with savefile_linux.cpp on Linux, with savefile_web.cpp in a browser (the
+// same calls over an IndexedDB mount), savefile_win32.cpp on Windows. Paths are texts with '/' between
+// folders. A call that fails gives why as a short text for the player's line, valid until the next call; the
+// lines themselves are printed by the callers. Start-up thread, then the game thread.
 #pragma once
 
 #include <cstddef>

@@ -19,7 +19,7 @@ for lib in "${portable[@]}"; do
 done
 
 # The files allowed to include platform headers.
-allowed='^(driver/(driver|input|joystick)_sdl\.cpp|sound/audiodriver_sdl\.cpp|engine/video_gl\.cpp)$'
+allowed='^(driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|win32)\.cpp|engine/video_win32\.h)$'
 for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
     if grep -qE '^\s*#\s*include\s*[<"](SDL|GL/|X11/)' "$f" && ! [[ "$f" =~ $allowed ]]; then
