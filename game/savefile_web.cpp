@@ -6,7 +6,6 @@
 // is kept in window.kazpi.syncError for the page's end state.
 #include "savefile.h"
 
-#include <dirent.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
@@ -109,64 +108,4 @@ const char *savefile_makedurable(const char *path)
 {
     web_syncsave(savefile_why, sizeof savefile_why);
     return savefile_why[0] ? savefile_why : nullptr;
-}
-
-// ---- public functions: the recordings' files ----
-
-const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
-                                void *user)
-{
-    DIR *folder = opendir(path);
-    if (!folder)
-        return strerror(errno);
-    const char *why = nullptr;
-    while (dirent *entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        char entrypath[SAVEFILE_TEMPMAX];
-        struct stat info;
-        if (snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry->d_name) >= (int)sizeof entrypath) {
-            why = strerror(ENAMETOOLONG);
-            break;
-        }
-        if (stat(entrypath, &info) != 0) {
-            why = strerror(errno);
-            break;
-        }
-        take(entry->d_name,
-             S_ISREG(info.st_mode)   ? SAVEFILE_FILE
-             : S_ISDIR(info.st_mode) ? SAVEFILE_FOLDER
-                                     : SAVEFILE_OTHER,
-             user);
-    }
-    closedir(folder);
-    return why;
-}
-
-const char *savefile_canwrite(const char *path)
-{
-    return access(path, W_OK | X_OK) == 0 ? nullptr : strerror(errno);
-}
-
-const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
-{
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return strerror(errno);
-    if (savefile_writefile(fd, bytes, (int)size))
-        return nullptr;
-    int reason = errno;
-    unlink(path);
-    return strerror(reason);
-}
-
-const char *savefile_moveover(const char *from, const char *to)
-{
-    if (rename(from, to) == 0)
-        return nullptr;
-    int reason = errno;
-    unlink(from);
-    return strerror(reason);
 }
