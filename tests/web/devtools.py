@@ -123,6 +123,8 @@ class Page:
         self.loaded = False
         for domain in ("Page", "Runtime", "Log"):
             self.call(domain + ".enable")
+        # A headless page never has the window's focus; this one behaves as the focused page of a player.
+        self.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def close(self):
         self.ws.close()

@@ -26,8 +26,9 @@ import devtools  # noqa: E402
 WIDTH, HEIGHT = 1920, 1200
 TITLE_MARK = (1550, 331)        # a pixel of the title menu's orange panel border
 TITLE_COLOUR = (255, 176, 40)
-# The share of pixels allowed to differ by more than 1 % from the desktop's picture (0.07 % measured).
-MOST_DIFFERING = 0.005
+# The share of pixels allowed to differ by more than 1 % from the desktop's picture (0.07 % measured from
+# outside).
+MOST_DIFFERING = 0.003
 
 
 # ---- saved games ----
@@ -143,12 +144,14 @@ IDB_SAVE = """(async (bytes) => {
         if (typeof key !== 'string' || !key.endsWith('savedata.dat')) continue;
         const value = await ask(db.transaction(store).objectStore(store).get(key));
         if (bytes) {
-          value.contents = Uint8Array.from(bytes);
+          value.contents = new value.contents.constructor(Uint8Array.from(bytes).buffer);
           value.timestamp = new Date();
           await ask(db.transaction(store, 'readwrite').objectStore(store).put(value, key));
         }
         db.close();
-        return {db: info.name, store: store, key: key, bytes: Array.from(value.contents)};
+        const view = value.contents;
+        return {db: info.name, store: store, key: key,
+                bytes: Array.from(new Uint8Array(view.buffer, view.byteOffset, view.byteLength))};
       }
     }
     db.close();
