@@ -54,7 +54,8 @@ check: format-check res
 
 test: test-release test-asan test-fuzz
 
-test-release: res
+# The release suite covers the web build too, so the page is built first.
+test-release: res web
 	$(XRUN) ctest --preset release -j$(JOBS)
 
 # The sanitizer options of SAN_ENV come with the test preset.
