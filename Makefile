@@ -12,7 +12,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
 PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
 .PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
-        bench-compare format format-check clean replays web serve-web windows
+        bench-compare bench-web format format-check clean replays web serve-web windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -54,7 +54,8 @@ check: format-check res
 
 test: test-release test-asan test-fuzz
 
-test-release: res
+# The release suite covers the web build too, so the page is built first.
+test-release: res web
 	$(XRUN) ctest --preset release -j$(JOBS)
 
 # The sanitizer options of SAN_ENV come with the test preset.
@@ -93,6 +94,10 @@ soak: res
 
 bench: build
 	@for b in build/bench/bench_*; do echo "== $$b"; tests/own-xserver.sh ./$$b; done
+
+# The web page's figures in headless Chromium: passes and frames per second, sizes, first frame, memory.
+bench-web: web
+	@/usr/bin/python3 bench/web/bench_web.py build-web
 
 # A base revision against the working tree, with the picture check: make bench-compare BASE=<rev>
 bench-compare: deps
