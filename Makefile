@@ -12,7 +12,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
 PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
 .PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
-        bench-compare format format-check clean replays windows
+        bench-compare format format-check clean replays windows test-windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -52,10 +52,14 @@ package: res
 check: format-check res
 	$(XRUN) ctest --preset check -j$(JOBS)
 
-test: test-release test-asan test-fuzz
+test: test-release test-asan test-fuzz test-windows
 
 test-release: res
 	$(XRUN) ctest --preset release -j$(JOBS)
+
+# The Windows build's tests under wine, in a wine prefix made afresh in build-windows/ (tests/windows/).
+test-windows: windows
+	ctest --test-dir build-windows -j$(JOBS) --output-on-failure
 
 # The sanitizer options of SAN_ENV come with the test preset.
 test-asan: res
