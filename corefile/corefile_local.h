@@ -42,7 +42,7 @@ int corefile_stop(const char *what, long cap);
 // What the scan makes of an entry.
 enum { CF_ENTRYSKIP, CF_ENTRYFILE, CF_ENTRYFOLDER };
 
-void corefile_beginscan(const char *root); // a scan of the tree at root starts: no folder seen yet
+void corefile_beginscan(const char *root);   // a scan of the tree at root starts: no folder seen yet
 void *corefile_openfolder(const char *path); // for corefile_readfolder; null when it cannot be read
 // The next name in the folder ("." and ".." among them), valid until the next call; null at the end.
 const char *corefile_readfolder(void *folder);

@@ -58,8 +58,6 @@ static int shell_focused = 0; // atomic: written on the window's thread, read on
 
 // ---- internal functions ----
 
-void driver_exit(int status);
-
 static HWND shell_window() { return (HWND)winhandle; }
 
 // A console event ends the process once the save in flight, if any, is complete. Runs on a thread of its
@@ -131,8 +129,8 @@ static int shell_createwindow()
         MessageBoxA(nullptr, "Register class FAILED", nullptr, MB_OK);
         return 0;
     }
-    HWND window = CreateWindowExA(SHELL_EXSTYLE, SHELL_CLASS, "ZEB Application", WS_OVERLAPPEDWINDOW, 0, 0, 10,
-                                  10, nullptr, nullptr, windowclass.hInstance, nullptr);
+    HWND window = CreateWindowExA(SHELL_EXSTYLE, SHELL_CLASS, "ZEB Application", WS_OVERLAPPEDWINDOW, 0, 0,
+                                  10, 10, nullptr, nullptr, windowclass.hInstance, nullptr);
     if (!window) {
         _dbg_printf("Window creation failed: error %lu\n", (unsigned long)GetLastError());
         fflush(stdout);
@@ -283,18 +281,19 @@ int driver_runshell(void (*gamemain)())
         shell_quithook();
     // The game thread is not asked to finish: the process ends here with it.
     driver_exit(0);
-    return 0;
 }
 
 void driver_setquithook(void (*fn)()) { shell_quithook = fn; }
 
 int driver_openwindow() { return shell_createwindow(); }
 
+// At once, as _exit on Linux: no clean-up runs, whatever the other threads are doing.
 void driver_exit(int status)
 {
     fflush(stdout);
     fflush(stderr);
     TerminateProcess(GetCurrentProcess(), (UINT)status);
+    ExitProcess((UINT)status);
 }
 
 void win32_runonwindow(void (*fn)(void *), void *arg)

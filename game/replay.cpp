@@ -1,5 +1,6 @@
 // replay: the recording file's reader and writer, the build id and the content id (replay.h). The reader
-// takes bytes through a cursor that cannot run past the end. Any thread; no state of its own.
+// takes bytes through a cursor that cannot run past the end; the writer puts a whole file in place through
+// the platform's durable replace (savefile.h). Any thread; no state of its own.
 #include "replay.h"
 
 #include <algorithm>
@@ -8,12 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "logicid.h"
+#include "savefile.h"
 
 // ---- constants ----
 
@@ -249,35 +249,6 @@ static int replay_hashfile(const std::string &path, uint64_t *h)
     return ok;
 }
 
-// Writes all of bytes to a new file at path, synced. 1 on success.
-static int replay_writeall(const char *path, const unsigned char *bytes, size_t size)
-{
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return 0;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            break;
-        }
-        done += (size_t)n;
-    }
-    int ok = done == size && fsync(fd) == 0;
-    int reason = errno;
-    ok = close(fd) == 0 && ok;
-    errno = ok ? 0 : reason;
-    if (!ok)
-        unlink(path);
-    return ok;
-}
-
 // ---- public functions ----
 
 void ReplayInit(s_replay *r, uint64_t contentid)
@@ -380,14 +351,9 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    std::string temp = std::string(path) + ".tmp";
-    if (!replay_writeall(temp.c_str(), bytes.data(), bytes.size())) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), strerror(errno));
-        return 0;
-    }
-    if (rename(temp.c_str(), path) != 0) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, strerror(errno));
-        unlink(temp.c_str());
+    const char *reason = "the name is too long";
+    if (savefile_replace(path, bytes.data(), (int)bytes.size(), &reason) != SAVEFILE_WRITTEN) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
         return 0;
     }
     return 1;

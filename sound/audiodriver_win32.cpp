@@ -93,7 +93,8 @@ static int audiodevice_prepare(int bytes)
     audiodevice_block = (uint8_t *)malloc((size_t)AUDIODEVICE_NUMBUFFERS * (size_t)bytes);
     if (!audiodevice_block)
         return 0;
-    memset(audiodevice_block, audiodevice_unsigned ? 0x80 : 0, (size_t)AUDIODEVICE_NUMBUFFERS * (size_t)bytes);
+    memset(audiodevice_block, audiodevice_unsigned ? 0x80 : 0,
+           (size_t)AUDIODEVICE_NUMBUFFERS * (size_t)bytes);
     for (int i = 0; i < AUDIODEVICE_NUMBUFFERS; i++) {
         WAVEHDR *hdr = &audiodevice_hdr[i];
         *hdr = {};
