@@ -1,6 +1,6 @@
 // The few POSIX helpers the portable suites' fixtures call, on the C runtime of Windows; put before every
-// source of the Windows test programs (-include). Paths such as /tmp/... name the current drive's folders,
-// which under wine is the Linux root (Z:).
+// source (C++) of the Windows test programs (-include). Paths such as /tmp/... name the current drive's
+// folders, which under wine is the Linux root (Z:).
 #pragma once
 
 #define _USE_MATH_DEFINES
@@ -35,6 +35,9 @@ static inline char *mkdtemp(char *pattern)
     }
     return NULL;
 }
+
+// POSIX mkdir's mode: Windows folders have none.
+static inline int mkdir(const char *path, int mode) { return _mkdir(path); }
 
 static inline int setenv(const char *name, const char *value, int overwrite)
 {

@@ -2,9 +2,11 @@
 # Windows programs of the cross build under wine, each test run in a wine prefix of its own under the build
 # folder. Usage: wine.sh <prefix> <program.exe> [args...] runs the program with its status;
 # wine.sh --create <prefix> makes the prefix afresh (wineboot -i once, about twelve seconds on two CPUs).
-# The debug channels are off, and Mono and Gecko are not asked for: no test needs .NET or a browser.
+# The debug channels are off, Mono and Gecko are not asked for (no test needs .NET or a browser), and wine's
+# ALSA and PulseAudio drivers stay unloaded: the machine has no sound card, wave-out answers that it has no
+# device as it does then, and ALSA's own complaints stay off the game's console.
 set -u
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
 if [ "${1:-}" = "--create" ]; then
