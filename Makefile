@@ -36,7 +36,8 @@ run: deps
 	@bash scripts/run-game.sh build $(JOBS) $(ARGS)
 
 # The game and the engine under PREFIX (GNU install dirs); uninstall removes what the last install listed in
-# build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/.
+# build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/, and
+# the Windows zip in build-windows/.
 PREFIX ?= /usr/local
 
 install: res
@@ -45,8 +46,9 @@ install: res
 uninstall:
 	@bash scripts/uninstall.sh build/install_manifest.txt
 
-package: res
+package: res windows
 	cd build && cpack
+	@bash scripts/windows-zip.sh build-windows build-windows
 
 # Before every commit: the layout check, the release build and the tests labelled headless or gl.
 check: format-check res
