@@ -12,7 +12,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
 PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
 .PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
-        bench-compare format format-check clean replays windows test-windows
+        bench-compare format format-check clean replays web serve-web windows test-windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -114,5 +114,15 @@ format: deps
 format-check: deps
 	@$(FORMAT_FILES) | xargs clang-format --dry-run -Werror && echo "format: every file matches .clang-format"
 
+# The game as a web page in build-web/ (emscripten), over the native build's tools and res/; serve-web serves
+# it on 127.0.0.1 and prints the address (PORT, 8080 unless told).
+PORT ?= 8080
+
+web: res
+	@bash scripts/make-web.sh build $(JOBS)
+
+serve-web:
+	@python3 scripts/serve-web.py build-web $(PORT)
+
 clean:
-	rm -rf build build-asan build-fuzz build-windows
+	rm -rf build build-asan build-fuzz build-web build-windows

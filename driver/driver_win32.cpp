@@ -10,6 +10,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <mmsystem.h>
 
 #include <cstdio>
@@ -55,6 +57,9 @@ static HDC shell_dc = nullptr;
 static int shell_pixelformatset = 0;
 static int shell_displaychanged = 0;
 static int shell_focused = 0; // atomic: written on the window's thread, read on the game thread
+// Lines end in "\n" alone, as on Linux, not in the C runtime's "\r\n": standard output is binary from
+// before main, so the lines printed before the shell starts end the same way.
+[[maybe_unused]] static const int shell_binarystdout = _setmode(_fileno(stdout), _O_BINARY);
 
 // ---- internal functions ----
 

@@ -1,6 +1,5 @@
 // replay: the recording file's reader and writer, the build id and the content id (replay.h). The reader
-// takes bytes through a cursor that cannot run past the end; the writer puts a whole file in place through
-// the platform's durable replace (savefile.h). Any thread; no state of its own.
+// takes bytes through a cursor that cannot run past the end. Any thread; no state of its own.
 #include "replay.h"
 
 #include <algorithm>
@@ -8,9 +7,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "logicid.h"
 #include "savefile.h"
@@ -187,30 +184,36 @@ static std::string replay_target()
     return id;
 }
 
-// The regular files under dir + "/" + rel, sorted by name, as paths relative to the root.
-static int replay_listfiles(const std::string &root, const std::string &rel, std::vector<std::string> *out)
+struct s_replayentry {
+    std::string name;
+    int kind; // SAVEFILE_FILE, SAVEFILE_FOLDER, SAVEFILE_OTHER
+};
+
+static void replay_takeentry(const char *name, int kind, void *entries)
+{
+    ((std::vector<s_replayentry> *)entries)->push_back({name, kind});
+}
+
+// The regular files under root + "/" + rel, sorted by name, as paths relative to the root. Null; or why
+// a folder or an entry cannot be looked at.
+static const char *replay_listfiles(const std::string &root, const std::string &rel,
+                                    std::vector<std::string> *out)
 {
     std::string path = rel.empty() ? root : root + "/" + rel;
-    DIR *d = opendir(path.c_str());
-    if (!d)
-        return 0;
-    std::vector<std::string> names;
-    while (dirent *e = readdir(d))
-        if (e->d_name[0] != '.')
-            names.push_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
-        std::string sub = rel.empty() ? name : rel + "/" + name;
-        struct stat st;
-        if (stat((root + "/" + sub).c_str(), &st) != 0)
-            return 0;
-        if (S_ISDIR(st.st_mode) && !replay_listfiles(root, sub, out))
-            return 0;
-        if (S_ISREG(st.st_mode))
+    std::vector<s_replayentry> entries;
+    const char *why = savefile_listfolder(path.c_str(), replay_takeentry, &entries);
+    if (why)
+        return why;
+    std::sort(entries.begin(), entries.end(),
+              [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
+    for (const s_replayentry &entry : entries) {
+        std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
+        if (entry.kind == SAVEFILE_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
+            return why;
+        if (entry.kind == SAVEFILE_FILE)
             out->push_back(sub);
     }
-    return 1;
+    return nullptr;
 }
 
 // Mixes bytes into h eight at a time (a word-wise FNV-1a step), then the tail byte by byte.
@@ -351,8 +354,14 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    const char *reason = "the name is too long";
-    if (savefile_replace(path, bytes.data(), (int)bytes.size(), &reason) != SAVEFILE_WRITTEN) {
+    std::string temp = std::string(path) + ".tmp";
+    const char *reason = savefile_writenew(temp.c_str(), bytes.data(), bytes.size());
+    if (reason) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), reason);
+        return 0;
+    }
+    reason = savefile_moveover(temp.c_str(), path);
+    if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
         return 0;
     }
@@ -393,8 +402,9 @@ const char *ReplayBuildId()
 int ReplayContentId(const char *dir, uint64_t *id, char *why)
 {
     std::vector<std::string> files;
-    if (!replay_listfiles(dir, "", &files)) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, strerror(errno));
+    const char *reason = replay_listfiles(dir, "", &files);
+    if (reason) {
+        snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, reason);
         return 0;
     }
     uint64_t h = 0xCBF29CE484222325ull;

@@ -3,12 +3,10 @@
 // the recording's mask list is locked because ReplayStop may run on the shell's thread.
 #include "replaymode.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 #include "c_player.h"
 #include "citymap.h"
@@ -18,6 +16,7 @@
 #include "input.h"
 #include "menurow.h"
 #include "pausemenu.h"
+#include "savefile.h"
 #include "savegame.h"
 #include "storyline.h"
 
@@ -138,9 +137,10 @@ static int replay_writable(const std::string &path)
 {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (access(dir.c_str(), W_OK | X_OK) == 0)
+    const char *why = savefile_canwrite(dir.c_str());
+    if (!why)
         return 1;
-    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), strerror(errno));
+    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), why);
     return 0;
 }
 

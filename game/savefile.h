@@ -1,11 +1,14 @@
-// savefile: the platform's file calls behind the resource search and the saved game (gamepaths, savegame):
-// the program's own path, the working folder, what a path names, the user's data folder, making and judging
-// the save's folder, its lock, reading a save and writing one durably. One definition is linked per
-// platform (game/CMakeLists.txt picks it): savefile_posix.cpp on Linux, savefile_web.cpp in a browser (the
+// savefile: the platform's file calls behind the resource search, the saved game and the recordings
+// (gamepaths, savegame, replay): the program's own path, the working folder, what a path names, the user's
+// data folder, making and judging the save's folder, its lock, reading a save and writing one durably, and
+// the recordings' folder listing and files. One definition is linked per platform (game/CMakeLists.txt
+// picks it): savefile_posix.cpp with savefile_linux.cpp on Linux, with savefile_web.cpp in a browser (the
 // same calls over an IndexedDB mount), savefile_win32.cpp on Windows. Paths are texts with '/' between
-// folders. A call that fails gives why as a short text for the player's line, valid until the next call;
-// the lines themselves are printed by the callers. Start-up thread, then the game thread.
+// folders. A call that fails gives why as a short text for the player's line, valid until the next call; the
+// lines themselves are printed by the callers. Start-up thread, then the game thread.
 #pragma once
+
+#include <cstddef>
 
 // ---- the program and its resources ----
 
@@ -57,3 +60,24 @@ int savefile_replace(const char *path, const unsigned char *bytes, int size, con
 // After savefile_replace: makes the new entry at path durable (POSIX: the folder forced to the disk; web:
 // the IndexedDB mount synced, waited for). Null, or why the file written may not survive.
 const char *savefile_makedurable(const char *path);
+
+// ---- the recordings' files ----
+
+enum {
+    SAVEFILE_OTHER = 0, // neither a regular file nor a folder
+    SAVEFILE_FILE = 1,
+    SAVEFILE_FOLDER = 2,
+};
+
+// Hands take every entry of the folder at path whose name does not start with '.', with what it names
+// (links followed: SAVEFILE_FILE, SAVEFILE_FOLDER or SAVEFILE_OTHER), in no particular order. Null; or why
+// the folder or one of its entries cannot be looked at.
+const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
+                                void *user);
+// Null when new files can be made in the folder at path; else why.
+const char *savefile_canwrite(const char *path);
+// Writes size bytes as a new file at path (never through a link; a file already there is removed first),
+// forced to the disk. Null; or why, with nothing left at path.
+const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size);
+// Renames the file from to to, replacing what stands there. Null; or why, with from removed.
+const char *savefile_moveover(const char *from, const char *to);

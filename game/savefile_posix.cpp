@@ -1,16 +1,17 @@
-// savefile_posix: the save's platform file on Linux (savefile.h). The program's path from /proc/self/exe,
-// the data folder from $XDG_DATA_HOME, $HOME or the passwd entry; the folder's lock is flock on the folder
-// held open; a save is read with O_NOFOLLOW | O_NONBLOCK and written through O_EXCL, fsync and rename,
-// then the folder is synced. Reasons are strerror's texts.
+// savefile_posix: the POSIX file calls of the save's platform file (savefile.h) that Linux and a browser
+// page share: what a path names, the working folder, making and judging the save's folder, reading a save
+// with O_NOFOLLOW | O_NONBLOCK, writing one through O_EXCL, fsync and rename, and the recordings' files.
+// The calls that differ (the program's path, the data folder, the lock, the durable step) are in
+// savefile_linux.cpp and savefile_web.cpp. Reasons are strerror's texts.
 #include "savefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,29 +21,7 @@
 static const int SAVEFILE_TEMPMAX = 1024;  // a saved game's path with its temporary suffix
 static const int SAVEFILE_TEMPTRIES = 100; // temporary names drawn before a save gives up
 
-// ---- module state ----
-
-// The folder of the last save or load, held open, and whether this copy holds its lock.
-static int savefile_folderfd = -1;
-static int savefile_folderlocked = 0;
-
 // ---- internal functions ----
-
-// The folder part of path (before the last "/", else ".") into dir; 0 when it does not fit.
-static int savefile_folderof(const char *path, char dir[SAVEFILE_TEMPMAX])
-{
-    const char *slash = strrchr(path, '/');
-    size_t len = slash ? (size_t)(slash - path) : 1;
-    if (slash && len == 0)
-        len = 1; // a file in "/"
-    if (len >= SAVEFILE_TEMPMAX) {
-        errno = ENAMETOOLONG;
-        return 0;
-    }
-    memcpy(dir, slash ? path : ".", len);
-    dir[len] = 0;
-    return 1;
-}
 
 // Eight hex digits no other save is likely to draw: random where the system gives randomness, else from
 // the process number and a count.
@@ -97,6 +76,15 @@ static int savefile_writefile(int fd, const unsigned char *bytes, int size)
     return ok;
 }
 
+// What path names, links followed; -1 with errno set when it cannot be looked at.
+static int savefile_kind(const char *path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0)
+        return -1;
+    return S_ISDIR(info.st_mode) ? SAVEFILE_FOLDER : S_ISREG(info.st_mode) ? SAVEFILE_FILE : SAVEFILE_OTHER;
+}
+
 // Reads up to size bytes of fd; the count, or -1 when a read fails.
 static int savefile_readall(int fd, unsigned char *bytes, int size)
 {
@@ -116,44 +104,13 @@ static int savefile_readall(int fd, unsigned char *bytes, int size)
 
 // ---- public functions: the program and its resources ----
 
-int savefile_programpath(char *out, int size)
-{
-    ssize_t n = readlink("/proc/self/exe", out, (size_t)size - 1);
-    out[n > 0 ? n : 0] = 0;
-    return n > 0 && n < (ssize_t)size - 1;
-}
-
 int savefile_workfolder(char *out, int size) { return getcwd(out, (size_t)size) != nullptr; }
 
-int savefile_isfolder(const char *path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
+int savefile_isfolder(const char *path) { return savefile_kind(path) == SAVEFILE_FOLDER; }
 
-int savefile_isfile(const char *path)
-{
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
+int savefile_isfile(const char *path) { return savefile_kind(path) == SAVEFILE_FILE; }
 
 // ---- public functions: the save's folder ----
-
-const char *savefile_datahome(char *out, int size)
-{
-    const char *xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return snprintf(out, (size_t)size, "%s", xdg) < size ? nullptr : "XDG_DATA_HOME is too long";
-    const char *home = getenv("HOME");
-    if (!home || home[0] != '/') {
-        struct passwd *user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/')
-        return "no home folder is known (HOME is not an absolute path and the user has no passwd entry)";
-    return snprintf(out, (size_t)size, "%s/.local/share", home) < size ? nullptr
-                                                                       : "the home folder's path is too long";
-}
 
 const char *savefile_makefolder(const char *path)
 {
@@ -177,25 +134,6 @@ const char *savefile_distrust(const char *path)
     if (info.st_mode & (S_IWGRP | S_IWOTH))
         return "its group or other users may write into it";
     return nullptr;
-}
-
-int savefile_claimfolder(const char *path)
-{
-    char dir[SAVEFILE_TEMPMAX];
-    struct stat now, held;
-    if (!savefile_folderof(path, dir) || stat(dir, &now) != 0)
-        return 0;
-    if (savefile_folderfd >= 0 && fstat(savefile_folderfd, &held) == 0 && held.st_dev == now.st_dev &&
-        held.st_ino == now.st_ino) {
-        if (!savefile_folderlocked)
-            savefile_folderlocked = flock(savefile_folderfd, LOCK_EX | LOCK_NB) == 0;
-        return 0;
-    }
-    if (savefile_folderfd >= 0)
-        close(savefile_folderfd);
-    savefile_folderfd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    savefile_folderlocked = savefile_folderfd >= 0 && flock(savefile_folderfd, LOCK_EX | LOCK_NB) == 0;
-    return savefile_folderfd >= 0 && !savefile_folderlocked && errno == EWOULDBLOCK;
 }
 
 // ---- public functions: reading and writing a save ----
@@ -229,16 +167,69 @@ int savefile_replace(const char *path, const unsigned char *bytes, int size, con
     return SAVEFILE_UNWRITTEN;
 }
 
-const char *savefile_makedurable(const char *path)
+// ---- public functions: the recordings' files ----
+
+const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
+                                void *user)
 {
-    char dir[SAVEFILE_TEMPMAX];
-    if (!savefile_folderof(path, dir))
+    DIR *folder = opendir(path);
+    if (!folder)
         return strerror(errno);
-    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const char *why = nullptr;
+    while (dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char entrypath[PATH_MAX]; // a longer path cannot be looked at
+        int n = snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry->d_name);
+        int kind = n < (int)sizeof entrypath ? savefile_kind(entrypath) : (errno = ENAMETOOLONG, -1);
+        if (kind < 0) {
+            why = strerror(errno);
+            break;
+        }
+        take(entry->d_name, kind, user);
+    }
+    closedir(folder);
+    return why;
+}
+
+const char *savefile_canwrite(const char *path)
+{
+    return access(path, W_OK | X_OK) == 0 ? nullptr : strerror(errno);
+}
+
+const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
+        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return strerror(errno);
-    int ok = fsync(fd) == 0;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            break;
+        }
+        done += (size_t)n;
+    }
+    int ok = done == size && fsync(fd) == 0;
     int reason = errno;
-    close(fd);
-    return ok ? nullptr : strerror(reason);
+    ok = close(fd) == 0 && ok;
+    if (ok)
+        return nullptr;
+    unlink(path);
+    return strerror(reason);
+}
+
+const char *savefile_moveover(const char *from, const char *to)
+{
+    if (rename(from, to) == 0)
+        return nullptr;
+    int reason = errno;
+    unlink(from);
+    return strerror(reason);
 }

@@ -330,3 +330,59 @@ int savefile_replace(const char *path, const unsigned char *bytes, int size, con
 
 // MOVEFILE_WRITE_THROUGH has already waited for the new entry to reach the disk.
 const char *savefile_makedurable(const char *path) { return nullptr; }
+
+// ---- public functions: the recordings' files ----
+
+const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
+                                void *user)
+{
+    char pattern[SAVEFILE_TEMPMAX];
+    if (snprintf(pattern, sizeof pattern, "%s/*", path) >= (int)sizeof pattern)
+        return savefile_reason(ERROR_FILENAME_EXCED_RANGE);
+    WIN32_FIND_DATAA entry;
+    HANDLE find = FindFirstFileA(pattern, &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return savefile_reason(GetLastError());
+    do {
+        if (entry.cFileName[0] == '.')
+            continue;
+        int kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SAVEFILE_FOLDER : SAVEFILE_FILE;
+        take(entry.cFileName, kind, user);
+    } while (FindNextFileA(find, &entry));
+    DWORD code = GetLastError();
+    FindClose(find);
+    return code == ERROR_NO_MORE_FILES ? nullptr : savefile_reason(code);
+}
+
+const char *savefile_canwrite(const char *path)
+{
+    DWORD attributes = savefile_attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return savefile_reason(GetLastError());
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return savefile_reason(ERROR_DIRECTORY);
+    return (attributes & FILE_ATTRIBUTE_READONLY) ? savefile_reason(ERROR_ACCESS_DENIED) : nullptr;
+}
+
+const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(path))
+        file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return savefile_reason(GetLastError());
+    DWORD code = size > 0x7fffffff ? ERROR_FILE_TOO_LARGE : savefile_writefile(file, bytes, (int)size);
+    if (!code)
+        return nullptr;
+    DeleteFileA(path);
+    return savefile_reason(code);
+}
+
+const char *savefile_moveover(const char *from, const char *to)
+{
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return nullptr;
+    DWORD code = GetLastError();
+    DeleteFileA(from);
+    return savefile_reason(code);
+}

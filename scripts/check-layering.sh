@@ -19,11 +19,20 @@ for lib in "${portable[@]}"; do
 done
 
 # The files allowed to include platform headers.
-allowed='^(driver/(driver|input|joystick)_sdl\.cpp|sound/audiodriver_sdl\.cpp|engine/video_gl\.cpp)$'
+allowed='^(driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|win32)\.cpp|engine/video_win32\.h)$'
 for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
     if grep -qE '^\s*#\s*include\s*[<"](SDL|GL/|X11/)' "$f" && ! [[ "$f" =~ $allowed ]]; then
         echo "$f: includes a platform header"
+        status=1
+    fi
+done
+
+# The game holds no POSIX-only header outside its platform files (savefile_<platform>.cpp).
+for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
+    [[ "$f" =~ ^game/savefile_[a-z0-9]+\.cpp$ ]] && continue
+    if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
+        echo "$f: includes a POSIX-only header"
         status=1
     fi
 done

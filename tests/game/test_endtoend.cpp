@@ -821,19 +821,14 @@ TEST_F(Windows, TitleGamePauseSaveEndScreenAndTheSaveLoadedBack)
     playSaveAndQuit();
     const std::string first = readFile(savefile);
     ASSERT_EQ(first.size(), 392u);
-    // The Linux game's lines, each ended with CR LF by the C runtime's text mode; the resources named by
-    // the program's own folder.
+    // The Linux game's lines, ended as on Linux; the resources named by the program's own folder.
     const std::string firstOutput = gameOutput();
-    std::string lines = firstOutput;
-    lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
     const std::string exe = getenv("KAZPI_WINDOWS_PROGRAM");
-    EXPECT_EQ(lines.find("Loading resource image: Z:" + exe.substr(0, exe.rfind('/')) + "/res\n"), 0u)
-        << lines;
-    EXPECT_NE(lines.find("\nAUDIO: error opening audio buffer\n"), std::string::npos) << lines;
-    EXPECT_EQ(lines.find("ALSA lib"), std::string::npos) << lines;
-    EXPECT_EQ(std::count(firstOutput.begin(), firstOutput.end(), '\r'),
-              std::count(firstOutput.begin(), firstOutput.end(), '\n'))
-        << "every line ends with CR LF";
+    EXPECT_EQ(firstOutput.find("Loading resource image: Z:" + exe.substr(0, exe.rfind('/')) + "/res\n"), 0u)
+        << firstOutput;
+    EXPECT_NE(firstOutput.find("\nAUDIO: error opening audio buffer\n"), std::string::npos) << firstOutput;
+    EXPECT_EQ(firstOutput.find("ALSA lib"), std::string::npos) << firstOutput;
+    EXPECT_EQ(firstOutput.find('\r'), std::string::npos) << "no CR LF line ends";
 
     start();
     ASSERT_TRUE(focus());

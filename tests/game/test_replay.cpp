@@ -354,7 +354,12 @@ TEST(ReplayFile, ContentIdFollowsNamesSizesAndBytes)
     ASSERT_TRUE(ReplayContentId(dir, &id, why));
     EXPECT_NE(id, first);
     EXPECT_FALSE(ReplayContentId((root + "/none").c_str(), &id, why));
-    for (const char *name : {"c.tga", "sound/b.wav", ".generated"})
+    EXPECT_EQ(std::string(why), root + "/none: the resources cannot be listed (No such file or directory)");
+    // An entry that cannot be looked at, here a link to nothing in a subfolder, fails the listing.
+    ASSERT_EQ(symlink("missing.wav", (root + "/sound/d.wav").c_str()), 0);
+    EXPECT_FALSE(ReplayContentId(dir, &id, why));
+    EXPECT_EQ(std::string(why), root + ": the resources cannot be listed (No such file or directory)");
+    for (const char *name : {"c.tga", "sound/b.wav", "sound/d.wav", ".generated"})
         unlink((root + "/" + name).c_str());
     rmdir((root + "/sound").c_str());
     rmdir(dir);

@@ -11,7 +11,6 @@ cp "$game" "$dir/bin/kazpi.exe"
 cd "$dir/elsewhere"
 output=$(env -u DISPLAY "$wine" "$prefix" "$dir/bin/kazpi.exe" 2>&1)
 status=$?
-output=${output//$'\r'/} # the C runtime's text mode ends each line with CR LF
 # The Linux root is wine's drive Z:; the game writes its paths with '/'.
 expected="kazpi: no game resources in Z:$dir/elsewhere/res or Z:$dir/bin/res;"
 expected+=" run \"make res\" in the source tree, or install the game"

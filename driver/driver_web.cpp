@@ -1,0 +1,451 @@
+// driver_web: the platform backend in a browser page, on emscripten's HTML5 API: the canvas "#canvas" and
+// its WebGL 2 context, keys from the canvas's keydown and keyup events, the focus of the canvas and the
+// page, the Gamepad API's standard mapping, the clock, and the tick wait. The game runs on the page's one
+// thread: the wait and the swap yield to the browser (ASYNCIFY) and it carries on from there. The page
+// (web/shell.html) keeps window.kazpi, whose counters this file moves on, and shows the end state.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <pthread.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "controllers_local.h"
+#include "driver_local.h"
+#include "input_local.h"
+
+// ---- constants ----
+
+static const char WEB_CANVAS[] = "#canvas";
+// A timer wakes this long before the millisecond the wait is for, and earlier by how late recent timers
+// came (at most WEB_MAXLATEMS); the clock is read for the rest.
+static const double WEB_WAKEMS = 0.5;
+static const double WEB_MAXLATEMS = 4.0;
+static const double WEB_FORGET = 0.98;
+static const unsigned int WEB_MAXPERIODMS = 1000;
+
+// One physical key of the page (KeyboardEvent.code) and the virtual-key codes it holds down.
+struct s_webkey {
+    const char *code;
+    int vkey[2];
+};
+
+static const s_webkey web_keys[] = {
+    {"Backspace", {8, 0}},      {"Tab", {9, 0}},
+    {"Enter", {13, 0}},         {"NumpadEnter", {13, 0}},
+    {"ShiftLeft", {16, 160}},   {"ShiftRight", {16, 161}},
+    {"ControlLeft", {17, 162}}, {"ControlRight", {17, 163}},
+    {"AltLeft", {18, 0}},       {"AltRight", {18, 0}},
+    {"Pause", {19, 0}},         {"CapsLock", {20, 0}},
+    {"Escape", {27, 0}},        {"Space", {32, 0}},
+    {"PageUp", {33, 0}},        {"PageDown", {34, 0}},
+    {"End", {35, 0}},           {"Home", {36, 0}},
+    {"ArrowLeft", {37, 0}},     {"ArrowUp", {38, 0}},
+    {"ArrowRight", {39, 0}},    {"ArrowDown", {40, 0}},
+    {"Insert", {45, 0}},        {"Delete", {46, 0}},
+    {"F11", {122, 0}},          {"Numpad0", {'0', 0}},
+};
+static const int WEB_NAMEDKEYS = (int)(sizeof web_keys / sizeof web_keys[0]);
+// The named keys, then KeyA ... KeyZ, then Digit0 ... Digit9.
+static const int WEB_NUMKEYS = WEB_NAMEDKEYS + 26 + 10;
+
+// The game's own keys: the browser's default action is kept from them while the canvas has the focus. F11
+// stays the browser's full screen.
+static const int web_gamekeys[] = {8, 13, 16, 17, 18, 27, 32, 37, 38, 39, 40, '1', '2', 'C', 'X', 'Z'};
+
+// ---- module state ----
+
+void *winhandle = nullptr;
+
+static void (*web_quithook)() = nullptr;
+static double web_start = 0.0;
+static unsigned char web_down[WEB_NUMKEYS];
+static int web_canvasfocus = 0;
+static int web_pagevisible = 1;
+// How late recent timers woke, in milliseconds.
+static double web_latems = 0.0;
+// The last tick the wait ended on and the tick period it saw, for the swap's wait.
+static unsigned int web_lasttick = 0;
+static unsigned int web_period = 15;
+
+// ---- internal functions: the page ----
+
+// Yields to the browser until its next animation frame or for at most ms milliseconds, whichever comes
+// first; with ms 0 or less only until the browser has run what is pending (a message, which no timer
+// clamp delays).
+EM_JS(void, web_yield, (double ms, int toframe), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var done = false;
+        var frame = 0, timer = 0;
+        function wake()
+        {
+            if (done)
+                return;
+            done = true;
+            if (frame)
+                cancelAnimationFrame(frame);
+            if (timer)
+                clearTimeout(timer);
+            wakeUp();
+        }
+        if (ms <= 0) {
+            var channel = new MessageChannel();
+            channel.port1.onmessage = wake;
+            channel.port2.postMessage(0);
+            return;
+        }
+        if (toframe)
+            frame = requestAnimationFrame(wake);
+        timer = setTimeout(wake, ms);
+    });
+});
+
+// The page's counters and its end state (web/shell.html).
+EM_JS(void, web_countpass, (void), {
+    if (window.kazpi)
+        kazpi.passes++;
+});
+EM_JS(void, web_countswap, (void), {
+    if (window.kazpi)
+        kazpi.drawn = true;
+});
+EM_JS(void, web_setstate, (const char *state), {
+    if (window.kazpi)
+        kazpi.setState(UTF8ToString(state));
+});
+EM_JS(void, web_focuscanvas, (void), { document.getElementById("canvas").focus(); });
+EM_JS(void, web_settitle, (const char *text), { document.title = UTF8ToString(text); });
+
+// The game never goes on after its end: the page shows the end state and the wait never wakes.
+EM_JS(void, web_endpage, (int status), {
+    Asyncify.handleSleep(function(wakeUp) {
+        if (window.kazpi)
+            kazpi.over(status);
+    });
+});
+
+// The canvas's box on the page in device pixels: the size of the picture it can show sharply.
+static void web_boxsize(int *width, int *height)
+{
+    double cssw = 0.0, cssh = 0.0;
+    emscripten_get_element_css_size(WEB_CANVAS, &cssw, &cssh);
+    double ratio = emscripten_get_device_pixel_ratio();
+    *width = (int)lround(cssw * ratio);
+    *height = (int)lround(cssh * ratio);
+}
+
+// The canvas's picture follows its box.
+static void web_fitcanvas()
+{
+    int width = 0, height = 0;
+    web_boxsize(&width, &height);
+    if (width > 0 && height > 0)
+        emscripten_set_canvas_element_size(WEB_CANVAS, width, height);
+}
+
+// ---- internal functions: keys and focus ----
+
+// The index in web_down of a KeyboardEvent.code; -1 for a key the game does not know.
+static int web_keyindex(const char *code)
+{
+    for (int i = 0; i < WEB_NAMEDKEYS; i++)
+        if (strcmp(code, web_keys[i].code) == 0)
+            return i;
+    if (strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == 0)
+        return WEB_NAMEDKEYS + (code[3] - 'A');
+    if (strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == 0)
+        return WEB_NAMEDKEYS + 26 + (code[5] - '0');
+    return -1;
+}
+
+// The virtual-key codes of key index i; the second is 0 where there is one.
+static void web_keyvkeys(int i, int vkeys[2])
+{
+    if (i < WEB_NAMEDKEYS) {
+        vkeys[0] = web_keys[i].vkey[0];
+        vkeys[1] = web_keys[i].vkey[1];
+    } else {
+        vkeys[0] = i < WEB_NAMEDKEYS + 26 ? 'A' + (i - WEB_NAMEDKEYS) : '0' + (i - WEB_NAMEDKEYS - 26);
+        vkeys[1] = 0;
+    }
+}
+
+static int web_isgamekey(int i)
+{
+    int vkeys[2];
+    web_keyvkeys(i, vkeys);
+    for (int key : web_gamekeys)
+        if (vkeys[0] == key)
+            return 1;
+    return 0;
+}
+
+static void web_clearkeys() { memset(web_down, 0, sizeof web_down); }
+
+// Key events reach the canvas only while it has the focus. 1 (the default action kept) for the game's keys.
+static EM_BOOL web_onkey(int type, const EmscriptenKeyboardEvent *event, void *unused)
+{
+    int i = web_keyindex(event->code);
+    if (i < 0)
+        return 0;
+    web_down[i] = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    // A shortcut with CTRL held stays the browser's unless it is a game key.
+    return web_isgamekey(i);
+}
+
+// Losing the focus lets go of every key: the key-up events go elsewhere.
+static EM_BOOL web_onfocus(int type, const EmscriptenFocusEvent *event, void *unused)
+{
+    web_canvasfocus = type == EMSCRIPTEN_EVENT_FOCUS;
+    web_clearkeys();
+    return 0;
+}
+
+static EM_BOOL web_onvisibility(int type, const EmscriptenVisibilityChangeEvent *event, void *unused)
+{
+    web_pagevisible = !event->hidden;
+    web_clearkeys();
+    return 0;
+}
+
+static EM_BOOL web_onresize(int type, const EmscriptenUiEvent *event, void *unused)
+{
+    web_fitcanvas();
+    return 0;
+}
+
+static void web_listen()
+{
+    emscripten_set_keydown_callback(WEB_CANVAS, nullptr, 1, web_onkey);
+    emscripten_set_keyup_callback(WEB_CANVAS, nullptr, 1, web_onkey);
+    emscripten_set_focus_callback(WEB_CANVAS, nullptr, 1, web_onfocus);
+    emscripten_set_blur_callback(WEB_CANVAS, nullptr, 1, web_onfocus);
+    emscripten_set_visibilitychange_callback(nullptr, 1, web_onvisibility);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 1, web_onresize);
+    EmscriptenVisibilityChangeEvent visibility;
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS)
+        web_pagevisible = !visibility.hidden;
+}
+
+// ---- internal functions: the gamepad ----
+
+// -1 ... 1 onto the joystick scale 0 ... 65535, 32767 near the centre.
+static int web_padaxis(double value)
+{
+    double raw = 32768.0 + value * 32767.0;
+    return raw < 0.0 ? 0 : raw > 65535.0 ? 65535 : (int)raw;
+}
+
+// The standard mapping's buttons in the order of ZEB_PAD_A ... ZEB_PAD_RIGHT.
+static const int web_padbuttons[ZEB_PADBUTTONS] = {0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15};
+
+static void web_readpad(const EmscriptenGamepadEvent &pad, s_padstate *state)
+{
+    for (int i = 0; i < 4; i++)
+        state->axes[i] = i < pad.numAxes ? web_padaxis(pad.axis[i]) : 32767;
+    // The triggers are buttons 6 and 7 of the standard mapping, 0 ... 1, resting at the centre of the scale.
+    state->axes[ZEB_PAD_LTRIGGER] = pad.numButtons > 6 ? web_padaxis(pad.analogButton[6]) : 32768;
+    state->axes[ZEB_PAD_RTRIGGER] = pad.numButtons > 7 ? web_padaxis(pad.analogButton[7]) : 32768;
+    state->buttons = 0;
+    for (int i = 0; i < ZEB_PADBUTTONS; i++)
+        if (web_padbuttons[i] < pad.numButtons && pad.digitalButton[web_padbuttons[i]])
+            state->buttons |= 1u << i;
+}
+
+// ---- internal functions: the page has one thread ----
+
+// A thread the engine starts runs its work at once on the calling thread, and joining it returns at once;
+// the page is built without threads, where starting one would fail.
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*work)(void *), void *arg)
+{
+    work(arg);
+    *thread = (pthread_t)1;
+    return 0;
+}
+
+extern "C" int pthread_join(pthread_t thread, void **result)
+{
+    if (result)
+        *result = nullptr;
+    return 0;
+}
+
+// ---- public functions: the program ----
+
+int driver_runshell(void (*gamemain)())
+{
+    web_start = emscripten_get_now();
+    winhandle = (void *)WEB_CANVAS;
+    web_listen();
+    web_fitcanvas();
+    web_setstate("running");
+    gamemain();
+    if (web_quithook)
+        web_quithook();
+    web_endpage(0);
+    return 0;
+}
+
+void driver_setquithook(void (*fn)()) { web_quithook = fn; }
+
+int driver_openwindow()
+{
+    winhandle = (void *)WEB_CANVAS;
+    return 1;
+}
+
+// The sleep of the end never wakes: nothing after it runs.
+void driver_exit(int status)
+{
+    web_endpage(status);
+    __builtin_unreachable();
+}
+
+// ---- public functions: window, context, swap and clock ----
+
+// The page lays out the canvas (16:10 in the window, or the whole screen after its button): the picture
+// follows the canvas's box whatever size is asked.
+void driver_setwindowmode(int width, int height, int fullscreen) { web_fitcanvas(); }
+
+void driver_showwindow() { web_focuscanvas(); }
+
+void driver_getdesktopsize(int *width, int *height)
+{
+    int w = 0, h = 0;
+    web_boxsize(&w, &h);
+    if (w <= 0 || h <= 0)
+        return;
+    *width = w;
+    *height = h;
+}
+
+void *driver_createglcontext()
+{
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.alpha = 0;
+    attributes.depth = 1;
+    attributes.stencil = 0;
+    attributes.antialias = 0;
+    attributes.premultipliedAlpha = 0;
+    attributes.preserveDrawingBuffer = 0;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(WEB_CANVAS, &attributes);
+    return context > 0 ? (void *)(intptr_t)context : nullptr;
+}
+
+int driver_makecurrent(void *context)
+{
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = (EMSCRIPTEN_WEBGL_CONTEXT_HANDLE)(intptr_t)context;
+    return emscripten_webgl_make_context_current(handle) == EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+void driver_deletecontext(void *context)
+{
+    if (context)
+        emscripten_webgl_destroy_context((EMSCRIPTEN_WEBGL_CONTEXT_HANDLE)(intptr_t)context);
+}
+
+// The browser shows the canvas once the page's thread is back with it: the swap hands it back until the next
+// animation frame, but never past the next tick, so the game keeps its own pace and the page shows the
+// latest picture.
+void driver_swapwindow()
+{
+    web_countswap();
+    double untiltick = (double)(web_lasttick + web_period) - (emscripten_get_now() - web_start);
+    web_yield(untiltick - WEB_WAKEMS - web_latems, 1);
+}
+
+void ZEB_SetTitle(const char *text) { web_settitle(text); }
+
+unsigned int ZEB_GetMillis() { return (unsigned int)(uint64_t)(emscripten_get_now() - web_start); }
+
+// A timer until shortly before the deadline, then the clock read for the rest; the browser has the thread
+// at least once a tick.
+unsigned int driver_waituntil(unsigned int deadline)
+{
+    web_countpass();
+    unsigned int now = ZEB_GetMillis();
+    // A period the tick counter cannot have (the first wait, a new refresh rate) keeps the last one.
+    if (deadline - web_lasttick <= WEB_MAXPERIODMS)
+        web_period = deadline - web_lasttick;
+    double sleep = (double)(deadline - now) - WEB_WAKEMS - web_latems;
+    if ((int)(deadline - now) > 0 && sleep > 0.0) {
+        double start = emscripten_get_now();
+        web_yield(sleep, 0);
+        double late = emscripten_get_now() - start - sleep;
+        web_latems *= WEB_FORGET;
+        if (late > web_latems)
+            web_latems = late < WEB_MAXLATEMS ? late : WEB_MAXLATEMS;
+    }
+    while ((int)(deadline - (now = ZEB_GetMillis())) > 0) {
+    }
+    web_lasttick = now;
+    return now;
+}
+
+void driver_getdrawablesize(int *width, int *height)
+{
+    int w = 0, h = 0;
+    if (emscripten_get_canvas_element_size(WEB_CANVAS, &w, &h) != EMSCRIPTEN_RESULT_SUCCESS || w <= 0 ||
+        h <= 0)
+        return;
+    *width = w;
+    *height = h;
+}
+
+// ---- public functions: keyboard, cursor, joysticks ----
+
+int driver_hasfocus() { return web_canvasfocus && web_pagevisible; }
+
+void driver_samplekeys(int *keys)
+{
+    for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
+        keys[vkey] = 0;
+    for (int i = 0; i < WEB_NUMKEYS; i++) {
+        if (!web_down[i])
+            continue;
+        int vkeys[2];
+        web_keyvkeys(i, vkeys);
+        for (int vkey : vkeys)
+            if (vkey)
+                keys[vkey] = 0x8000;
+    }
+}
+
+// The game hides the cursor and never reads it; the page has no cursor to move.
+void driver_getcursor(int *x, int *y)
+{
+    *x = 0;
+    *y = 0;
+}
+
+void driver_setcursor(int x, int y) {}
+
+// The page's controllers are gamepads (driver_padstate); it lists no joysticks.
+int driver_numjoysticks() { return 0; }
+
+int driver_joystickpresent(int joy) { return 0; }
+
+int driver_joystickbuttons(int joy) { return -1; }
+
+int driver_joystickstate(int joy, s_joystate *state) { return 0; }
+
+int driver_padstate(s_padstate *state)
+{
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+        return 0;
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; i++) {
+        EmscriptenGamepadEvent pad;
+        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
+            continue;
+        if (strcmp(pad.mapping, "standard") != 0)
+            continue;
+        web_readpad(pad, state);
+        return 1;
+    }
+    return 0;
+}

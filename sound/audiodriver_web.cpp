@@ -1,0 +1,110 @@
+// audiodriver_web: the audio backend in a browser page, on Web Audio: an AudioContext at the mixer's rate
+// and a ScriptProcessorNode that pulls one block of frames per call from the output ring
+// (audiodriver_pull) and hands it to the browser as float samples. Browsers start sound only after a
+// gesture: the context resumes on the page's first key press or click. The pulls run on the page's one
+// thread between the game's passes, so the device lock has nothing to keep out.
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "sound_local.h"
+
+// ---- module state ----
+
+static uint8_t *web_block = nullptr; // one pull's bytes
+static int web_blockbytes = 0;
+
+// ---- internal functions ----
+
+EM_JS(int, web_audioopen, (unsigned rate, int channels, int frames, int bits), {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context)
+        return 0;
+    var audio = {};
+    try {
+        audio.context = new Context({sampleRate : rate});
+        audio.node = audio.context.createScriptProcessor(frames, 0, channels);
+    } catch (e) {
+        return 0;
+    }
+    audio.running = false;
+    audio.node.onaudioprocess = function(event)
+    {
+        var out = event.outputBuffer;
+        var n = out.length;
+        var data = [];
+        for (var c = 0; c < channels; c++)
+            data.push(out.getChannelData(c));
+        if (!audio.running) {
+            for (var c = 0; c < channels; c++)
+                data[c].fill(0);
+            return;
+        }
+        var block = _web_audiopull();
+        if (window.kazpi)
+            kazpi.audioPulls++;
+        for (var i = 0; i < n; i++) {
+            for (var c = 0; c < channels; c++) {
+                var k = i * channels + c;
+                data[c][i] = bits == 16 ? HEAP16[(block >> 1) + k] / 32768 : HEAP8[block + k] / 128;
+            }
+        }
+    };
+    audio.node.connect(audio.context.destination);
+    // The first gesture on the page lets the sound start.
+    audio.resume = function() { audio.context.resume(); };
+    window.addEventListener("keydown", audio.resume, true);
+    window.addEventListener("pointerdown", audio.resume, true);
+    Module.kazpiAudio = audio;
+    return 1;
+});
+
+EM_JS(void, web_audiostart, (void), {
+    if (Module.kazpiAudio)
+        Module.kazpiAudio.running = true;
+});
+
+EM_JS(void, web_audioclose, (void), {
+    var audio = Module.kazpiAudio;
+    if (!audio)
+        return;
+    audio.running = false;
+    window.removeEventListener("keydown", audio.resume, true);
+    window.removeEventListener("pointerdown", audio.resume, true);
+    audio.node.disconnect();
+    audio.context.close();
+    Module.kazpiAudio = null;
+});
+
+// The block the page's audio node copies from, refilled from the output ring.
+extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *web_audiopull()
+{
+    audiodriver_pull(web_block, web_blockbytes);
+    return web_block;
+}
+
+// ---- public functions ----
+
+int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames)
+{
+    web_blockbytes = frames * channels * (bits == 16 ? 2 : 1);
+    web_block = (uint8_t *)calloc(1, (size_t)web_blockbytes);
+    if (web_block && web_audioopen(rate, channels, frames, (int)bits))
+        return 1;
+    free(web_block);
+    web_block = nullptr;
+    return 0;
+}
+
+void audiodevice_start() { web_audiostart(); }
+
+void audiodevice_close()
+{
+    web_audioclose();
+    free(web_block);
+    web_block = nullptr;
+}
+
+void audiodevice_lock() {}
+
+void audiodevice_unlock() {}
