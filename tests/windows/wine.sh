@@ -10,7 +10,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.d
 wine=/usr/lib/wine/wine64
 server=/usr/lib/wine/wineserver
 if [ "${1:-}" = "--create" ]; then
-    prefix=$2
+    prefix=$(realpath -m "$2")
     [ -x "$wine" ] || { echo "wine.sh: $wine is missing (scripts/install-deps.sh installs wine64)"; exit 1; }
     if [ -d "$prefix" ]; then
         WINEPREFIX=$prefix "$server" -k 2>/dev/null
@@ -25,7 +25,7 @@ if [ "${1:-}" = "--create" ]; then
     echo "wine prefix $prefix made in $((($(date +%s%N) - start) / 1000000)) ms, status $status"
     exit $status
 fi
-prefix=$1
+prefix=$(realpath -m "$1")
 shift
 [ -f "$prefix/system.reg" ] || { echo "wine.sh: no wine prefix at $prefix (wine.sh --create)"; exit 1; }
 WINEPREFIX=$prefix exec "$wine" "$@"
