@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -852,9 +853,16 @@ TEST_F(Windows, TitleGamePauseSaveEndScreenAndTheSaveLoadedBack)
     std::string after;
     ASSERT_TRUE(saveFromPause([&] { return (after = readFile(savefile)) != first && after.size() == 392; }));
     EXPECT_GT(playtimeOf(after), playtimeOf(first)) << "the save was not loaded";
-    printf("windows: saved at playtime %d, loaded and saved again at playtime %d\n---- first play's output "
-           "----\n%s---- second play's output ----\n%s",
-           playtimeOf(first), playtimeOf(after), firstOutput.c_str(), gameOutput().c_str());
+    // The car's place, the save's first two floats: the first play never drove, the second did.
+    float x0, y0, x1, y1;
+    memcpy(&x0, first.data(), 4);
+    memcpy(&y0, first.data() + 4, 4);
+    memcpy(&x1, after.data(), 4);
+    memcpy(&y1, after.data() + 4, 4);
+    EXPECT_GT(std::hypot(x1 - x0, y1 - y0), 20.0f) << "cursor up did not move the car";
+    printf("windows: saved at playtime %d at (%.0f, %.0f), loaded, driven and saved again at playtime %d at "
+           "(%.0f, %.0f)\n---- first play's output ----\n%s---- second play's output ----\n%s",
+           playtimeOf(first), x0, y0, playtimeOf(after), x1, y1, firstOutput.c_str(), gameOutput().c_str());
 }
 
 // ---- the game's sound through SDL's file-writing audio driver ----
