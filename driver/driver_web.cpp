@@ -20,10 +20,13 @@
 static const char WEB_CANVAS[] = "#canvas";
 // A timer wakes this long before the millisecond the wait is for, and earlier by how late recent timers
 // came (at most WEB_MAXLATEMS); the clock is read for the rest.
-static const double WEB_WAKEMS = 0.5;
+static const double WEB_WAKEMS = 1.0;
 static const double WEB_MAXLATEMS = 4.0;
 static const double WEB_FORGET = 0.98;
 static const unsigned int WEB_MAXPERIODMS = 1000;
+// The swap gives the thread back until this long before the next tick at the latest, so the tick's own
+// wait takes it from there.
+static const double WEB_SWAPMARGINMS = 2.0;
 
 // One physical key of the page (KeyboardEvent.code) and the virtual-key codes it holds down.
 struct s_webkey {
@@ -355,15 +358,15 @@ void driver_swapwindow()
 {
     web_countswap();
     double untiltick = (double)(web_lasttick + web_period) - (emscripten_get_now() - web_start);
-    web_yield(untiltick - WEB_WAKEMS - web_latems, 1);
+    web_yield(untiltick - WEB_SWAPMARGINMS - web_latems, 1);
 }
 
 void ZEB_SetTitle(const char *text) { web_settitle(text); }
 
 unsigned int ZEB_GetMillis() { return (unsigned int)(uint64_t)(emscripten_get_now() - web_start); }
 
-// A timer until shortly before the deadline, then the clock read for the rest; the browser has the thread
-// at least once a tick.
+// A timer until shortly before the deadline, then short yields to the browser until the clock reads it: a
+// timer can come late by whatever the browser runs first, a yield only by one task of it.
 unsigned int driver_waituntil(unsigned int deadline)
 {
     web_countpass();
@@ -380,8 +383,8 @@ unsigned int driver_waituntil(unsigned int deadline)
         if (late > web_latems)
             web_latems = late < WEB_MAXLATEMS ? late : WEB_MAXLATEMS;
     }
-    while ((int)(deadline - (now = ZEB_GetMillis())) > 0) {
-    }
+    while ((int)(deadline - (now = ZEB_GetMillis())) > 0)
+        web_yield(0.0, 0);
     web_lasttick = now;
     return now;
 }

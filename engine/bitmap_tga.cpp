@@ -21,7 +21,7 @@
 #include "corefile_local.h"
 #include "corestring.h"
 #include "video.h"
-#include "video_local.h"
+#include "video_tiles.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -394,7 +394,7 @@ static int tga_checksize(size_t size, const s_tgaheader *h)
 // at most TGA_MAXSIDE): prints one line and returns 0.
 static int tga_checkstore(const s_tgaheader *h)
 {
-    int side = video_largesttexture();
+    int side = tiles_largestpicture();
     if (side <= 0 || side > TGA_MAXSIDE)
         side = TGA_MAXSIDE;
     uint64_t pixels = (uint64_t)h->width * h->height, most = (uint64_t)side * side;
@@ -408,14 +408,14 @@ static int tga_checkstore(const s_tgaheader *h)
 // Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture, and 0.
 static int tga_upload(const char *name, const s_bitmap &bitmap)
 {
-    int largest = video_largesttexture();
+    int largest = tiles_largestpicture();
     if (bitmap.width > largest || bitmap.height > largest) {
         _dbg_printf("- ERROR: Image %s is %d x %d, over the largest texture (%d).\n", name, bitmap.width,
                     bitmap.height, largest);
         tga_setwhy("over the largest texture");
         return 0;
     }
-    if (!video_uploadtexture(bitmap)) {
+    if (!tiles_upload(bitmap)) {
         _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
         tga_setwhy("the texture cannot be made");
         return 0;

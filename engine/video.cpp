@@ -1,9 +1,11 @@
 // video: the portable side of the video module: the engine's video state, the render-target and shader
-// tables with their limits, the present's settings, the texture bind cache, the render-state bits, the
-// quad test against the current target and the render counters. What reaches the renderer goes through
-// the video backend (video_local.h). Game thread only.
+// tables with their limits, the matrices and the 2D projection, the present's composition (the rectangle,
+// the post shader or the fade and scanlines, the fallback's copy), the texture bind cache, the render-state
+// bits, the quad test against the current target and the render counters. Textures go through video_tiles;
+// what reaches the renderer goes through the renderer calls of video_local.h. Game thread only.
 #include "video.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,7 +14,17 @@
 #include "driver_local.h"
 #include "sprite_local.h"
 #include "video_local.h"
+#include "video_matrix.h"
+#include "video_tiles.h"
 #include "zeb_frame.h"
+
+// ---- constants ----
+
+static const float VIDEO_FOVY = 45.0f; // the perspective outside 2D drawing, degrees
+static const float VIDEO_ZNEAR = 0.01f;
+static const float VIDEO_ZFAR = 1000.0f;
+static const double VIDEO_DEGREES = 57.29577951308232;
+static const double VIDEO_PI = 3.14159265358979323846;
 
 // ---- module state ----
 
@@ -39,6 +51,11 @@ int ZEB_renderstate = 0;
 int ZEB_stats_numtriangles = 0;
 int ZEB_stats_numtexturebinds = 0;
 int ZEB_stats_numstateswitches = 0;
+
+// What the renderer was last given: the matrices and the viewport (x, y, width, height).
+static float video_projection[16];
+static float video_modelview[16];
+static int video_viewport[4];
 
 // ---- internal functions ----
 
@@ -87,13 +104,113 @@ static int video_onquadtarget(float x, float y, float w, float h)
     return y > -h && y < (float)ZEB_FrameBuffer->height && x > -w && x < (float)ZEB_FrameBuffer->width;
 }
 
+static void video_setview(int x, int y, int width, int height)
+{
+    video_viewport[0] = x;
+    video_viewport[1] = y;
+    video_viewport[2] = width;
+    video_viewport[3] = height;
+    video_setviewport(x, y, width, height);
+}
+
+// m times the frustum of a fovy-degree perspective: the frustum's edges in double precision.
+static void video_perspective(float m[16], float fovy, float aspect, float znear, float zfar)
+{
+    double fh = tan((double)fovy * VIDEO_PI / 360.0) * znear;
+    double fw = fh * aspect;
+    matrix_frustum(m, (float)-fw, (float)fw, (float)-fh, (float)fh, znear, zfar);
+}
+
+// The 45 degree perspective of a width x height view as the projection.
+static void video_loadperspective(int width, int height)
+{
+    matrix_identity(video_projection);
+    video_perspective(video_projection, VIDEO_FOVY, (float)width / (float)height, VIDEO_ZNEAR, VIDEO_ZFAR);
+    video_setprojection(video_projection);
+}
+
+// The 2D projection when it must be built again, depth test and lighting off; the model-view is the
+// caller's.
+static void video_enter2d()
+{
+    if (ZEB_projectionmode != 0) {
+        const int *v = video_viewport;
+        matrix_identity(video_projection);
+        matrix_ortho(video_projection, (float)v[0], (float)(v[0] + v[2]), (float)(v[1] + v[3]), (float)v[1],
+                     -1.0f, 1.0f);
+        video_setprojection(video_projection);
+    }
+    ZEB_projectionmode = 0;
+}
+
+static void video_leave3d() { video_capability(ZEB_RS_DEPTHTEST | ZEB_RS_LIGHTING, 0); }
+
+static void video_drawcorners(s_quad &q, float left, float top, float right, float bottom)
+{
+    const float corners[8] = {left, top, right, top, right, bottom, left, bottom};
+    for (int i = 0; i < 8; i++)
+        q.corners[i] = corners[i];
+    tiles_drawquad(q);
+    ZEB_stats_numtriangles += 2;
+}
+
+// The rectangle of a width x height window the present covers, in window pixels from the top-left corner:
+// the whole window, or with ZEB_keepaspect the largest centred one of the current target's shape.
+static void video_presentrect(int width, int height, float rect[4])
+{
+    float w = (float)width, h = (float)height;
+    if (ZEB_keepaspect && width > 0 && height > 0 && ZEB_FrameBuffer->width > 0 &&
+        ZEB_FrameBuffer->height > 0) {
+        float sx = w / (float)ZEB_FrameBuffer->width, sy = h / (float)ZEB_FrameBuffer->height;
+        float scale = sx < sy ? sx : sy;
+        // Whole pixels, so that the bars are sharp and the picture is centred to the pixel.
+        w = (float)(int)((float)ZEB_FrameBuffer->width * scale + 0.5f);
+        h = (float)(int)((float)ZEB_FrameBuffer->height * scale + 0.5f);
+    }
+    rect[0] = (float)(int)(((float)width - w) / 2.0f);
+    rect[1] = (float)(int)(((float)height - h) / 2.0f);
+    rect[2] = w;
+    rect[3] = h;
+}
+
+// The present through the post shader: the picture and the four uniforms.
+static void video_presentglsl(const float *rect)
+{
+    ZEB_BindShader(ZEB_postshader_id);
+    ZEB_SetShaderValue(ZEB_postshader_id, "fbo_texture", 0.0f);
+    ZEB_SetShaderValue(ZEB_postshader_id, "fbo_depth", 1.0f);
+    ZEB_SetShaderValue(ZEB_postshader_id, "fadevalue", ZEB_fadevalue);
+    ZEB_SetShaderValue(ZEB_postshader_id, "scanlinevalue", ZEB_scanlinevalue);
+    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
+    ZEB_UnbindShader();
+}
+
+// The present without GLSL: the picture over black by the fade, then the scanline overlay by its strength.
+static void video_presentfixed(const float *rect)
+{
+    video_setblend(VIDEO_BLEND_OVER);
+    video_capability(ZEB_RS_BLEND, 1);
+    video_setcolour(1.0f, 1.0f, 1.0f, ZEB_fadevalue);
+    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
+    video_setblend(VIDEO_BLEND_OVER);
+    tiles_bind(ZEB_scanlinebitmap.texture);
+    video_setcolour(1.0f, 1.0f, 1.0f, ZEB_scanlinevalue);
+    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
+    video_setcolour(1.0f, 1.0f, 1.0f, 1.0f);
+    video_capability(ZEB_RS_BLEND, 0);
+}
+
 // ---- public functions: video context and projections ----
 
 void ZEB_InitVideo(int width, int height, int flags)
 {
     driver_setwindowmode(width, height, flags & 1);
     driver_showwindow();
-    video_opencontext(width, height);
+    ZEB_shaders_enabled = video_opencontext(width, height);
+    video_setview(0, 0, width, height);
+    video_loadperspective(width, height);
+    matrix_identity(video_modelview);
+    video_setmodelview(video_modelview);
 
     ZEB_numframebuffers = 0;
     int window = ZEB_InitFramebuffer(width, height);
@@ -121,16 +238,43 @@ void ZEB_CloseVideo()
 
 void ZEB_Enable2D()
 {
-    video_enter2d(ZEB_projectionmode != 0);
-    ZEB_projectionmode = 0;
+    video_enter2d();
+    matrix_identity(video_modelview);
+    video_setmodelview(video_modelview);
+    video_leave3d();
 }
 
 void ZEB_Disable2D()
 {
     if (ZEB_projectionmode != 0)
         return;
-    video_leave2d();
+    video_loadperspective(ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
     ZEB_projectionmode = 1;
+}
+
+void ZEB_Perspective(float fovy, float aspect, float znear, float zfar)
+{
+    video_perspective(video_modelview, fovy, aspect, znear, zfar);
+    video_setmodelview(video_modelview);
+}
+
+void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery, float centerz)
+{
+    double dx = (double)eyex - centerx, dy = (double)eyey - centery, dz = (double)eyez - centerz;
+    if (dx == 0.0 && dy == 0.0 && dz == 0.0)
+        return;
+    if (dx == 0.0 && dz == 0.0) {
+        matrix_rotate(video_modelview, dy < 0.0 ? -90.0f : 90.0f, MATRIX_XAXIS);
+    } else {
+        double xz = dx != 0.0 ? hypot(dx, dz) : dz;
+        double length = dz == 0.0 ? hypot(dx, dy) : (dy != 0.0 ? hypot(dy, xz) : xz);
+        double pitch = asin(dy / length) * VIDEO_DEGREES;
+        double yaw = asin(dx / xz) * VIDEO_DEGREES;
+        matrix_rotate(video_modelview, (float)pitch, MATRIX_XAXIS);
+        matrix_rotate(video_modelview, (float)(dz < 0.0 ? yaw + 180.0 : 360.0 - yaw), MATRIX_YAXIS);
+    }
+    matrix_translate(video_modelview, -eyex, -eyey, -eyez);
+    video_setmodelview(video_modelview);
 }
 
 // ---- public functions: render targets, present, shaders ----
@@ -147,11 +291,13 @@ int ZEB_InitFramebuffer(int width, int height)
     size_t bytes = width > 0 && height > 0 ? (size_t)width * (size_t)height * 4 : 0;
     ZEB_framebufferdata[i].pixels = bytes ? (uint32_t *)malloc(bytes) : nullptr;
     // Without memory for the read-back buffer or the textures the target is not made, and not counted.
-    if ((bytes && !ZEB_framebufferdata[i].pixels) || !video_maketarget(i, width, height)) {
+    int complete = 0;
+    if ((bytes && !ZEB_framebufferdata[i].pixels) || !video_maketarget(i, width, height, &complete)) {
         free(ZEB_framebufferdata[i].pixels);
         ZEB_framebufferdata[i].pixels = nullptr;
         return -1;
     }
+    ZEB_framebuffers_enabled = complete;
     ZEB_numframebuffers++;
     return i;
 }
@@ -161,7 +307,10 @@ void ZEB_SetFramebuffer(int index)
     if (!video_validtarget(index))
         return;
     ZEB_FrameBuffer = &ZEB_framebuffers[index];
-    video_bindtarget(index);
+    if (ZEB_framebuffers_enabled)
+        video_bindframebuffer(index);
+    tiles_bind((int)ZEB_framebufferdata[index].colortexture);
+    video_setview(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
     ZEB_projectionmode = 1;
 }
 
@@ -169,18 +318,47 @@ void ZEB_DrawFramebuffer(int x, int y, int w, int h, int index)
 {
     if (!video_validtarget(index))
         return;
-    video_bindtargetpicture(index);
+    tiles_bind((int)ZEB_framebufferdata[index].colortexture);
     ZEB_DrawQuad((float)x, (float)y, (float)w, (float)h, 0.0f, 1.0f, 1.0f, 0.0f);
 }
 
 void ZEB_SwapBuffers()
 {
-    video_present();
+    int slot = ZEB_FrameBuffer->slot;
+    video_bindframebuffer(-1);
+    if (!ZEB_framebuffers_enabled)
+        video_copybackbuffer(slot);
+    tiles_bind((int)ZEB_framebufferdata[slot].colortexture);
+    video_clearwindow();
+
+    int width = ZEB_video.width, height = ZEB_video.height;
+    driver_getdrawablesize(&width, &height);
+    float rect[4];
+    video_presentrect(width, height, rect);
+    video_setview(0, 0, width, height);
+    ZEB_projectionmode = 1;
+    ZEB_Enable2D();
+    if (ZEB_shaders_enabled)
+        video_presentglsl(rect);
+    else
+        video_presentfixed(rect);
+    video_swapwindow();
+
+    if (ZEB_framebuffers_enabled)
+        video_bindframebuffer(slot);
+    video_setview(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
     ZEB_projectionmode = 1;
     ZEB_lasttextureid = -1;
     ZEB_stats_numtriangles = 0;
     ZEB_stats_numtexturebinds = 0;
     ZEB_stats_numstateswitches = 0;
+}
+
+void ZEB_SwapBuffers2()
+{
+    video_swapwindow();
+    video_setview(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
+    video_bindframebuffer(-1);
 }
 
 int ZEB_LoadShader(const char *vertexfile, const char *fragmentfile)
@@ -247,33 +425,24 @@ void ZEB_SetWindowMode(int width, int height, int fullscreen)
     driver_setwindowmode(width, height, fullscreen);
 }
 
-void video_presentrect(int width, int height, float rect[4])
-{
-    float w = (float)width, h = (float)height;
-    if (ZEB_keepaspect && width > 0 && height > 0 && ZEB_FrameBuffer->width > 0 &&
-        ZEB_FrameBuffer->height > 0) {
-        float sx = w / (float)ZEB_FrameBuffer->width, sy = h / (float)ZEB_FrameBuffer->height;
-        float scale = sx < sy ? sx : sy;
-        // Whole pixels, so that the bars are sharp and the picture is centred to the pixel.
-        w = (float)(int)((float)ZEB_FrameBuffer->width * scale + 0.5f);
-        h = (float)(int)((float)ZEB_FrameBuffer->height * scale + 0.5f);
-    }
-    rect[0] = (float)(int)(((float)width - w) / 2.0f);
-    rect[1] = (float)(int)(((float)height - h) / 2.0f);
-    rect[2] = w;
-    rect[3] = h;
-}
-
 // ---- public functions: textures, render states, quads ----
+
+int ZEB_CreateTexture(s_bitmap bitmap) { return tiles_create(bitmap); }
+
+void ZEB_UpdateTexture(s_bitmap bitmap) { tiles_upload(bitmap); }
+
+void ZEB_DeleteTexture(s_bitmap bitmap) { tiles_delete(bitmap.texture); }
 
 void ZEB_BindTexture(int texture)
 {
     if (texture == ZEB_lasttextureid)
         return;
-    video_bindtexture(texture);
+    tiles_bind(texture);
     ZEB_lasttextureid = texture;
     ZEB_stats_numtexturebinds++;
 }
+
+void ZEB_SetBlendMode(int mode) { video_setblend(mode); }
 
 void ZEB_SetBlendmode(int mode) { ZEB_SetBlendMode(mode); }
 
@@ -300,8 +469,8 @@ void ZEB_DrawQuad(float x, float y, float w, float h, float tx1, float ty1, floa
     if (!video_onquadtarget(x, y, w, h))
         return;
     ZEB_Enable2D();
-    video_drawquad(x, y, w, h, tx1, ty1, tx2, ty2);
-    ZEB_stats_numtriangles += 2;
+    s_quad q = {x, y, w, h, tx1, ty1, tx2, ty2, 0.0f, 0, {}};
+    video_drawcorners(q, x, y, x + w, y + h);
 }
 
 void ZEB_DrawRotatedQuad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
@@ -309,9 +478,15 @@ void ZEB_DrawRotatedQuad(float x, float y, float w, float h, float tx1, float ty
 {
     if (!video_onquadtarget(x, y, w, h))
         return;
-    ZEB_Enable2D();
-    video_drawrotatedquad(x, y, w, h, tx1, ty1, tx2, ty2, angle);
-    ZEB_stats_numtriangles += 2;
+    float hw = w / 2.0f, hh = h / 2.0f;
+    video_enter2d();
+    matrix_identity(video_modelview);
+    matrix_translate(video_modelview, x + hw, y + hh, 0.0f);
+    matrix_rotate(video_modelview, angle, MATRIX_ZAXIS);
+    video_setmodelview(video_modelview);
+    video_leave3d();
+    s_quad q = {x, y, w, h, tx1, ty1, tx2, ty2, angle, 1, {}};
+    video_drawcorners(q, -hw, -hh, hw, hh);
 }
 
 void ZEB_UpdateMatrix() {}

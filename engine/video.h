@@ -1,10 +1,11 @@
 // video: the drawing surface on the platform's window, projections, render targets (framebuffer objects
 // with a read-back fallback), the present with its post-processing, the GLSL program table, textures with a
 // one-entry bind cache, render-state bits and the textured quads everything is drawn with.
-// The portable part is video.cpp; a video backend supplies the rest (video_local.h): video_gl.cpp on OpenGL
-// (target zeb_video_gl), or video_null.cpp, which records quads instead of drawing them (target
-// zeb_video_null). Up to 16 render targets and 64 shader slots. Game thread only: the context is current
-// there.
+// The portable part is video.cpp with video_matrix.cpp and video_tiles.cpp (matrices, the present's
+// composition, textures tiled where a picture is larger than the renderer's largest texture); a renderer
+// supplies the small calls of video_local.h: video_gl.cpp on OpenGL (target zeb_video_gl), or
+// video_null.cpp, which records quads instead of drawing them (target zeb_video_null). Up to 16 render
+// targets and 64 shader slots. Game thread only: the context is current there.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,8 @@ void ZEB_InitVideo(int width, int height, int flags);
 void ZEB_CloseVideo(); // releases the context
 void ZEB_Enable2D();   // one unit per target pixel, origin top-left, y down; model-view identity
 void ZEB_Disable2D();  // back to the 45 degree perspective
+// The current matrix (the model-view) times a fovy-degree perspective frustum, or times the camera turn
+// and translation that look from the eye at the centre.
 void ZEB_Perspective(float fovy, float aspect, float znear, float zfar);
 void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery, float centerz);
 
@@ -112,7 +115,9 @@ extern int ZEB_stats_numtriangles;
 extern int ZEB_stats_numtexturebinds;
 extern int ZEB_stats_numstateswitches;
 
-int ZEB_CreateTexture(s_bitmap bitmap);  // a new texture from the pixels (null pixels: undefined contents)
+// A new texture from the pixels (null pixels: undefined contents); tiles behind one name when the bitmap is
+// larger than the renderer's largest texture (video_tiles.h).
+int ZEB_CreateTexture(s_bitmap bitmap);
 void ZEB_UpdateTexture(s_bitmap bitmap); // loads the whole pixel buffer into texture again
 void ZEB_DeleteTexture(s_bitmap bitmap);
 void ZEB_BindTexture(int texture);     // binds unless it was the last texture bound through this call

@@ -1,15 +1,15 @@
-// video_gl: the OpenGL backend of the video module (video_local.h): the context on the platform's window,
-// the fixed-function state, GLEW, projections, render targets as framebuffer objects with a read-back
-// fallback, the present with its post-processing, GLSL programs, textures, render states and quads.
-// Depends on the platform backend (driver_local.h) for the window, the context and the swap. Game thread
-// only: the context is current there.
+// video_gl: the OpenGL renderer of the video module (video_local.h): the context on the platform's window,
+// the fixed-function state, GLEW, matrices loaded as given, render targets as framebuffer objects with a
+// read-back fallback, GLSL programs, textures, render states and quads through client arrays. Depends on
+// the platform backend (driver_local.h) for the window, the context and the swap. Game thread only: the
+// context is current there. On Windows the entry points past OpenGL 1.1 come from video_win32 in place
+// of GLEW.
 #ifdef _WIN32
 #include "video_win32.h"
 #else
 #include <GL/glew.h>
 #endif
 
-#include <cmath>
 #include <cstdio>
 
 #include "coredebug.h"
@@ -19,20 +19,14 @@
 
 // ---- constants ----
 
-static const double VIDEO_DEGREES = 57.29577951308232;
 static const int VIDEO_LOGLENGTH = 512;
 static const unsigned char VIDEO_QUADINDEX[6] = {0, 3, 2, 0, 2, 1};
 
 // ---- internal functions ----
 
-static void video_setglstate(int width, int height)
+static void video_setglstate()
 {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    ZEB_Perspective(45.0f, (float)width / (float)height, 0.01f, 1000.0f);
     glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -45,7 +39,8 @@ static void video_setglstate(int width, int height)
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-static void video_initglew()
+// 1 when GLSL programs can be used.
+static int video_initglew()
 {
 #ifdef _WIN32
     int glsl = video_win32_loadgl();
@@ -55,11 +50,10 @@ static void video_initglew()
 #endif
     if (glsl) {
         _dbg_printf("\nReady for GLSL\n");
-        ZEB_shaders_enabled = 1;
-    } else {
-        _dbg_printf("\nNo GLSL support\n");
-        ZEB_shaders_enabled = 0;
+        return 1;
     }
+    _dbg_printf("\nNo GLSL support\n");
+    return 0;
 }
 
 static void video_settexparams(GLint minfilter)
@@ -68,35 +62,36 @@ static void video_settexparams(GLint minfilter)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
-// 0 when the renderer has no memory for the target's textures.
-static int video_makefbo(int i, int width, int height)
+static void video_clamptoedge()
 {
-    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+// The target's colour and depth textures; 0 when the renderer has no memory for them.
+static int video_maketextures(s_framebufferdata *data, int width, int height)
+{
     glGetError(); // an earlier call's error is not this target's
     glActiveTexture(GL_TEXTURE0);
     glGenTextures(1, &data->colortexture);
     glBindTexture(GL_TEXTURE_2D, data->colortexture);
     video_settexparams(GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    video_clamptoedge();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     glGenTextures(1, &data->depthtexture);
     glBindTexture(GL_TEXTURE_2D, data->depthtexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
     video_settexparams(GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    video_clamptoedge();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
                  GL_UNSIGNED_INT_24_8, nullptr);
-    if (glGetError() == GL_OUT_OF_MEMORY)
-        return 0;
+    return glGetError() != GL_OUT_OF_MEMORY;
+}
 
-    // Without the framebuffer-object entry points the target always takes the fallback.
-    if (!glGenFramebuffersEXT) {
-        ZEB_framebuffers_enabled = 0;
-        return 1;
-    }
+// The framebuffer object over the target's textures; 1 when it is complete.
+static int video_makefbo(s_framebufferdata *data)
+{
     glGenFramebuffersEXT(1, &data->fbo);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, data->colortexture,
@@ -104,58 +99,11 @@ static int video_makefbo(int i, int width, int height)
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, data->depthtexture,
                               0);
     GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
-    if (status != GL_FRAMEBUFFER_COMPLETE_EXT) {
-        _dbg_printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
-        ZEB_framebuffers_enabled = 0;
-    } else {
-        ZEB_framebuffers_enabled = 1;
-    }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    return 1;
-}
-
-static void video_bindwindowfbo()
-{
-    if (glBindFramebufferEXT)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-}
-
-// The fallback path: the picture drawn into the back buffer becomes the target's colour texture.
-static void video_copybackbuffer()
-{
-    s_framebufferdata *data = &ZEB_framebufferdata[ZEB_FrameBuffer->slot];
-    if (!data->pixels)
-        return;
-    glReadPixels(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, GL_RGBA, GL_UNSIGNED_BYTE,
-                 data->pixels);
-    glBindTexture(GL_TEXTURE_2D, data->colortexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, data->pixels);
-}
-
-static void video_presentglsl(const float *rect)
-{
-    ZEB_BindShader(ZEB_postshader_id);
-    ZEB_SetShaderValue(ZEB_postshader_id, "fbo_texture", 0.0f);
-    ZEB_SetShaderValue(ZEB_postshader_id, "fbo_depth", 1.0f);
-    ZEB_SetShaderValue(ZEB_postshader_id, "fadevalue", ZEB_fadevalue);
-    ZEB_SetShaderValue(ZEB_postshader_id, "scanlinevalue", ZEB_scanlinevalue);
-    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
-    ZEB_UnbindShader();
-}
-
-static void video_presentfixed(const float *rect)
-{
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glColor4f(1.0f, 1.0f, 1.0f, ZEB_fadevalue);
-    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)ZEB_scanlinebitmap.texture);
-    glColor4f(1.0f, 1.0f, 1.0f, ZEB_scanlinevalue);
-    ZEB_DrawQuad(rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT)
+        return 1;
+    _dbg_printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
+    return 0;
 }
 
 static void video_reportshader(GLuint shader, const char *label)
@@ -190,23 +138,15 @@ static GLuint video_compile(GLenum type, const char *source, const char *label)
     return shader;
 }
 
-static void video_drawcorners(const float *corners, float tx1, float ty1, float tx2, float ty2)
-{
-    const float coords[8] = {tx1, ty1, tx2, ty1, tx2, ty2, tx1, ty2};
-    glVertexPointer(3, GL_FLOAT, 0, corners);
-    glTexCoordPointer(2, GL_FLOAT, 0, coords);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, VIDEO_QUADINDEX);
-}
+// ---- public functions: context, matrices and fixed state ----
 
-// ---- public functions: context and projections ----
-
-void video_opencontext(int width, int height)
+int video_opencontext(int width, int height)
 {
     hrc = driver_createglcontext();
     if (!hrc || !driver_makecurrent(hrc))
         error("no OpenGL context for the window");
-    video_setglstate(width, height);
-    video_initglew();
+    video_setglstate();
+    return video_initglew();
 }
 
 void video_closecontext()
@@ -215,101 +155,77 @@ void video_closecontext()
     driver_deletecontext(hrc);
 }
 
-void video_enter2d(int rebuild)
-{
-    if (rebuild) {
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1] + viewport[3], viewport[1], -1.0, 1.0);
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-}
+void video_setviewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 
-void video_leave2d()
+void video_setprojection(const float m[16])
 {
     glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    ZEB_Perspective(45.0f, (float)ZEB_FrameBuffer->width / (float)ZEB_FrameBuffer->height, 0.01f, 1000.0f);
+    glLoadMatrixf(m);
     glMatrixMode(GL_MODELVIEW);
 }
 
-void ZEB_Perspective(float fovy, float aspect, float znear, float zfar)
-{
-    double fh = tan((double)fovy * M_PI / 360.0) * znear;
-    double fw = fh * aspect;
-    glFrustum(-fw, fw, -fh, fh, znear, zfar);
-}
+void video_setmodelview(const float m[16]) { glLoadMatrixf(m); }
 
-void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery, float centerz)
+void video_capability(int bits, int on)
 {
-    double dx = (double)eyex - centerx, dy = (double)eyey - centery, dz = (double)eyez - centerz;
-    if (dx == 0.0 && dy == 0.0 && dz == 0.0)
-        return;
-    if (dx == 0.0 && dz == 0.0) {
-        glRotated(dy < 0.0 ? -90.0 : 90.0, 1.0, 0.0, 0.0);
-    } else {
-        double xz = dx != 0.0 ? hypot(dx, dz) : dz;
-        double length = dz == 0.0 ? hypot(dx, dy) : (dy != 0.0 ? hypot(dy, xz) : xz);
-        double pitch = asin(dy / length) * VIDEO_DEGREES;
-        double yaw = asin(dx / xz) * VIDEO_DEGREES;
-        glRotated(pitch, 1.0, 0.0, 0.0);
-        glRotated(dz < 0.0 ? yaw + 180.0 : 360.0 - yaw, 0.0, 1.0, 0.0);
+    static const int order[4] = {ZEB_RS_ALPHATEST, ZEB_RS_DEPTHTEST, ZEB_RS_BLEND, ZEB_RS_LIGHTING};
+    static const GLenum caps[4] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING};
+    for (int i = 0; i < 4; i++) {
+        if (!(bits & order[i]))
+            continue;
+        if (on)
+            glEnable(caps[i]);
+        else
+            glDisable(caps[i]);
     }
-    glTranslated(-(double)eyex, -(double)eyey, -(double)eyez);
 }
 
-// ---- public functions: render targets, present, shaders ----
-
-int video_maketarget(int i, int width, int height) { return video_makefbo(i, width, height); }
-
-void video_bindtarget(int i)
+void video_setblend(int mode)
 {
-    if (ZEB_framebuffers_enabled)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, ZEB_framebufferdata[i].fbo);
-    glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[i].colortexture);
-    glViewport(0, 0, ZEB_framebuffers[i].width, ZEB_framebuffers[i].height);
+    if (mode == 1)
+        glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
+    else if (mode == 2)
+        glBlendFunc(GL_SRC_COLOR, GL_ONE);
+    else if (mode == VIDEO_BLEND_OVER)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void video_bindtargetpicture(int i) { glBindTexture(GL_TEXTURE_2D, ZEB_framebufferdata[i].colortexture); }
+void video_setcolour(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 
-void video_present()
+// ---- public functions: render targets and the window ----
+
+int video_maketarget(int i, int width, int height, int *complete)
 {
-    video_bindwindowfbo();
-    if (!ZEB_framebuffers_enabled)
-        video_copybackbuffer();
-    s_framebufferdata *data = &ZEB_framebufferdata[ZEB_FrameBuffer->slot];
+    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    if (!video_maketextures(data, width, height))
+        return 0;
+    // Without the framebuffer-object entry points the target always takes the fallback.
+    *complete = glGenFramebuffersEXT ? video_makefbo(data) : 0;
+    return 1;
+}
+
+void video_bindframebuffer(int i)
+{
+    if (glBindFramebufferEXT)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, i < 0 ? 0 : ZEB_framebufferdata[i].fbo);
+}
+
+void video_copybackbuffer(int i)
+{
+    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    int width = ZEB_framebuffers[i].width, height = ZEB_framebuffers[i].height;
+    if (!data->pixels)
+        return;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
     glBindTexture(GL_TEXTURE_2D, data->colortexture);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    int width = ZEB_video.width, height = ZEB_video.height;
-    driver_getdrawablesize(&width, &height);
-    float rect[4];
-    video_presentrect(width, height, rect);
-    glViewport(0, 0, width, height);
-    ZEB_projectionmode = 1;
-    ZEB_Enable2D();
-    if (ZEB_shaders_enabled)
-        video_presentglsl(rect);
-    else
-        video_presentfixed(rect);
-    driver_swapwindow();
-
-    if (ZEB_framebuffers_enabled)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, data->fbo);
-    glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
 }
 
-void ZEB_SwapBuffers2()
-{
-    driver_swapwindow();
-    glViewport(0, 0, ZEB_FrameBuffer->width, ZEB_FrameBuffer->height);
-    video_bindwindowfbo();
-}
+void video_clearwindow() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+void video_swapwindow() { driver_swapwindow(); }
+
+// ---- public functions: GLSL programs ----
 
 void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
 {
@@ -342,25 +258,7 @@ void video_setuniform(unsigned int program, const char *name, float value)
         glUniform1f(location, value);
 }
 
-// ---- public functions: textures, render states, quads ----
-
-int ZEB_CreateTexture(s_bitmap bitmap)
-{
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    video_settexparams(GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bitmap.pixels);
-    return (int)texture;
-}
-
-void ZEB_UpdateTexture(s_bitmap bitmap)
-{
-    glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bitmap.pixels);
-}
+// ---- public functions: textures and quads ----
 
 int video_largesttexture()
 {
@@ -369,56 +267,52 @@ int video_largesttexture()
     return (int)largest;
 }
 
+int video_createtexture(int width, int height, const uint32_t *pixels, int edges)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    video_settexparams(GL_LINEAR);
+    if (edges)
+        video_clamptoedge();
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return (int)texture;
+}
+
 int video_uploadtexture(s_bitmap bitmap)
 {
     glGetError(); // an earlier call's error is not this upload's
-    ZEB_UpdateTexture(bitmap);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels);
     return glGetError() == GL_NO_ERROR;
 }
 
-void ZEB_DeleteTexture(s_bitmap bitmap)
+int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
-    GLuint texture = (GLuint)bitmap.texture;
-    glDeleteTextures(1, &texture);
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    const uint32_t *from = bitmap.pixels ? bitmap.pixels + (size_t)y * bitmap.width + x : nullptr;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap.width);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, from);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void video_deletetexture(int texture)
+{
+    GLuint name = (GLuint)texture;
+    glDeleteTextures(1, &name);
 }
 
 void video_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
 
-void ZEB_SetBlendMode(int mode)
+void video_drawquad(const s_quad &q)
 {
-    if (mode == 1)
-        glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
-    else if (mode == 2)
-        glBlendFunc(GL_SRC_COLOR, GL_ONE);
-}
-
-void video_capability(int bits, int on)
-{
-    static const int order[4] = {ZEB_RS_ALPHATEST, ZEB_RS_DEPTHTEST, ZEB_RS_BLEND, ZEB_RS_LIGHTING};
-    static const GLenum caps[4] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING};
-    for (int i = 0; i < 4; i++) {
-        if (!(bits & order[i]))
-            continue;
-        if (on)
-            glEnable(caps[i]);
-        else
-            glDisable(caps[i]);
-    }
-}
-
-void video_drawquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2)
-{
-    const float corners[12] = {x, y, 0.0f, x + w, y, 0.0f, x + w, y + h, 0.0f, x, y + h, 0.0f};
-    video_drawcorners(corners, tx1, ty1, tx2, ty2);
-}
-
-void video_drawrotatedquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
-                           float angle)
-{
-    float hw = w / 2.0f, hh = h / 2.0f;
-    const float corners[12] = {-hw, -hh, 0.0f, hw, -hh, 0.0f, hw, hh, 0.0f, -hw, hh, 0.0f};
-    glLoadIdentity();
-    glTranslatef(x + hw, y + hh, 0.0f);
-    glRotatef(angle, 0.0f, 0.0f, 1.0f);
-    video_drawcorners(corners, tx1, ty1, tx2, ty2);
+    const float *c = q.corners;
+    const float corners[12] = {c[0], c[1], 0.0f, c[2], c[3], 0.0f, c[4], c[5], 0.0f, c[6], c[7], 0.0f};
+    const float coords[8] = {q.tx1, q.ty1, q.tx2, q.ty1, q.tx2, q.ty2, q.tx1, q.ty2};
+    glVertexPointer(3, GL_FLOAT, 0, corners);
+    glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, VIDEO_QUADINDEX);
 }

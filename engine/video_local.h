@@ -1,49 +1,80 @@
-// video_local: what a video backend supplies to the portable video module (video.cpp). A backend is one
-// file defining these functions and ZEB_Perspective, ZEB_LookAt, ZEB_SwapBuffers2, ZEB_CreateTexture,
-// ZEB_UpdateTexture, ZEB_DeleteTexture and ZEB_SetBlendMode of video.h:
-//   video_gl.cpp    OpenGL 1.1 fixed function with GLEW's framebuffer objects and GLSL (target zeb_video_gl)
-//   video_null.cpp  no GL: textures are counters, quads are recorded (target zeb_video_null)
-// For a further renderer (WebGL, say), copy video_null.cpp and fill it in. video.cpp keeps the engine's
-// video state, the tables and their limits, the bind cache, the render-state bits and the counters, and
-// calls these only for what reaches the renderer. Game thread only.
+// video_local: the renderer seam of the video module. video.cpp (with video_matrix and video_tiles) keeps
+// everything a renderer does not need to know: the engine's video state, the tables and their limits, the
+// matrices, the 2D projection, the present's composition, the bind cache, the render-state bits, the quad
+// test, tiled textures and the counters. It asks the renderer only for the small calls below. A renderer
+// is one file defining them, linked in place of another:
+//   video_gl.cpp     OpenGL 1.1 fixed function with GLEW's framebuffer objects and GLSL (target zeb_video_gl)
+//   video_webgl.cpp  WebGL 2 through emscripten: one shader program does the fixed-function part
+//   video_null.cpp   nothing drawn: textures are numbers, quads are recorded (target zeb_video_null)
+// For a further renderer copy video_null.cpp and fill it in. A renderer calls nothing of video.cpp; the
+// data it shares with it are the records named here: hrc (the context it makes), ZEB_framebuffers[i] (read)
+// and ZEB_framebufferdata[i] (its objects, filled by video_maketarget) of the target it is given,
+// ZEB_shader[slot] (filled by video_buildshader) and ZEB_renderstate (read by the null renderer's records).
+// It may call the platform (driver_local.h) for the window, the context and the swap. Game thread only.
 #pragma once
 
 #include "bitmap.h"
 
-// Makes the window's context current (hrc) and sets the fixed-function state for a width x height window;
-// sets ZEB_shaders_enabled. Ends the process with "Error: no OpenGL context for the window" without one.
-void video_opencontext(int width, int height);
-void video_closecontext(); // releases hrc
-// The 2D projection: rebuild is 1 when the projection matrix must be built again.
-void video_enter2d(int rebuild);
-void video_leave2d(); // back to the 45 degree perspective of the current render target
+// The blend function of the present's fade and scanlines: (SRC_ALPHA, ONE_MINUS_SRC_ALPHA). Modes 1 and 2
+// are ZEB_SetBlendMode's.
+#define VIDEO_BLEND_OVER 3
 
-// Render target i of width x height: its colour and depth textures and framebuffer object; sets
-// ZEB_framebuffers_enabled. 0 when the renderer has no memory for the textures.
-int video_maketarget(int i, int width, int height);
-void video_bindtarget(int i);        // draws go to target i, its colour texture bound
-void video_bindtargetpicture(int i); // target i's colour texture bound for drawing
-// Stretches the current target over the window through the post-processing and swaps the window's
-// buffers; the current target is bound again afterwards. The window's size is the drawable size the
-// platform reports (ZEB_video's without one), and the picture covers video_presentrect of it.
-void video_present();
-// The rectangle of a width x height window the present covers, in window pixels from the top-left
-// corner: the whole window, or with ZEB_keepaspect the largest centred one of the current target's shape.
-void video_presentrect(int width, int height, float rect[4]);
+// One quad as it reaches the renderer, after the render-target test.
+struct s_quad {
+    float x, y, w, h;         // the rectangle in target pixels, before any turn
+    float tx1, ty1, tx2, ty2; // texture coordinates of its top-left and bottom-right corners
+    float angle;              // degrees clockwise about the rectangle's centre; 0 upright
+    int rotated;              // 1 when drawn through ZEB_DrawRotatedQuad
+    // What the renderer draws: the corners (x, y) clockwise from the top-left in model space, through the
+    // model-view matrix last given (the rectangle itself under the identity, or about the origin turned).
+    float corners[8];
+};
 
-// GLSL programs; called only while ZEB_shaders_enabled is 1.
+// ---- context, matrices and fixed state ----
+
+// Makes the window's context current for a width x height window with the engine's fixed state (2D
+// texturing, culling of back faces, depth function LEQUAL, alpha test GREATER 0, clear colour black, the
+// texture modulated by the colour); 1 when GLSL programs can be used. Ends the process with "Error: no
+// OpenGL context for the window" without a context.
+int video_opencontext(int width, int height);
+void video_closecontext();
+void video_setviewport(int x, int y, int width, int height);
+void video_setprojection(const float m[16]); // column-major (video_matrix.h)
+void video_setmodelview(const float m[16]);
+void video_capability(int bits, int on); // switches the ZEB_RS_ capabilities in bits, in the order 2, 1, 4, 8
+void video_setblend(int mode);           // 1, 2 as ZEB_SetBlendMode, VIDEO_BLEND_OVER; others change nothing
+void video_setcolour(float r, float g, float b, float a); // the colour textures are modulated by
+
+// ---- render targets and the window ----
+
+// Target i of width x height: fills ZEB_framebufferdata[i] with its colour texture, depth texture and
+// framebuffer object. 0 when the renderer has no memory for them; else 1, and *complete 1 when the
+// framebuffer object can be drawn into, 0 when drawing must go to the window's back buffer.
+int video_maketarget(int i, int width, int height, int *complete);
+void video_bindframebuffer(int i); // draws go to target i's framebuffer object; -1: to the window's
+// The fallback: what was drawn into the window's back buffer over target i's size becomes its colour texture.
+void video_copybackbuffer(int i);
+void video_clearwindow(); // the window's colour and depth buffers to black
+void video_swapwindow();  // shows the window's back buffer
+
+// ---- GLSL programs: called only while ZEB_shaders_enabled is 1 ----
+
 void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource);
 void video_deleteshader(int slot);
-void video_useprogram(unsigned int program); // 0: fixed function
+void video_useprogram(unsigned int program); // 0: the fixed-function path
 void video_setuniform(unsigned int program, const char *name, float value);
 
-void video_bindtexture(int texture);
+// ---- textures and quads ----
+
 int video_largesttexture(); // the widest and tallest texture the renderer takes, in pixels
-// Loads the bitmap's pixels into its texture as ZEB_UpdateTexture does; 0 when the renderer refused them.
+// A new width x height texture (minified linearly, magnified to the nearest texel) from pixels, or
+// undefined contents for null pixels; edges 1 clamps its coordinates to the edge texels (a tile), 0 leaves
+// the renderer's default. Returns its name.
+int video_createtexture(int width, int height, const uint32_t *pixels, int edges);
+// Loads the bitmap's whole pixel buffer into its texture; 0 when the renderer refused it.
 int video_uploadtexture(s_bitmap bitmap);
-void video_capability(int bits, int on); // switches the ZEB_RS_ capabilities in bits
-// A quad with the bound texture, the quad tests already passed: upright at (x, y), or turned by angle
-// degrees about its centre.
-void video_drawquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2);
-void video_drawrotatedquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
-                           float angle);
+// Loads the w x h block at (x, y) of the bitmap's pixels into texture (a w x h tile); 0 when refused.
+int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h);
+void video_deletetexture(int texture);
+void video_bindtexture(int texture);
+void video_drawquad(const s_quad &quad); // with the bound texture

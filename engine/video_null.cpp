@@ -1,9 +1,13 @@
-// video_null: the video backend without OpenGL (video_local.h), for headless tests and tools. Nothing is
-// drawn: textures are counters and every quad that reaches the renderer is recorded with the texture
-// bound, its place, its texture edges, its angle and the render-state bits (video_null.h). Game thread only.
+// video_null: the renderer without a GPU (video_local.h), for headless tests and tools, and the template a
+// new renderer copies: every renderer call is here. Nothing is drawn: textures are numbers, GLSL programs
+// are accepted and do nothing (program 0), and every quad that reaches the renderer is recorded with the
+// texture bound, its place, its texture edges, its angle, the render-state bits and where it went
+// (video_null.h). A real renderer makes its context and fixed state in video_opencontext, loads the
+// matrices it is given, and draws each quad's corners through them. Game thread only.
 #include "video_null.h"
 
-#include "driver_local.h"
+#include <cstring>
+
 #include "video.h"
 #include "video_local.h"
 
@@ -16,8 +20,10 @@ int zeb_nulluploads = 0;
 int zeb_nullpresents = 0;
 int zeb_nullrefuseuploads = 0;
 int zeb_nullrefusetargets = 0;
+int zeb_nulllargesttexture = ZEB_NULLMAXTEXTURE;
 
 static int null_boundtexture = 0;
+static int null_target = -1; // the render target drawn into; -1: the window
 
 // ---- internal functions ----
 
@@ -28,49 +34,45 @@ static void null_record(const s_nullquad &quad)
     zeb_numnullquads++;
 }
 
-// ---- public functions: context and projections ----
+// ---- public functions: context, matrices and fixed state ----
 
-void video_opencontext(int width, int height) { ZEB_shaders_enabled = 0; }
+int video_opencontext(int width, int height) { return 1; }
 
 void video_closecontext() {}
 
-void video_enter2d(int rebuild) {}
+void video_setviewport(int x, int y, int width, int height) {}
 
-void video_leave2d() {}
+void video_setprojection(const float m[16]) {}
 
-void ZEB_Perspective(float fovy, float aspect, float znear, float zfar) {}
+void video_setmodelview(const float m[16]) {}
 
-void ZEB_LookAt(float eyex, float eyey, float eyez, float centerx, float centery, float centerz) {}
+void video_capability(int bits, int on) {}
 
-// ---- public functions: render targets, present, shaders ----
+void video_setblend(int mode) {}
 
-int video_maketarget(int i, int width, int height)
+void video_setcolour(float r, float g, float b, float a) {}
+
+// ---- public functions: render targets and the window ----
+
+int video_maketarget(int i, int width, int height, int *complete)
 {
     if (zeb_nullrefusetargets)
         return 0;
     ZEB_framebufferdata[i].colortexture = (uint32_t)++zeb_nulltextures;
     ZEB_framebufferdata[i].depthtexture = (uint32_t)++zeb_nulltextures;
-    ZEB_framebuffers_enabled = 1;
+    *complete = 1;
     return 1;
 }
 
-void video_bindtarget(int i) { null_boundtexture = (int)ZEB_framebufferdata[i].colortexture; }
+void video_bindframebuffer(int i) { null_target = i; }
 
-void video_bindtargetpicture(int i) { null_boundtexture = (int)ZEB_framebufferdata[i].colortexture; }
+void video_copybackbuffer(int i) {}
 
-void video_present()
-{
-    int picture = (int)ZEB_framebufferdata[ZEB_FrameBuffer->slot].colortexture;
-    int width = ZEB_video.width, height = ZEB_video.height;
-    driver_getdrawablesize(&width, &height);
-    float rect[4];
-    video_presentrect(width, height, rect);
-    null_record(
-        {picture, rect[0], rect[1], rect[2], rect[3], 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0, ZEB_renderstate, -1});
-    zeb_nullpresents++;
-}
+void video_clearwindow() {}
 
-void ZEB_SwapBuffers2() {}
+void video_swapwindow() { zeb_nullpresents++; }
+
+// ---- public functions: GLSL programs ----
 
 void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource) {}
 
@@ -80,44 +82,43 @@ void video_useprogram(unsigned int program) {}
 
 void video_setuniform(unsigned int program, const char *name, float value) {}
 
-// ---- public functions: textures, render states, quads ----
+// ---- public functions: textures and quads ----
 
-int ZEB_CreateTexture(s_bitmap bitmap)
+int video_largesttexture() { return zeb_nulllargesttexture; }
+
+int video_createtexture(int width, int height, const uint32_t *pixels, int edges)
 {
-    if (bitmap.pixels)
+    if (pixels)
         zeb_nulluploads++;
-    return ++zeb_nulltextures;
+    null_boundtexture = ++zeb_nulltextures;
+    return null_boundtexture;
 }
-
-void ZEB_UpdateTexture(s_bitmap bitmap) { zeb_nulluploads++; }
-
-int video_largesttexture() { return ZEB_NULLMAXTEXTURE; }
 
 int video_uploadtexture(s_bitmap bitmap)
 {
-    ZEB_UpdateTexture(bitmap);
+    zeb_nulluploads++;
+    null_boundtexture = bitmap.texture;
     return !zeb_nullrefuseuploads;
 }
 
-void ZEB_DeleteTexture(s_bitmap bitmap) {}
+int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+{
+    zeb_nulluploads++;
+    null_boundtexture = texture;
+    return !zeb_nullrefuseuploads;
+}
+
+void video_deletetexture(int texture) {}
 
 void video_bindtexture(int texture) { null_boundtexture = texture; }
 
-void ZEB_SetBlendMode(int mode) {}
-
-void video_capability(int bits, int on) {}
-
-void video_drawquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2)
+void video_drawquad(const s_quad &q)
 {
-    null_record(
-        {null_boundtexture, x, y, w, h, tx1, ty1, tx2, ty2, 0.0f, 0, ZEB_renderstate, ZEB_FrameBuffer->slot});
-}
-
-void video_drawrotatedquad(float x, float y, float w, float h, float tx1, float ty1, float tx2, float ty2,
-                           float angle)
-{
-    null_record({null_boundtexture, x, y, w, h, tx1, ty1, tx2, ty2, angle, 1, ZEB_renderstate,
-                 ZEB_FrameBuffer->slot});
+    s_nullquad quad = {
+        null_boundtexture, q.x,         q.y, q.w, q.h, q.tx1, q.ty1, q.tx2, q.ty2, q.angle, q.rotated,
+        ZEB_renderstate,   null_target, {}};
+    memcpy(quad.corners, q.corners, sizeof quad.corners);
+    null_record(quad);
 }
 
 // ---- public functions: test controls ----

@@ -274,8 +274,8 @@ TEST(LookAt, PutsTheEyeAtItsDistanceInFrontOfTheCamera)
                  {{0.0f, 5.0f, 0.0f}}, {{0.0f, -5.0f, 0.0f}}, {{3.0f, 0.0f, 4.0f}}};
     for (auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.eye[0] << "," << c.eye[1] << "," << c.eye[2]);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        // The engine's model-view starts from the identity; GL is handed what the engine computes.
+        ZEB_Enable2D();
         ZEB_LookAt(c.eye[0], c.eye[1], c.eye[2], 0.0f, 0.0f, 0.0f);
         float m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -284,7 +284,7 @@ TEST(LookAt, PutsTheEyeAtItsDistanceInFrontOfTheCamera)
         EXPECT_NEAR(m[13], 0.0f, 1e-4);
         EXPECT_NEAR(m[14], -5.0f, 1e-4);
     }
-    glLoadIdentity();
+    ZEB_Enable2D();
     ZEB_LookAt(1.0f, 2.0f, 3.0f, 1.0f, 2.0f, 3.0f); // no direction: nothing happens
     float m[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);

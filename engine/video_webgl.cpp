@@ -1,0 +1,430 @@
+// video_webgl: the WebGL 2 renderer of the video module (video_local.h), through emscripten's GL. One
+// shader program does what the desktop's fixed-function path does: the corners through the projection and
+// model-view matrices, the texture modulated by the colour, and the alpha test (a fragment whose alpha is
+// not above 0 is discarded while ZEB_RS_ALPHATEST is on). A quad's four corners go through one vertex
+// buffer with a fixed index buffer; render targets are framebuffer objects with a colour and a depth
+// texture. A program built through ZEB_InitShader is GLSL ES 3.00 and receives the corners as the attribute
+// "zeb_position" (vec3), the texture coordinates as "zeb_coord" (vec2) and the matrices as the uniforms
+// "zeb_projection" and "zeb_modelview" (mat4), beside the present's four float uniforms. Lighting has no
+// effect (the engine draws no lit geometry). Depends on the platform backend (driver_local.h) for the
+// canvas's context and the swap. Game thread only: the context is current there.
+#include <GLES3/gl3.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "coredebug.h"
+#include "driver_local.h"
+#include "video.h"
+#include "video_local.h"
+
+// ---- constants ----
+
+static const int WEBGL_LOGLENGTH = 512;
+static const GLuint WEBGL_POSITION = 0; // attribute locations of every program
+static const GLuint WEBGL_COORD = 1;
+static const unsigned char WEBGL_QUADINDEX[6] = {0, 3, 2, 0, 2, 1};
+
+static const char WEBGL_VERTEX[] =
+    "#version 300 es\n"
+    "uniform mat4 zeb_projection;\n"
+    "uniform mat4 zeb_modelview;\n"
+    "in vec3 zeb_position;\n"
+    "in vec2 zeb_coord;\n"
+    "out vec2 coord;\n"
+    "void main() {\n"
+    "    coord = zeb_coord;\n"
+    "    gl_Position = zeb_projection * (zeb_modelview * vec4(zeb_position, 1.0));\n"
+    "}\n";
+static const char WEBGL_FRAGMENT[] = "#version 300 es\n"
+                                     "precision highp float;\n"
+                                     "uniform sampler2D picture;\n"
+                                     "uniform vec4 colour;\n"
+                                     "uniform int alphatest;\n"
+                                     "in vec2 coord;\n"
+                                     "out vec4 fragment;\n"
+                                     "void main() {\n"
+                                     "    vec4 c = texture(picture, coord) * colour;\n"
+                                     "    if (alphatest != 0 && c.a <= 0.0)\n"
+                                     "        discard;\n"
+                                     "    fragment = c;\n"
+                                     "}\n";
+
+// ---- types ----
+
+// The engine's own program and where its uniforms are.
+struct s_webglprogram {
+    GLuint program;
+    GLint projection, modelview, colour, alphatest;
+};
+
+// ---- module state ----
+
+static s_webglprogram webgl_fixed;
+static GLuint webgl_user = 0; // the program of ZEB_BindShader; 0: the engine's own
+static GLuint webgl_vertices = 0, webgl_indices = 0, webgl_layout = 0;
+static float webgl_projection[16], webgl_modelview[16];
+static float webgl_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+static int webgl_alphatest = 0;
+static int webgl_stale = 1; // 1 when the engine's program has not been given the state above yet
+
+// ---- internal functions ----
+
+static void webgl_reportshader(GLuint shader, const char *label)
+{
+    char log[WEBGL_LOGLENGTH];
+    GLsizei length = 0;
+    glGetShaderInfoLog(shader, WEBGL_LOGLENGTH, &length, log);
+    if (length > 0)
+        _dbg_printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
+}
+
+static void webgl_reportprogram(GLuint program)
+{
+    char log[WEBGL_LOGLENGTH];
+    GLsizei length = 0;
+    glGetProgramInfoLog(program, WEBGL_LOGLENGTH, &length, log);
+    if (length > 0)
+        _dbg_printf("Program %u,link error: %s\n", program, log);
+    GLint valid = 0;
+    glValidateProgram(program);
+    glGetProgramiv(program, GL_VALIDATE_STATUS, &valid);
+    if (!valid)
+        _dbg_printf("Error validating shader %u\n", program);
+}
+
+static GLuint webgl_compile(GLenum type, const char *source, const char *label)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    webgl_reportshader(shader, label);
+    return shader;
+}
+
+// Links a program of the two shaders with the corners and coordinates at their fixed locations.
+static GLuint webgl_link(GLuint vertexshader, GLuint fragmentshader)
+{
+    GLuint program = glCreateProgram();
+    glAttachShader(program, fragmentshader);
+    glAttachShader(program, vertexshader);
+    glBindAttribLocation(program, WEBGL_POSITION, "zeb_position");
+    glBindAttribLocation(program, WEBGL_COORD, "zeb_coord");
+    glLinkProgram(program);
+    return program;
+}
+
+static void webgl_makeprogram()
+{
+    GLuint vertex = webgl_compile(GL_VERTEX_SHADER, WEBGL_VERTEX, "vertexshader");
+    GLuint fragment = webgl_compile(GL_FRAGMENT_SHADER, WEBGL_FRAGMENT, "fragmentshader");
+    GLuint program = webgl_link(vertex, fragment);
+    webgl_reportprogram(program);
+    webgl_fixed = {program, glGetUniformLocation(program, "zeb_projection"),
+                   glGetUniformLocation(program, "zeb_modelview"), glGetUniformLocation(program, "colour"),
+                   glGetUniformLocation(program, "alphatest")};
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "picture"), 0);
+}
+
+// One quad's four corners (x, y, z, s, t) in a buffer rewritten for every quad, the two triangles fixed.
+static void webgl_makebuffers()
+{
+    glGenVertexArrays(1, &webgl_layout);
+    glBindVertexArray(webgl_layout);
+    glGenBuffers(1, &webgl_vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, webgl_vertices);
+    glBufferData(GL_ARRAY_BUFFER, 20 * sizeof(float), nullptr, GL_DYNAMIC_DRAW);
+    glGenBuffers(1, &webgl_indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, webgl_indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof WEBGL_QUADINDEX, WEBGL_QUADINDEX, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(WEBGL_POSITION);
+    glVertexAttribPointer(WEBGL_POSITION, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), (void *)0);
+    glEnableVertexAttribArray(WEBGL_COORD);
+    glVertexAttribPointer(WEBGL_COORD, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), (void *)(3 * sizeof(float)));
+}
+
+static void webgl_setstate()
+{
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// The program a quad is drawn with, given the matrices, the colour and the alpha test.
+static void webgl_useprogram()
+{
+    if (webgl_user) {
+        glUseProgram(webgl_user);
+        GLint projection = glGetUniformLocation(webgl_user, "zeb_projection");
+        GLint modelview = glGetUniformLocation(webgl_user, "zeb_modelview");
+        if (projection >= 0)
+            glUniformMatrix4fv(projection, 1, GL_FALSE, webgl_projection);
+        if (modelview >= 0)
+            glUniformMatrix4fv(modelview, 1, GL_FALSE, webgl_modelview);
+        webgl_stale = 1;
+        return;
+    }
+    if (!webgl_stale)
+        return;
+    glUseProgram(webgl_fixed.program);
+    glUniformMatrix4fv(webgl_fixed.projection, 1, GL_FALSE, webgl_projection);
+    glUniformMatrix4fv(webgl_fixed.modelview, 1, GL_FALSE, webgl_modelview);
+    glUniform4fv(webgl_fixed.colour, 1, webgl_colour);
+    glUniform1i(webgl_fixed.alphatest, webgl_alphatest);
+    webgl_stale = 0;
+}
+
+// A uniform of the engine's program changed: given at once while it is current, else on its next use.
+static void webgl_changed(void (*give)())
+{
+    if (webgl_user || webgl_stale)
+        webgl_stale = 1;
+    else
+        give();
+}
+
+static void webgl_giveprojection()
+{
+    glUniformMatrix4fv(webgl_fixed.projection, 1, GL_FALSE, webgl_projection);
+}
+
+static void webgl_givemodelview() { glUniformMatrix4fv(webgl_fixed.modelview, 1, GL_FALSE, webgl_modelview); }
+
+static void webgl_givecolour() { glUniform4fv(webgl_fixed.colour, 1, webgl_colour); }
+
+static void webgl_givealphatest() { glUniform1i(webgl_fixed.alphatest, webgl_alphatest); }
+
+static void webgl_settexparams(GLint minfilter, int edges)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minfilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    if (edges) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+}
+
+// ---- public functions: context, matrices and fixed state ----
+
+int video_opencontext(int width, int height)
+{
+    hrc = driver_createglcontext();
+    if (!hrc || !driver_makecurrent(hrc))
+        error("no OpenGL context for the window");
+    webgl_setstate();
+    webgl_makeprogram();
+    webgl_makebuffers();
+    _dbg_printf("\nReady for GLSL\n");
+    return 1;
+}
+
+void video_closecontext()
+{
+    driver_makecurrent(nullptr);
+    driver_deletecontext(hrc);
+}
+
+void video_setviewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+
+void video_setprojection(const float m[16])
+{
+    memcpy(webgl_projection, m, sizeof webgl_projection);
+    webgl_changed(webgl_giveprojection);
+}
+
+void video_setmodelview(const float m[16])
+{
+    if (memcmp(webgl_modelview, m, sizeof webgl_modelview) == 0)
+        return;
+    memcpy(webgl_modelview, m, sizeof webgl_modelview);
+    webgl_changed(webgl_givemodelview);
+}
+
+void video_capability(int bits, int on)
+{
+    if (bits & ZEB_RS_ALPHATEST) {
+        webgl_alphatest = on;
+        webgl_changed(webgl_givealphatest);
+    }
+    if (bits & ZEB_RS_DEPTHTEST) {
+        if (on)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+    }
+    if (bits & ZEB_RS_BLEND) {
+        if (on)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+    }
+}
+
+void video_setblend(int mode)
+{
+    if (mode == 1)
+        glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
+    else if (mode == 2)
+        glBlendFunc(GL_SRC_COLOR, GL_ONE);
+    else if (mode == VIDEO_BLEND_OVER)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void video_setcolour(float r, float g, float b, float a)
+{
+    const float colour[4] = {r, g, b, a};
+    memcpy(webgl_colour, colour, sizeof webgl_colour);
+    webgl_changed(webgl_givecolour);
+}
+
+// ---- public functions: render targets and the window ----
+
+int video_maketarget(int i, int width, int height, int *complete)
+{
+    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    glGetError(); // an earlier call's error is not this target's
+    glGenTextures(1, &data->colortexture);
+    glBindTexture(GL_TEXTURE_2D, data->colortexture);
+    webgl_settexparams(GL_NEAREST, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenTextures(1, &data->depthtexture);
+    glBindTexture(GL_TEXTURE_2D, data->depthtexture);
+    webgl_settexparams(GL_NEAREST, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL,
+                 GL_UNSIGNED_INT_24_8, nullptr);
+    if (glGetError() == GL_OUT_OF_MEMORY)
+        return 0;
+
+    glGenFramebuffers(1, &data->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, data->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, data->colortexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, data->depthtexture, 0);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    *complete = status == GL_FRAMEBUFFER_COMPLETE;
+    if (!*complete)
+        _dbg_printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
+    return 1;
+}
+
+void video_bindframebuffer(int i)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, i < 0 ? 0 : ZEB_framebufferdata[i].fbo);
+}
+
+void video_copybackbuffer(int i)
+{
+    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    int width = ZEB_framebuffers[i].width, height = ZEB_framebuffers[i].height;
+    if (!data->pixels)
+        return;
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
+    glBindTexture(GL_TEXTURE_2D, data->colortexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
+}
+
+void video_clearwindow() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+void video_swapwindow() { driver_swapwindow(); }
+
+// ---- public functions: GLSL programs ----
+
+void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
+{
+    s_shader *shader = &ZEB_shader[slot];
+    shader->vertexshader = webgl_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
+    shader->fragmentshader = webgl_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
+    shader->program = webgl_link(shader->vertexshader, shader->fragmentshader);
+    webgl_reportprogram(shader->program);
+}
+
+void video_deleteshader(int slot)
+{
+    s_shader *shader = &ZEB_shader[slot];
+    glDetachShader(shader->program, shader->fragmentshader);
+    glDetachShader(shader->program, shader->vertexshader);
+    glDeleteShader(shader->fragmentshader);
+    glDeleteShader(shader->vertexshader);
+    glDeleteProgram(shader->program);
+    if (webgl_user == shader->program)
+        webgl_user = 0;
+}
+
+void video_useprogram(unsigned int program)
+{
+    webgl_user = program;
+    if (program) {
+        glUseProgram(program);
+        webgl_stale = 1;
+    }
+}
+
+void video_setuniform(unsigned int program, const char *name, float value)
+{
+    GLint location = glGetUniformLocation(program, name);
+    if (location >= 0)
+        glUniform1f(location, value);
+}
+
+// ---- public functions: textures and quads ----
+
+int video_largesttexture()
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return (int)largest;
+}
+
+int video_createtexture(int width, int height, const uint32_t *pixels, int edges)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    webgl_settexparams(GL_LINEAR, edges);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return (int)texture;
+}
+
+int video_uploadtexture(s_bitmap bitmap)
+{
+    glGetError(); // an earlier call's error is not this upload's
+    glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 bitmap.pixels);
+    return glGetError() == GL_NO_ERROR;
+}
+
+int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+{
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    const uint32_t *from = bitmap.pixels ? bitmap.pixels + (size_t)y * bitmap.width + x : nullptr;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap.width);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, from);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void video_deletetexture(int texture)
+{
+    GLuint name = (GLuint)texture;
+    glDeleteTextures(1, &name);
+}
+
+void video_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
+
+void video_drawquad(const s_quad &q)
+{
+    const float *c = q.corners;
+    const float vertices[20] = {c[0], c[1], 0.0f, q.tx1, q.ty1, c[2], c[3], 0.0f, q.tx2, q.ty1,
+                                c[4], c[5], 0.0f, q.tx2, q.ty2, c[6], c[7], 0.0f, q.tx1, q.ty2};
+    webgl_useprogram();
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof vertices, vertices);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, (void *)0);
+}
