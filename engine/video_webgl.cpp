@@ -1,12 +1,13 @@
 // video_webgl: the WebGL 2 renderer of the video module (video_local.h), through emscripten's GL. One
 // shader program does what the desktop's fixed-function path does: the corners through the projection and
-// model-view matrices, the texture modulated by the colour, and the alpha test (a fragment whose alpha is
-// not above 0 is discarded while ZEB_RS_ALPHATEST is on). A quad's four corners go through one vertex
-// buffer with a fixed index buffer; render targets are framebuffer objects with a colour and a depth
-// texture. A program built through ZEB_InitShader is GLSL ES 3.00 and receives the corners as the attribute
-// "zeb_position" (vec3), the texture coordinates as "zeb_coord" (vec2) and the matrices as the uniforms
-// "zeb_projection" and "zeb_modelview" (mat4), beside the present's four float uniforms. Lighting has no
-// effect (the engine draws no lit geometry). Depends on the platform backend (driver_local.h) for the
+// model-view matrices, the texture modulated by the colour, the alpha test (a fragment whose alpha is not
+// above 0 is discarded while ZEB_RS_ALPHATEST is on), and the choice between the nearest texel and the
+// texture's minification filter made from the quad's exact texels per pixel. A quad's four corners go through
+// one vertex buffer with a fixed index buffer; render targets are framebuffer objects with a colour and a
+// depth texture. A program built through ZEB_InitShader is GLSL ES 3.00 and receives the corners as the
+// attribute "zeb_position" (vec3), the texture coordinates as "zeb_coord" (vec2) and the matrices as the
+// uniforms "zeb_projection" and "zeb_modelview" (mat4), beside the present's four float uniforms. Lighting
+// has no effect (the engine draws no lit geometry). Depends on the platform backend (driver_local.h) for the
 // canvas's context and the swap. Game thread only: the context is current there.
 #include <GLES3/gl3.h>
 
@@ -37,26 +38,36 @@ static const char WEBGL_VERTEX[] =
     "    coord = zeb_coord;\n"
     "    gl_Position = zeb_projection * (zeb_modelview * vec4(zeb_position, 1.0));\n"
     "}\n";
-static const char WEBGL_FRAGMENT[] = "#version 300 es\n"
-                                     "precision highp float;\n"
-                                     "uniform sampler2D picture;\n"
-                                     "uniform vec4 colour;\n"
-                                     "uniform int alphatest;\n"
-                                     "in vec2 coord;\n"
-                                     "out vec4 fragment;\n"
-                                     "void main() {\n"
-                                     "    vec4 c = texture(picture, coord) * colour;\n"
-                                     "    if (alphatest != 0 && c.a <= 0.0)\n"
-                                     "        discard;\n"
-                                     "    fragment = c;\n"
-                                     "}\n";
+static const char WEBGL_FRAGMENT[] =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "uniform sampler2D picture;\n"
+    "uniform vec4 colour;\n"
+    "uniform int alphatest;\n"
+    "uniform vec4 texelstep;\n"
+    "in vec2 coord;\n"
+    "out vec4 fragment;\n"
+    "vec4 sampled() {\n"
+    "    vec2 size = vec2(textureSize(picture, 0));\n"
+    "    float rho = max(length(texelstep.xy * size), length(texelstep.zw * size));\n"
+    "    if (rho <= 0.0 || rho > 1.0)\n"
+    "        return texture(picture, coord);\n"
+    "    ivec2 last = ivec2(size) - 1;\n"
+    "    return texelFetch(picture, clamp(ivec2(floor(coord * size)), ivec2(0), last), 0);\n"
+    "}\n"
+    "void main() {\n"
+    "    vec4 c = sampled() * colour;\n"
+    "    if (alphatest != 0 && c.a <= 0.0)\n"
+    "        discard;\n"
+    "    fragment = c;\n"
+    "}\n";
 
 // ---- types ----
 
 // The engine's own program and where its uniforms are.
 struct s_webglprogram {
     GLuint program;
-    GLint projection, modelview, colour, alphatest;
+    GLint projection, modelview, colour, alphatest, texelstep;
 };
 
 // ---- module state ----
@@ -65,6 +76,8 @@ static s_webglprogram webgl_fixed;
 static GLuint webgl_user = 0; // the program of ZEB_BindShader; 0: the engine's own
 static GLuint webgl_vertices = 0, webgl_indices = 0, webgl_layout = 0;
 static float webgl_projection[16], webgl_modelview[16];
+static int webgl_viewport[4];
+static float webgl_texelstep[4]; // the last quad's texture steps per window pixel (see webgl_steps)
 static float webgl_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 static int webgl_alphatest = 0;
 static int webgl_stale = 1; // 1 when the engine's program has not been given the state above yet
@@ -121,9 +134,12 @@ static void webgl_makeprogram()
     GLuint fragment = webgl_compile(GL_FRAGMENT_SHADER, WEBGL_FRAGMENT, "fragmentshader");
     GLuint program = webgl_link(vertex, fragment);
     webgl_reportprogram(program);
-    webgl_fixed = {program, glGetUniformLocation(program, "zeb_projection"),
-                   glGetUniformLocation(program, "zeb_modelview"), glGetUniformLocation(program, "colour"),
-                   glGetUniformLocation(program, "alphatest")};
+    webgl_fixed = {program,
+                   glGetUniformLocation(program, "zeb_projection"),
+                   glGetUniformLocation(program, "zeb_modelview"),
+                   glGetUniformLocation(program, "colour"),
+                   glGetUniformLocation(program, "alphatest"),
+                   glGetUniformLocation(program, "texelstep")};
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "picture"), 0);
 }
@@ -177,6 +193,7 @@ static void webgl_useprogram()
     glUniformMatrix4fv(webgl_fixed.modelview, 1, GL_FALSE, webgl_modelview);
     glUniform4fv(webgl_fixed.colour, 1, webgl_colour);
     glUniform1i(webgl_fixed.alphatest, webgl_alphatest);
+    glUniform4fv(webgl_fixed.texelstep, 1, webgl_texelstep);
     webgl_stale = 0;
 }
 
@@ -199,6 +216,37 @@ static void webgl_givemodelview() { glUniformMatrix4fv(webgl_fixed.modelview, 1,
 static void webgl_givecolour() { glUniform4fv(webgl_fixed.colour, 1, webgl_colour); }
 
 static void webgl_givealphatest() { glUniform1i(webgl_fixed.alphatest, webgl_alphatest); }
+
+// The change of the texture coordinates (u, v) per window pixel along x and y, (du/dx, dv/dx, du/dy, dv/dy),
+// from the quad's corners through the matrices and the viewport: what a texture lookup's derivatives are,
+// without their rounding. The program chooses the magnification (nearest texel) from them as OpenGL's level
+// of detail does (at most one texel per pixel); rounded derivatives would turn a picture drawn at one texel
+// a pixel into a blend of neighbours wherever they fall just over it. All 0 where the projection is not
+// affine or the quad has no area: the sampler then chooses.
+static void webgl_steps(const s_quad &q, float steps[4])
+{
+    const float *p = webgl_projection, *m = webgl_modelview, *c = q.corners;
+    for (int i = 0; i < 4; i++)
+        steps[i] = 0.0f;
+    if (p[3] != 0.0f || p[7] != 0.0f || p[11] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f)
+        return;
+    // Window pixels per model unit: viewport x projection x model-view, upper-left 2 x 2 of each.
+    float sx = (float)webgl_viewport[2] / 2.0f, sy = (float)webgl_viewport[3] / 2.0f;
+    float k[4] = {sx * (p[0] * m[0] + p[4] * m[1]), sy * (p[1] * m[0] + p[5] * m[1]),
+                  sx * (p[0] * m[4] + p[4] * m[5]), sy * (p[1] * m[4] + p[5] * m[5])};
+    // The top edge (u from tx1 to tx2) and the left edge (v from ty1 to ty2) on the window.
+    float ax = c[2] - c[0], ay = c[3] - c[1], bx = c[6] - c[0], by = c[7] - c[1];
+    float e11 = k[0] * ax + k[2] * ay, e21 = k[1] * ax + k[3] * ay;
+    float e12 = k[0] * bx + k[2] * by, e22 = k[1] * bx + k[3] * by;
+    float det = e11 * e22 - e12 * e21;
+    if (det == 0.0f)
+        return;
+    float du = q.tx2 - q.tx1, dv = q.ty2 - q.ty1;
+    steps[0] = du * e22 / det;
+    steps[1] = -dv * e21 / det;
+    steps[2] = -du * e12 / det;
+    steps[3] = dv * e11 / det;
+}
 
 static void webgl_settexparams(GLint minfilter, int edges)
 {
@@ -230,7 +278,12 @@ void video_closecontext()
     driver_deletecontext(hrc);
 }
 
-void video_setviewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+void video_setviewport(int x, int y, int width, int height)
+{
+    const int viewport[4] = {x, y, width, height};
+    memcpy(webgl_viewport, viewport, sizeof webgl_viewport);
+    glViewport(x, y, width, height);
+}
 
 void video_setprojection(const float m[16])
 {
@@ -424,6 +477,11 @@ void video_drawquad(const s_quad &q)
     const float *c = q.corners;
     const float vertices[20] = {c[0], c[1], 0.0f, q.tx1, q.ty1, c[2], c[3], 0.0f, q.tx2, q.ty1,
                                 c[4], c[5], 0.0f, q.tx2, q.ty2, c[6], c[7], 0.0f, q.tx1, q.ty2};
+    float steps[4];
+    webgl_steps(q, steps);
+    if (!webgl_user && !webgl_stale && memcmp(steps, webgl_texelstep, sizeof steps) != 0)
+        glUniform4fv(webgl_fixed.texelstep, 1, steps);
+    memcpy(webgl_texelstep, steps, sizeof steps);
     webgl_useprogram();
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof vertices, vertices);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, (void *)0);
