@@ -74,7 +74,6 @@ static BOOL WINAPI shell_consoleevent(DWORD event)
     if (shell_quithook)
         shell_quithook();
     driver_exit(128 + signal);
-    return TRUE;
 }
 
 static void shell_mousewheel(WPARAM wparam) { input_mousewheel((short)HIWORD(wparam)); }
@@ -108,6 +107,12 @@ static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM
         SetCursor(nullptr);
         return 1;
     case SHELL_REQUEST: ((void (*)(void *))wparam)((void *)lparam); return 0;
+    // Alt and F10 open no window menu, and Alt with a key (Alt+Enter switches the screen) does not beep.
+    case WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == SC_KEYMENU)
+            return 0;
+        break;
+    case WM_SYSCHAR: return 0;
     default:
         if (shell_mousebutton(message))
             return 0;

@@ -1,9 +1,9 @@
 // joystick_win32: the Win32 backend's joysticks and gamepad, raw device state only; controllers.cpp maps it.
 // Joysticks are the multimedia joystick service's devices 0 ... 3 (joyGetPos for presence, joyGetDevCapsA
 // for the button count, joyGetPosEx for the state). The gamepad is the first connected XInput controller,
-// from the system's XInput library loaded on first use (the program starts without it); while none is
-// connected the four slots are looked at again at most once a second, as the query of an empty slot is
-// slow. Its coming and going prints one line each. Game thread only.
+// from the XInput library of the system's folder, loaded on first use (the program starts without it);
+// while none is connected the four slots are looked at again at most once a second, as the query of an
+// empty slot is slow. Its coming and going prints one line each. Game thread only.
 #define NOMINMAX
 #include <windows.h>
 
@@ -65,7 +65,8 @@ static s_xinputgetstate joystick_xinput()
         return joystick_getstate;
     joystick_triedxinput = 1;
     for (const char *name : JOYSTICK_XINPUTS) {
-        HMODULE library = LoadLibraryA(name);
+        // From the system's folder only: never a library of that name beside the program.
+        HMODULE library = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (library) {
             joystick_getstate = (s_xinputgetstate)(void *)GetProcAddress(library, "XInputGetState");
             if (joystick_getstate)

@@ -183,6 +183,27 @@ static void savefile_mutexname(const char *folder, char *name, int size)
     snprintf(name, (size_t)size, "Local\\kazpi-save-%016llx", (unsigned long long)h);
 }
 
+// What path names, links followed: SAVEFILE_FILE, SAVEFILE_FOLDER or SAVEFILE_OTHER; -1 when it cannot be
+// looked at (the error code with GetLastError).
+static int savefile_kind(const char *path)
+{
+    HANDLE file =
+        CreateFileA(path, 0, SAVEFILE_SHAREALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    BY_HANDLE_FILE_INFORMATION info;
+    int known = GetFileInformationByHandle(file, &info);
+    int disk = GetFileType(file) == FILE_TYPE_DISK;
+    DWORD code = GetLastError();
+    CloseHandle(file);
+    SetLastError(code);
+    if (!known)
+        return -1;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return SAVEFILE_FOLDER;
+    return disk ? SAVEFILE_FILE : SAVEFILE_OTHER;
+}
+
 // Takes the held folder's mutex when free; 1 when this copy holds it.
 static int savefile_trylock()
 {
@@ -343,35 +364,51 @@ const char *savefile_listfolder(const char *path, void (*take)(const char *name,
     HANDLE find = FindFirstFileA(pattern, &entry);
     if (find == INVALID_HANDLE_VALUE)
         return savefile_reason(GetLastError());
+    DWORD code = 0;
     do {
         if (entry.cFileName[0] == '.')
             continue;
-        int kind = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? SAVEFILE_FOLDER : SAVEFILE_FILE;
+        char entrypath[SAVEFILE_TEMPMAX]; // a longer path cannot be looked at
+        int fits =
+            snprintf(entrypath, sizeof entrypath, "%s/%s", path, entry.cFileName) < (int)sizeof entrypath;
+        int kind = fits ? savefile_kind(entrypath) : -1;
+        if (kind < 0) {
+            code = fits ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
+            break;
+        }
         take(entry.cFileName, kind, user);
     } while (FindNextFileA(find, &entry));
-    DWORD code = GetLastError();
+    if (!code && GetLastError() != ERROR_NO_MORE_FILES)
+        code = GetLastError();
     FindClose(find);
-    return code == ERROR_NO_MORE_FILES ? nullptr : savefile_reason(code);
+    return code ? savefile_reason(code) : nullptr;
 }
 
+// The folder takes new files when one can be made there: a file of its own, removed as it is closed.
 const char *savefile_canwrite(const char *path)
 {
-    DWORD attributes = savefile_attributes(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    char probe[SAVEFILE_TEMPMAX];
+    if (snprintf(probe, sizeof probe, "%s/.kazpi-write-%08x", path, savefile_tempsuffix()) >=
+        (int)sizeof probe)
+        return savefile_reason(ERROR_FILENAME_EXCED_RANGE);
+    HANDLE file = CreateFileA(probe, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return savefile_reason(GetLastError());
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return savefile_reason(ERROR_DIRECTORY);
-    return (attributes & FILE_ATTRIBUTE_READONLY) ? savefile_reason(ERROR_ACCESS_DENIED) : nullptr;
+    CloseHandle(file);
+    return nullptr;
 }
 
 const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
 {
+    if (size > 0x7fffffff)
+        return savefile_reason(ERROR_FILE_TOO_LARGE);
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(path))
         file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return savefile_reason(GetLastError());
-    DWORD code = size > 0x7fffffff ? ERROR_FILE_TOO_LARGE : savefile_writefile(file, bytes, (int)size);
+    DWORD code = savefile_writefile(file, bytes, (int)size);
     if (!code)
         return nullptr;
     DeleteFileA(path);

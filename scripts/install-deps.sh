@@ -7,12 +7,13 @@ packages=(
     libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev libxtst-dev libxfixes-dev libxdamage-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
+    chromium python3-websocket
     xvfb xauth xdotool x11-apps x11-utils imagemagick
     sox libstb-dev
     fonts-dejavu-core libfreetype-dev zlib1g-dev
     desktop-file-utils appstream dpkg-dev file man-db lintian
     emscripten node-acorn binaryen
-    g++-mingw-w64-x86-64 wine64
+    g++-mingw-w64-x86-64 wine64 googletest zip unzip
 )
 
 missing=()

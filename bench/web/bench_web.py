@@ -1,0 +1,101 @@
+"""bench_web: the web build's figures in headless Chromium on SwiftShader.
+
+Per viewport (960 × 600 and 1920 × 1200): page load to the first frame shown, game passes per second and
+frames shown per second on the title and in the city (START NEW GAME), and the memory in the city (the
+JavaScript heap from Performance.getMetrics, the wasm memory's size). Before them, the sizes of the files
+the page downloads, raw and gzip-compressed. Figures are printed, never judged.
+
+Usage: bench_web.py [<web build dir> [<seconds per figure>]]   (defaults: build-web, 10)
+"""
+
+import gzip
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
+import devtools  # noqa: E402
+
+VIEWPORTS = ((960, 600), (1920, 1200))
+INTRO_PASSES = 150  # the logo's slide ends after 100 passes; the title menu stands from then on
+
+# The page's counters and its clock, read in one evaluation.
+COUNTERS = "[window.kazpi.passes, window.kazpi.frames, performance.now()]"
+# The wasm memory's size in bytes, wherever the build keeps it.
+WASM_MEMORY = """(typeof wasmMemory !== 'undefined' ? wasmMemory.buffer.byteLength
+  : typeof HEAPU8 !== 'undefined' ? HEAPU8.length
+  : (typeof Module !== 'undefined' && Module.HEAPU8) ? Module.HEAPU8.length : -1)"""
+
+
+def sizes(folder):
+    print("%-24s %12s %12s" % ("file", "bytes", "gzip -6"))
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path) or not name.endswith((".html", ".js", ".wasm", ".data")):
+            continue
+        with open(path, "rb") as f:
+            raw = f.read()
+        print("%-24s %12d %12d" % (name, len(raw), len(gzip.compress(raw, 6))))
+
+
+def rates(page, seconds):
+    """Passes and frames per second over seconds of the page's own clock."""
+    p0, f0, t0 = page.evaluate(COUNTERS)
+    page.pump(seconds)
+    p1, f1, t1 = page.evaluate(COUNTERS)
+    span = (t1 - t0) / 1000.0
+    return (p1 - p0) / span, (f1 - f0) / span
+
+
+def measure(browser, address, width, height, seconds):
+    page = browser.page()
+    page.open(address, width, height)
+    page.wait(lambda: (page.hooks() or {}).get("state") == "running", "the game to run", 180)
+    page.evaluate("document.querySelector('canvas').focus()")
+    page.wait(lambda: page.hook("passes") >= INTRO_PASSES, "the title menu", 120)
+    first = page.hook("firstFrameMs")
+    title = rates(page, seconds)
+    page.press("Enter")
+    start = page.hook("passes")
+    page.wait(lambda: page.hook("passes") >= start + 60, "the city", 120)
+    city = rates(page, seconds)
+    metrics = page.metrics()
+    wasm = page.evaluate(WASM_MEMORY)
+    if page.problems:
+        print("page problems: " + " | ".join(page.problems))
+    page.close()
+    print("%4d x %-4d  first frame %7.0f ms  title %5.1f passes/s %5.1f frames/s  city %5.1f passes/s "
+          "%5.1f frames/s  JS heap %6.1f MB used of %6.1f MB  wasm memory %6.1f MB"
+          % (width, height, first, title[0], title[1], city[0], city[1], metrics.get("JSHeapUsedSize", 0) / 1e6,
+             metrics.get("JSHeapTotalSize", 0) / 1e6, wasm / 1e6))
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    if devtools.chromium_missing():
+        print("bench_web: chromium is not installed (scripts/install-deps.sh installs it)")
+        return 1
+    name = next((n for n in ("index.html", "kazpi.html") if os.path.exists(os.path.join(folder, n))), None)
+    if name is None:
+        print("bench_web: no page in %s (make web builds it)" % folder)
+        return 1
+    sizes(folder)
+    server, base = devtools.serve(folder)
+    try:
+        for width, height in VIEWPORTS:
+            browser = devtools.Browser()
+            try:
+                measure(browser, base + name, width, height, seconds)
+            finally:
+                browser.close()
+    finally:
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    started = time.monotonic()
+    status = main()
+    print("bench_web: %.0f s" % (time.monotonic() - started))
+    sys.exit(status)
