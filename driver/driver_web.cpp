@@ -102,9 +102,12 @@ EM_JS(void, web_yield, (double ms, int toframe), {
             wakeUp();
         }
         if (ms <= 0) {
-            var channel = new MessageChannel();
-            channel.port1.onmessage = wake;
-            channel.port2.postMessage(0);
+            if (!Module.webChannel) {
+                Module.webChannel = new MessageChannel();
+                Module.webChannel.port1.onmessage = function() { Module.webWake(); };
+            }
+            Module.webWake = wake;
+            Module.webChannel.port2.postMessage(0);
             return;
         }
         if (toframe)
