@@ -12,7 +12,7 @@ SAN_ENV := ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:allocator_may_return_nul
 PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 
 .PHONY: deps build res run install uninstall package check test test-release test-asan test-fuzz fuzz soak bench \
-        bench-compare bench-web format format-check clean replays web serve-web windows
+        bench-compare bench-web format format-check clean replays web serve-web windows test-windows
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,7 +36,8 @@ run: deps
 	@bash scripts/run-game.sh build $(JOBS) $(ARGS)
 
 # The game and the engine under PREFIX (GNU install dirs); uninstall removes what the last install listed in
-# build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/.
+# build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/, and
+# the Windows zip in build-windows/.
 PREFIX ?= /usr/local
 
 install: res
@@ -45,18 +46,23 @@ install: res
 uninstall:
 	@bash scripts/uninstall.sh build/install_manifest.txt
 
-package: res
+package: res windows
 	cd build && cpack
+	@bash scripts/windows-zip.sh build-windows build-windows
 
 # Before every commit: the layout check, the release build and the tests labelled headless or gl.
 check: format-check res
 	$(XRUN) ctest --preset check -j$(JOBS)
 
-test: test-release test-asan test-fuzz
+test: test-release test-asan test-fuzz test-windows
 
 # The release suite covers the web build too, so the page is built first.
 test-release: res web
 	$(XRUN) ctest --preset release -j$(JOBS)
+
+# The Windows build's tests under wine, in a wine prefix made afresh in build-windows/ (tests/windows/).
+test-windows: windows
+	ctest --test-dir build-windows -j$(JOBS) --output-on-failure
 
 # The sanitizer options of SAN_ENV come with the test preset.
 test-asan: res

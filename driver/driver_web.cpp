@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "controllers_local.h"
+#include "coredebug.h"
 #include "driver_local.h"
 #include "input_local.h"
 
@@ -27,6 +29,11 @@ static const unsigned int WEB_MAXPERIODMS = 1000;
 // The swap gives the thread back until this long before the next tick at the latest, so the tick's own
 // wait takes it from there.
 static const double WEB_SWAPMARGINMS = 2.0;
+// Browser frame intervals that make the swap wait for each frame (for at most WEB_FRAMEWAITMS), and that
+// give the tick back: about 33 and 48 frames per second.
+static const double WEB_LOCKFRAMEMS = 30.0;
+static const double WEB_TICKFRAMEMS = 21.0;
+static const double WEB_FRAMEWAITMS = 100.0;
 
 // One physical key of the page (KeyboardEvent.code) and the virtual-key codes it holds down.
 struct s_webkey {
@@ -71,6 +78,8 @@ static double web_latems = 0.0;
 // The last tick the wait ended on and the tick period it saw, for the swap's wait.
 static unsigned int web_lasttick = 0;
 static unsigned int web_period = 15;
+static int web_framelocked = 0; // 1 while the swap waits for each of the browser's frames
+static char web_padname[64];    // the gamepad in use, "" for none
 
 // ---- internal functions: the page ----
 
@@ -102,6 +111,24 @@ EM_JS(void, web_yield, (double ms, int toframe), {
             frame = requestAnimationFrame(wake);
         timer = setTimeout(wake, ms);
     });
+});
+
+// The browser's frame interval in milliseconds: a running mean over its animation frames, or the time since
+// the last one when that is longer (a frame loop of the driver's own keeps them).
+EM_JS(double, web_frameinterval, (void), {
+    if (!Module.webFrameLoop) {
+        Module.webFrameLoop = function(time)
+        {
+            var now = performance.now();
+            Module.webFrameMs += 0.1 * (now - Module.webLastFrame - Module.webFrameMs);
+            Module.webLastFrame = now;
+            requestAnimationFrame(Module.webFrameLoop);
+        };
+        Module.webFrameMs = 16.7;
+        Module.webLastFrame = performance.now();
+        requestAnimationFrame(Module.webFrameLoop);
+    }
+    return Math.max(Module.webFrameMs, performance.now() - Module.webLastFrame);
 });
 
 // The page's counters and its end state (web/shell.html).
@@ -256,6 +283,20 @@ static void web_readpad(const EmscriptenGamepadEvent &pad, s_padstate *state)
             state->buttons |= 1u << i;
 }
 
+// The first connected gamepad of the standard mapping into pad; 0 when there is none.
+static int web_findpad(EmscriptenGamepadEvent *pad)
+{
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
+        return 0;
+    int count = emscripten_get_num_gamepads();
+    for (int i = 0; i < count; i++) {
+        if (emscripten_get_gamepad_status(i, pad) == EMSCRIPTEN_RESULT_SUCCESS && pad->connected &&
+            strcmp(pad->mapping, "standard") == 0)
+            return 1;
+    }
+    return 0;
+}
+
 // ---- internal functions: the page has one thread ----
 
 // A thread the engine starts runs its work at once on the calling thread, and joining it returns at once;
@@ -352,13 +393,18 @@ void driver_deletecontext(void *context)
 }
 
 // The browser shows the canvas once the page's thread is back with it: the swap hands it back until the next
-// animation frame, but never past the next tick, so the game keeps its own pace and the page shows the
-// latest picture.
+// animation frame, but never past the next tick, so the game keeps its own pace whatever the display's
+// rate and the page shows the latest picture. A browser that shows fewer frames than the game makes
+// pictures (a slow renderer) falls behind with them and soon shows almost none: while its frames come
+// slower than WEB_LOCKFRAMEMS, the swap waits for each frame, and the game slows down with the renderer as
+// on a slow desktop; frames faster than WEB_TICKFRAMEMS give the tick back.
 void driver_swapwindow()
 {
     web_countswap();
+    double frame = web_frameinterval();
+    web_framelocked = web_pagevisible && frame > (web_framelocked ? WEB_TICKFRAMEMS : WEB_LOCKFRAMEMS);
     double untiltick = (double)(web_lasttick + web_period) - (emscripten_get_now() - web_start);
-    web_yield(untiltick - WEB_SWAPMARGINMS - web_latems, 1);
+    web_yield(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
 }
 
 void ZEB_SetTitle(const char *text) { web_settitle(text); }
@@ -438,17 +484,14 @@ int driver_joystickstate(int joy, s_joystate *state) { return 0; }
 
 int driver_padstate(s_padstate *state)
 {
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS)
-        return 0;
-    int count = emscripten_get_num_gamepads();
-    for (int i = 0; i < count; i++) {
-        EmscriptenGamepadEvent pad;
-        if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected)
-            continue;
-        if (strcmp(pad.mapping, "standard") != 0)
-            continue;
+    EmscriptenGamepadEvent pad;
+    int found = web_findpad(&pad);
+    if (found && strcmp(pad.id, web_padname) != 0)
+        _dbg_printf("gamepad connected: %s\n", pad.id);
+    if (!found && web_padname[0])
+        _dbg_printf("gamepad disconnected: %s\n", web_padname);
+    snprintf(web_padname, sizeof web_padname, "%s", found ? pad.id : "");
+    if (found)
         web_readpad(pad, state);
-        return 1;
-    }
-    return 0;
+    return found;
 }

@@ -74,7 +74,6 @@ static BOOL WINAPI shell_consoleevent(DWORD event)
     if (shell_quithook)
         shell_quithook();
     driver_exit(128 + signal);
-    return TRUE;
 }
 
 static void shell_mousewheel(WPARAM wparam) { input_mousewheel((short)HIWORD(wparam)); }

@@ -24,6 +24,7 @@ int zeb_nulllargesttexture = ZEB_NULLMAXTEXTURE;
 
 static int null_boundtexture = 0;
 static int null_target = -1; // the render target drawn into; -1: the window
+static float null_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---- internal functions ----
 
@@ -50,7 +51,11 @@ void video_capability(int bits, int on) {}
 
 void video_setblend(int mode) {}
 
-void video_setcolour(float r, float g, float b, float a) {}
+void video_setcolour(float r, float g, float b, float a)
+{
+    const float colour[4] = {r, g, b, a};
+    memcpy(null_colour, colour, sizeof null_colour);
+}
 
 // ---- public functions: render targets and the window ----
 
@@ -116,8 +121,9 @@ void video_drawquad(const s_quad &q)
 {
     s_nullquad quad = {
         null_boundtexture, q.x,         q.y, q.w, q.h, q.tx1, q.ty1, q.tx2, q.ty2, q.angle, q.rotated,
-        ZEB_renderstate,   null_target, {}};
+        ZEB_renderstate,   null_target, {},  {}};
     memcpy(quad.corners, q.corners, sizeof quad.corners);
+    memcpy(quad.colour, null_colour, sizeof quad.colour);
     null_record(quad);
 }
 

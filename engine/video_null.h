@@ -16,6 +16,7 @@ struct s_nullquad {
     int renderstate;          // ZEB_RS_ bits at the time
     int target;               // index of the current render target; -1 for the window (a present)
     float corners[8];         // the corners drawn, clockwise from the top-left, before the model-view
+    float colour[4];          // the colour the texture is modulated by (r, g, b, a)
 };
 
 extern s_nullquad zeb_nullquads[ZEB_NULLMAXQUADS];

@@ -240,6 +240,13 @@ int options_parseconfig(const char *text, size_t size, const char *source, s_opt
 
 int options_configpath(char *path, size_t size)
 {
+#if defined(_WIN32)
+    // Windows keeps a program's settings in the user's application-data folder, beside the saved game.
+    const char *appdata = getenv("APPDATA");
+    if (!appdata || !appdata[0])
+        return 0;
+    int length = snprintf(path, size, "%s/kazpi/kazpi.conf", appdata);
+#else
     const char *config = getenv("XDG_CONFIG_HOME");
     const char *home = getenv("HOME");
     int length;
@@ -250,6 +257,7 @@ int options_configpath(char *path, size_t size)
         length = snprintf(path, size, "%s/.config/kazpi/kazpi.conf", home);
     else
         return 0;
+#endif
     return length > 0 && (size_t)length < size;
 }
 
@@ -281,10 +289,14 @@ void options_printusage(FILE *out)
     }
     fprintf(out, "  %-20s %s\n", "--record FILE", "play, and write the play to FILE when it ends");
     fprintf(out, "  %-20s %s\n", "--replay FILE", "play FILE back in the window; keys are not read");
+#if defined(_WIN32)
+    fprintf(out, "\nThe settings file %%APPDATA%%\\kazpi\\kazpi.conf may hold\n");
+#else
     fprintf(out,
-            "\nThe settings file $XDG_CONFIG_HOME/kazpi/kazpi.conf (~/.config/kazpi/kazpi.conf) may hold\n"
-            "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
-            "options win over it.\n");
+            "\nThe settings file $XDG_CONFIG_HOME/kazpi/kazpi.conf (~/.config/kazpi/kazpi.conf) may hold\n");
+#endif
+    fprintf(out, "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
+                 "options win over it.\n");
 }
 
 void options_printversion(FILE *out) { fprintf(out, "kazpi %s\n", KAZPI_VERSION); }

@@ -29,8 +29,9 @@ int options_parseargs(int argc, const char *const *argv, s_options *options, cha
 // "name = value", blank lines and lines starting with "#" skipped. A bad line is named in one line on
 // standard output, with source and its line number, and skipped. Returns the number of bad lines.
 int options_parseconfig(const char *text, size_t size, const char *source, s_options *options);
-// The settings file's path into path: $XDG_CONFIG_HOME/kazpi/kazpi.conf, else ~/.config/kazpi/kazpi.conf.
-// 0 when neither variable is set or the path does not fit size bytes.
+// The settings file's path into path: $XDG_CONFIG_HOME/kazpi/kazpi.conf, else ~/.config/kazpi/kazpi.conf
+// (on Windows %APPDATA%/kazpi/kazpi.conf). 0 when no such variable is set or the path does not fit size
+// bytes.
 int options_configpath(char *path, size_t size);
 // Reads the settings file at path into options; a missing file is no error and changes nothing. Returns 0
 // when the file exists but cannot be read, with one line saying so; else 1.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the engine's layering: the portable libraries and the null backends hold no SDL, OpenGL or X11
-# symbol, and no source outside the platform backends includes an SDL, OpenGL or X11 header (the video
-# module's OpenGL backend excepted). Usage: check-layering.sh <build directory>
+# symbol, and no source outside the platform backends includes a platform header: SDL, OpenGL, OpenGL ES,
+# X11, emscripten's, or Win32's (windows.h, mmsystem.h, xinput.h, shlobj.h, io.h). Usage: check-layering.sh
+# <build directory>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: check-layering.sh <build directory>}
@@ -18,11 +19,17 @@ for lib in "${portable[@]}"; do
     fi
 done
 
-# The files allowed to include platform headers.
-allowed='^(driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|win32)\.cpp|engine/video_win32\.h)$'
+# The files allowed to include platform headers: the backends of each platform (SDL and OpenGL on Linux;
+# HTML5, WebGL 2 and Web Audio in the browser; Win32, WGL and wave-out on Windows), the Win32 directory
+# listing, and the game's platform files of the save.
+backends='driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp'
+backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)\.cpp|engine/video_win32\.h'
+backends+='|corefile/corefile-dir_win32\.cpp|game/savefile_[a-z0-9]+\.cpp'
+allowed="^($backends)\$"
+platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
 for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
-    if grep -qE '^\s*#\s*include\s*[<"](SDL|GL/|X11/)' "$f" && ! [[ "$f" =~ $allowed ]]; then
+    if grep -qiE "$platform" "$f" && ! [[ "$f" =~ $allowed ]]; then
         echo "$f: includes a platform header"
         status=1
     fi
@@ -37,5 +44,5 @@ for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
     fi
 done
 
-[ $status -eq 0 ] && echo "layering: portable libraries and sources are free of SDL, OpenGL and X11"
+[ $status -eq 0 ] && echo "layering: portable libraries and sources are free of platform code"
 exit $status

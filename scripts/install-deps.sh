@@ -13,7 +13,7 @@ packages=(
     fonts-dejavu-core libfreetype-dev zlib1g-dev
     desktop-file-utils appstream dpkg-dev file man-db lintian
     emscripten node-acorn binaryen
-    g++-mingw-w64-x86-64 wine64
+    g++-mingw-w64-x86-64 wine64 googletest zip unzip
 )
 
 missing=()

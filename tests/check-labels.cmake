@@ -1,6 +1,6 @@
 # Fails when a test of the build has none of the labels by what it needs (tests/CMakeLists.txt names them)
 # or a label outside them. Usage: cmake -DCTEST=<ctest> -DBUILD=<build dir> -P check-labels.cmake
-set(known headless gl xserver dist web)
+set(known headless gl xserver dist web windows)
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1 OUTPUT_VARIABLE json
                 COMMAND_ERROR_IS_FATAL ANY)
 
@@ -54,6 +54,6 @@ foreach(index RANGE ${last})
 endforeach()
 if(bad)
     list(JOIN bad ", " bad)
-    message(FATAL_ERROR "tests without a label of headless, gl, xserver, dist, web, or with another: ${bad}")
+    message(FATAL_ERROR "tests without a label of headless, gl, xserver, dist, web, windows, or with another: ${bad}")
 endif()
 message(STATUS "${count} tests, each labelled by what it needs")

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,8 @@ class EndToEnd : public ::testing::Test {
         prepare();
         if (!HasFatalFailure())
             start();
+        if (!HasFatalFailure())
+            started();
     }
     // The source-tree layout: res/ linked into the working directory, the save and the output beside it.
     virtual void prepare()
@@ -101,6 +104,8 @@ class EndToEnd : public ::testing::Test {
     }
     // Extra set-up of the game's process, after fork.
     virtual void childenv() {}
+    // What the game needs once it runs, before the first key.
+    virtual void started() {}
     void TearDown() override
     {
         if (pid > 0) {
@@ -741,6 +746,123 @@ TEST_F(Installed, NewGameSaveAndExitFromAnUnrelatedDirectory)
     EXPECT_EQ(output.find("ALSA lib"), std::string::npos) << output;
     EXPECT_EQ(output.find("XDG_RUNTIME_DIR"), std::string::npos) << output;
     EXPECT_NE(output.find("Loading resource image: /"), std::string::npos) << output;
+}
+
+// The Windows build's kazpi.exe (KAZPI_WINDOWS_PROGRAM, its res\ beside it) under wine through the harness
+// KAZPI_WINE in the wine prefix KAZPI_WINE_PREFIX, started from an empty working directory: the save goes to
+// the prefix's application-data folder. Without a window manager nothing gives a window the input focus,
+// and GetAsyncKeyState sees keys only then: the game's window gets it once shown, as xdotool windowfocus
+// does.
+class Windows : public EndToEnd {
+  protected:
+    void prepare() override
+    {
+        const char *wine = getenv("KAZPI_WINE"), *prefix = getenv("KAZPI_WINE_PREFIX");
+        const char *exe = getenv("KAZPI_WINDOWS_PROGRAM");
+        ASSERT_TRUE(wine && prefix && exe)
+            << "KAZPI_WINE, KAZPI_WINE_PREFIX and KAZPI_WINDOWS_PROGRAM name them";
+        program = wine;
+        args = {prefix, exe};
+        std::string appdata = AppData(prefix);
+        ASSERT_FALSE(appdata.empty()) << "no user's AppData/Roaming in " << prefix;
+        savefile = appdata + "/kazpi/savedata.dat";
+        unlink(savefile.c_str());
+        outputfile = workdir + "/output.txt";
+    }
+    void started() override { ASSERT_TRUE(focus()) << "the game's window was not shown"; }
+    void TearDown() override
+    {
+        EndToEnd::TearDown();
+        unlink(savefile.c_str());
+    }
+    // The application-data folder of the prefix's user (drive_c/users/<user>/AppData/Roaming); empty when
+    // there is none.
+    static std::string AppData(const std::string &prefix)
+    {
+        std::string found;
+        std::string users = prefix + "/drive_c/users";
+        DIR *dir = opendir(users.c_str());
+        for (struct dirent *entry; dir && (entry = readdir(dir));) {
+            std::string roaming = users + "/" + entry->d_name + "/AppData/Roaming";
+            struct stat info;
+            if (entry->d_name[0] != '.' && strcmp(entry->d_name, "Public") != 0 &&
+                stat(roaming.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+                found = roaming;
+        }
+        if (dir)
+            closedir(dir);
+        return found;
+    }
+    static int IgnoreError(Display *, XErrorEvent *) { return 0; }
+    // The input focus on the game's window once it is shown, for at most 30 seconds; whether it has it.
+    bool focus()
+    {
+        XErrorHandler previous = XSetErrorHandler(IgnoreError); // the window may go while it is focused
+        bool focused = waitFor(
+            [&] {
+                Window window = gameWindow(display), now = 0;
+                int revert = 0;
+                if (window) {
+                    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+                    XSync(display, False);
+                    XGetInputFocus(display, &now, &revert);
+                }
+                return window && now == window;
+            },
+            30);
+        XSetErrorHandler(previous);
+        return focused;
+    }
+};
+
+// The play of the Linux game, then the save loaded back: LOAD GAME, cursor up drives (the city moves under
+// the car), and a save from the pause menu holds a later playtime.
+TEST_F(Windows, TitleGamePauseSaveEndScreenAndTheSaveLoadedBack)
+{
+    playSaveAndQuit();
+    const std::string first = readFile(savefile);
+    ASSERT_EQ(first.size(), 392u);
+    // The Linux game's lines, ended as on Linux; the resources named by the program's own folder.
+    const std::string firstOutput = gameOutput();
+    const std::string exe = getenv("KAZPI_WINDOWS_PROGRAM");
+    EXPECT_EQ(firstOutput.find("Loading resource image: Z:" + exe.substr(0, exe.rfind('/')) + "/res\n"), 0u)
+        << firstOutput;
+    EXPECT_NE(firstOutput.find("\nAUDIO: error opening audio buffer\n"), std::string::npos) << firstOutput;
+    EXPECT_EQ(firstOutput.find("ALSA lib"), std::string::npos) << firstOutput;
+    EXPECT_EQ(firstOutput.find('\r'), std::string::npos) << "no CR LF line ends";
+
+    start();
+    ASSERT_TRUE(focus());
+    ASSERT_TRUE(waitForTitle());
+    Screen title = grab();
+    ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
+    ASSERT_TRUE(pressUntil(
+        XK_Return,
+        [&] {
+            Screen s = grab();
+            return s.lit() > 0.5 && s.changed(title) > 0.5;
+        },
+        20))
+        << "the game did not load";
+    EXPECT_EQ(gameOutput().find("starting a new game"), std::string::npos) << gameOutput();
+    Screen still = grab();
+    EXPECT_TRUE(pressUntil(
+        XK_Up, [&] { return grab().changed(still) > 0.3; }, 10))
+        << "cursor up does not drive";
+    ASSERT_TRUE(openPause());
+    std::string after;
+    ASSERT_TRUE(saveFromPause([&] { return (after = readFile(savefile)) != first && after.size() == 392; }));
+    EXPECT_GT(playtimeOf(after), playtimeOf(first)) << "the save was not loaded";
+    // The car's place, the save's first two floats: the first play never drove, the second did.
+    float x0, y0, x1, y1;
+    memcpy(&x0, first.data(), 4);
+    memcpy(&y0, first.data() + 4, 4);
+    memcpy(&x1, after.data(), 4);
+    memcpy(&y1, after.data() + 4, 4);
+    EXPECT_GT(std::hypot(x1 - x0, y1 - y0), 20.0f) << "cursor up did not move the car";
+    printf("windows: saved at playtime %d at (%.0f, %.0f), loaded, driven and saved again at playtime %d at "
+           "(%.0f, %.0f)\n---- first play's output ----\n%s---- second play's output ----\n%s",
+           playtimeOf(first), x0, y0, playtimeOf(after), x1, y1, firstOutput.c_str(), gameOutput().c_str());
 }
 
 // ---- the game's sound through SDL's file-writing audio driver ----

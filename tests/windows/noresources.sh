@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# kazpi.exe with its resources in neither place under wine: a copy of the program in <dir>/bin started from
+# <dir>/elsewhere. It prints exactly the one line naming both places and ends with status 2 before any
+# window (DISPLAY is unset). Usage: noresources.sh <wine.sh> <prefix> <kazpi.exe> <dir>
+set -uo pipefail
+wine=$1 prefix=$2 game=$3 dir=$4
+rm -rf "$dir"
+mkdir -p "$dir/bin" "$dir/elsewhere"
+dir=$(cd "$dir" && pwd -P)
+cp "$game" "$dir/bin/kazpi.exe"
+cd "$dir/elsewhere"
+output=$(env -u DISPLAY "$wine" "$prefix" "$dir/bin/kazpi.exe" 2>&1)
+status=$?
+# The Linux root is wine's drive Z:; the game writes its paths with '/'.
+expected="kazpi: no game resources in Z:$dir/elsewhere/res or Z:$dir/bin/res;"
+expected+=" run \"make res\" in the source tree, or install the game"
+echo "status $status: $output"
+[ "$status" -eq 2 ] || { echo "noresources: status $status, not 2"; exit 1; }
+[ "$output" = "$expected" ] || { echo "noresources: expected: $expected"; exit 1; }
