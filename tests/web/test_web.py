@@ -9,7 +9,9 @@ same scene, taken here from the release build through XTEST. Any exception, cons
 page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
-Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder>]
+Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
+<scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
+is printed.
 Exits 77 (skipped) when chromium is missing.
 """
 
@@ -243,10 +245,11 @@ class Web:
         return self.page.evaluate(IDB_SAVE % ("null" if replace is None else list(replace)))
 
 
-def compare(name, web, desktop, folder):
+def compare(name, web, desktop, folder, asserted):
     share = devtools.differing_share(web, desktop)
-    print("%s: %.4f %% of pixels differ by more than 1 %% from the desktop" % (name, 100 * share))
-    if share > MOST_DIFFERING:
+    print("%s: %.4f %% of pixels differ by more than 1 %% from the desktop%s"
+          % (name, 100 * share, "" if asserted else " (not asserted)"))
+    if asserted and share > MOST_DIFFERING:
         raise devtools.Failure("%s: %.4f %% of pixels differ from the desktop (at most %.2f %%); pictures in %s"
                                % (name, 100 * share, 100 * MOST_DIFFERING, folder))
 
@@ -313,6 +316,7 @@ def page_address(webdir):
 def main():
     source, build, webdir = sys.argv[1:4]
     folder = sys.argv[4] if len(sys.argv) > 4 else os.getcwd()
+    asserted = (sys.argv[5] if len(sys.argv) > 5 else "title,map,city").split(",")
     if devtools.chromium_missing():
         print("test_web: skipped, chromium is not installed (scripts/install-deps.sh installs it)")
         return 77
@@ -329,7 +333,7 @@ def main():
     desktop = desktop_pictures(source, build, page_save)
     for scene in ("title", "map", "city"):
         desktop_png(desktop[scene], os.path.join(folder, "desktop-%s.png" % scene))
-        compare(scene, pictures[scene], desktop[scene], folder)
+        compare(scene, pictures[scene], desktop[scene], folder, scene in asserted)
     print("test_web: passed")
     return 0
 
