@@ -22,13 +22,13 @@
 static const char WEB_CANVAS[] = "#canvas";
 // A timer wakes this long before the millisecond the wait is for, and earlier by how late recent timers
 // came (at most WEB_MAXLATEMS); the clock is read for the rest.
-static const double WEB_WAKEMS = 1.0;
+static const double WEB_WAKEMS = 0.5;
 static const double WEB_MAXLATEMS = 4.0;
 static const double WEB_FORGET = 0.98;
 static const unsigned int WEB_MAXPERIODMS = 1000;
 // The swap gives the thread back until this long before the next tick at the latest, so the tick's own
 // wait takes it from there.
-static const double WEB_SWAPMARGINMS = 2.0;
+static const double WEB_SWAPMARGINMS = 1.0;
 // Browser frame intervals that make the swap wait for each frame (for at most WEB_FRAMEWAITMS), and that
 // give the tick back: about 33 and 48 frames per second.
 static const double WEB_LOCKFRAMEMS = 30.0;
@@ -102,9 +102,12 @@ EM_JS(void, web_yield, (double ms, int toframe), {
             wakeUp();
         }
         if (ms <= 0) {
-            var channel = new MessageChannel();
-            channel.port1.onmessage = wake;
-            channel.port2.postMessage(0);
+            if (!Module.webChannel) {
+                Module.webChannel = new MessageChannel();
+                Module.webChannel.port1.onmessage = function() { Module.webWake(); };
+            }
+            Module.webWake = wake;
+            Module.webChannel.port2.postMessage(0);
             return;
         }
         if (toframe)

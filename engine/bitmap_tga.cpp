@@ -30,7 +30,8 @@
 // ---- constants ----
 
 static const size_t TGA_HEADERSIZE = 18;
-static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
+// Huge pages are asked for on Linux only.
+[[maybe_unused]] static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 static const uintptr_t TGA_PAGE = 4096;
 static const size_t TGA_TOUCHBYTES = (size_t)8 << 20; // stores from here on are first written in parallel
 static const unsigned int TGA_TOUCHTHREADS = 8;

@@ -25,8 +25,11 @@ def main():
     port = int(sys.argv[2]) if len(sys.argv) > 2 else 8080
     handler = functools.partial(Handler, directory=folder)
     with http.server.ThreadingHTTPServer(("127.0.0.1", port), handler) as server:
-        print(f"KAZ PI: http://127.0.0.1:{server.server_address[1]}/kazpi.html", flush=True)
-        server.serve_forever()
+        print(f"KAZ PI: http://127.0.0.1:{server.server_address[1]}/kazpi.html (CTRL+C stops)", flush=True)
+        try:
+            server.serve_forever()
+        except KeyboardInterrupt:
+            pass
 
 
 if __name__ == "__main__":
