@@ -9,7 +9,9 @@ same scene, taken here from the release build through XTEST. Any exception, cons
 page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
-Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder>]
+Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
+<scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
+is printed.
 Exits 77 (skipped) when chromium is missing.
 """
 
@@ -32,6 +34,16 @@ MOST_DIFFERING = 0.003
 
 
 # ---- saved games ----
+
+HOSPITAL = (5888.0, 3350.0)  # where a new game puts the car
+
+
+def car_place(save):
+    return struct.unpack("<2f", bytes(save[:8]))
+
+
+def distance(a, b):
+    return ((a[0] - b[0]) ** 2 + (a[1] - b[1]) ** 2) ** 0.5
 
 
 def city_save():
@@ -209,6 +221,19 @@ class Web:
         self.passes_after(60)
         self.check()
 
+    def save_game(self, before, paused=False):
+        """ESC (unless paused), SAVE GAME and its ENTER; the stored record once it differs from before."""
+        keys = ("Right", "Right", "Enter", "Enter")
+        for key in keys if paused else ("Escape",) + keys:
+            self.page.press(key)
+        saved = self.page.wait(lambda: (lambda s: s and s["bytes"] != before and s)(self.stored_save()),
+                               "the saved game in IndexedDB", 30)
+        if len(saved["bytes"]) != 392 or self.page.hook("syncError"):
+            raise devtools.Failure("the page's save: %d bytes, sync error %r"
+                                   % (len(saved["bytes"]), self.page.hook("syncError")))
+        self.check()
+        return saved
+
     def end(self, what):
         """ENTER held until the page shows its end state."""
         self.page.key("Enter", True)
@@ -220,10 +245,11 @@ class Web:
         return self.page.evaluate(IDB_SAVE % ("null" if replace is None else list(replace)))
 
 
-def compare(name, web, desktop, folder):
+def compare(name, web, desktop, folder, asserted):
     share = devtools.differing_share(web, desktop)
-    print("%s: %.4f %% of pixels differ by more than 1 %% from the desktop" % (name, 100 * share))
-    if share > MOST_DIFFERING:
+    print("%s: %.4f %% of pixels differ by more than 1 %% from the desktop%s"
+          % (name, 100 * share, "" if asserted else " (not asserted)"))
+    if asserted and share > MOST_DIFFERING:
         raise devtools.Failure("%s: %.4f %% of pixels differ from the desktop (at most %.2f %%); pictures in %s"
                                % (name, 100 * share, 100 * MOST_DIFFERING, folder))
 
@@ -248,18 +274,21 @@ def play(web):
     page.key("Up", False)
     web.shot("drive")
     page.wait(lambda: page.hook("audioPulls") > pulls, "the audio pull count to advance", 30)
-    for key in ("Escape", "Right", "Right", "Enter", "Enter"):  # pause menu, SAVE GAME, its ENTER
-        page.press(key)
-    saved = page.wait(lambda: web.stored_save(), "the saved game in IndexedDB", 30)
-    if len(saved["bytes"]) != 392 or page.hook("syncError"):
-        raise devtools.Failure("the page's save: %d bytes, sync error %r"
-                               % (len(saved["bytes"]), page.hook("syncError")))
-    print("saved game in IndexedDB %s, store %s, key %s" % (saved["db"], saved["store"], saved["key"]))
+    saved = web.save_game(None)
+    first = car_place(saved["bytes"])
+    if distance(first, HOSPITAL) < 100:
+        raise devtools.Failure("the drive left the car at %r, near the start" % (first,))
+    print("saved game in IndexedDB %s, store %s, key %s: the car at %.0f, %.0f"
+          % (saved["db"], saved["store"], saved["key"], first[0], first[1]))
     web.start(load=False)
     web.into_city(1)  # LOAD GAME
     page.press("Escape")
     web.passes_after(20)
     pictures["map"] = web.shot("map")
+    # Saved again: a new game instead of the loaded one would have the car standing at the start.
+    again = car_place(web.save_game(saved["bytes"], paused=True)["bytes"])
+    if distance(again, first) >= distance(again, HOSPITAL):
+        raise devtools.Failure("LOAD GAME put the car at %r, nearer the start than the saved %r" % (again, first))
     web.stored_save(city_save())
     web.start(load=False)
     web.into_city(1)
@@ -287,6 +316,7 @@ def page_address(webdir):
 def main():
     source, build, webdir = sys.argv[1:4]
     folder = sys.argv[4] if len(sys.argv) > 4 else os.getcwd()
+    asserted = (sys.argv[5] if len(sys.argv) > 5 else "title,map,city").split(",")
     if devtools.chromium_missing():
         print("test_web: skipped, chromium is not installed (scripts/install-deps.sh installs it)")
         return 77
@@ -303,7 +333,7 @@ def main():
     desktop = desktop_pictures(source, build, page_save)
     for scene in ("title", "map", "city"):
         desktop_png(desktop[scene], os.path.join(folder, "desktop-%s.png" % scene))
-        compare(scene, pictures[scene], desktop[scene], folder)
+        compare(scene, pictures[scene], desktop[scene], folder, scene in asserted)
     print("test_web: passed")
     return 0
 
