@@ -60,9 +60,9 @@ static const int WEB_NAMEDKEYS = (int)(sizeof web_keys / sizeof web_keys[0]);
 // The named keys, then KeyA ... KeyZ, then Digit0 ... Digit9.
 static const int WEB_NUMKEYS = WEB_NAMEDKEYS + 26 + 10;
 
-// The game's own keys: the browser's default action is kept from them while the canvas has the focus. F11
-// stays the browser's full screen.
-static const int web_gamekeys[] = {8, 13, 16, 17, 18, 27, 32, 37, 38, 39, 40, '1', '2', 'C', 'X', 'Z'};
+// The game's own keys: the browser's default action is kept from them while the canvas has the focus. F11 is
+// the game's full-screen switch, which drives the page's.
+static const int web_gamekeys[] = {8, 13, 16, 17, 18, 27, 32, 37, 38, 39, 40, '1', '2', 'C', 'X', 'Z', 122};
 
 // ---- module state ----
 
@@ -80,6 +80,7 @@ static unsigned int web_lasttick = 0;
 static unsigned int web_period = 15;
 static int web_framelocked = 0; // 1 while the swap waits for each of the browser's frames
 static char web_padname[64];    // the gamepad in use, "" for none
+static int web_modeasked = 0;   // 1 once the game has asked for its window mode
 
 // ---- internal functions: the page ----
 
@@ -147,6 +148,15 @@ EM_JS(void, web_setstate, (const char *state), {
     if (window.kazpi)
         kazpi.setState(UTF8ToString(state));
 });
+// The full screen of the canvas's box on the page, on or off; a refusal leaves the page as it is.
+EM_JS(void, web_switchfullscreen, (void), {
+    var box = document.getElementById("canvas").parentElement;
+    if (document.fullscreenElement)
+        document.exitFullscreen().catch(function(e){});
+    else if (box.requestFullscreen)
+        box.requestFullscreen().catch(function(e){});
+});
+
 EM_JS(void, web_focuscanvas, (void), { document.getElementById("canvas").focus(); });
 EM_JS(void, web_settitle, (const char *text), { document.title = UTF8ToString(text); });
 
@@ -351,9 +361,17 @@ void driver_exit(int status)
 
 // ---- public functions: window, context, swap and clock ----
 
-// The page lays out the canvas (16:10 in the window, or the whole screen after its button): the picture
-// follows the canvas's box whatever size is asked.
-void driver_setwindowmode(int width, int height, int fullscreen) { web_fitcanvas(); }
+// The page lays out the canvas (16:10 in the window, or the whole screen): the picture follows the canvas's
+// box whatever size is asked. The mode asked at start stands as the page is; each later change is the
+// game's switch (F11, ALT+ENTER), which turns the page's full screen on or off, granted while the key's
+// press still counts as the player's gesture.
+void driver_setwindowmode(int width, int height, int fullscreen)
+{
+    if (web_modeasked)
+        web_switchfullscreen();
+    web_modeasked = 1;
+    web_fitcanvas();
+}
 
 void driver_showwindow() { web_focuscanvas(); }
 
