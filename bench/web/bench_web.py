@@ -1,8 +1,9 @@
 """bench_web: the web build's figures in headless Chromium on SwiftShader.
 
-Per viewport (960 × 600 and 1920 × 1200): page load to the first frame shown, game passes per second and
-frames shown per second on the title and in the city (START NEW GAME), and the memory in the city (the
-JavaScript heap from Performance.getMetrics, the wasm memory's size). Before them, the sizes of the files
+Per viewport (960 × 600 and 1920 × 1200): page load to the first frame shown, game passes per second,
+frames shown per second and the browser's animation frames per second on the title and in the city (START
+NEW GAME), and the memory in the city (the JavaScript heap from Performance.getMetrics, the wasm memory's
+size). Before them, the sizes of the files
 the page downloads, raw and gzip-compressed. Figures are printed, never judged.
 
 Usage: bench_web.py [<web build dir> [<seconds per figure>]]   (defaults: build-web, 10)
@@ -19,8 +20,11 @@ import devtools  # noqa: E402
 VIEWPORTS = ((960, 600), (1920, 1200))
 INTRO_PASSES = 150  # the logo's slide ends after 100 passes; the title menu stands from then on
 
-# The page's counters and its clock, read in one evaluation.
-COUNTERS = "[window.kazpi.passes, window.kazpi.frames, performance.now()]"
+# The page's counters, the browser's animation frames and the clock, read in one evaluation.
+COUNTERS = "[window.kazpi.passes, window.kazpi.frames, window.benchFrames, performance.now()]"
+# Counts the browser's animation frames, to tell a page that draws rarely from a browser that shows rarely.
+FRAME_COUNTER = """window.benchFrames = 0;
+(function tick() { window.benchFrames++; requestAnimationFrame(tick); })();"""
 # The wasm memory's size in bytes, wherever the build keeps it.
 WASM_MEMORY = """(typeof wasmMemory !== 'undefined' ? wasmMemory.buffer.byteLength
   : typeof HEAPU8 !== 'undefined' ? HEAPU8.length
@@ -39,12 +43,12 @@ def sizes(folder):
 
 
 def rates(page, seconds):
-    """Passes and frames per second over seconds of the page's own clock."""
-    p0, f0, t0 = page.evaluate(COUNTERS)
+    """Passes, frames shown and animation frames per second over seconds of the page's own clock."""
+    p0, f0, a0, t0 = page.evaluate(COUNTERS)
     page.pump(seconds)
-    p1, f1, t1 = page.evaluate(COUNTERS)
+    p1, f1, a1, t1 = page.evaluate(COUNTERS)
     span = (t1 - t0) / 1000.0
-    return (p1 - p0) / span, (f1 - f0) / span
+    return (p1 - p0) / span, (f1 - f0) / span, (a1 - a0) / span
 
 
 def measure(browser, address, width, height, seconds):
@@ -52,6 +56,7 @@ def measure(browser, address, width, height, seconds):
     page.open(address, width, height)
     page.wait(lambda: (page.hooks() or {}).get("state") == "running", "the game to run", 180)
     page.evaluate("document.querySelector('canvas').focus()")
+    page.evaluate(FRAME_COUNTER)
     page.wait(lambda: page.hook("passes") >= INTRO_PASSES, "the title menu", 120)
     first = page.hook("firstFrameMs")
     title = rates(page, seconds)
@@ -64,10 +69,12 @@ def measure(browser, address, width, height, seconds):
     if page.problems:
         print("page problems: " + " | ".join(page.problems))
     page.close()
-    print("%4d x %-4d  first frame %7.0f ms  title %5.1f passes/s %5.1f frames/s  city %5.1f passes/s "
-          "%5.1f frames/s  JS heap %6.1f MB used of %6.1f MB  wasm memory %6.1f MB"
-          % (width, height, first, title[0], title[1], city[0], city[1], metrics.get("JSHeapUsedSize", 0) / 1e6,
-             metrics.get("JSHeapTotalSize", 0) / 1e6, wasm / 1e6))
+    print("%4d x %-4d  first frame %6.0f ms" % (width, height, first))
+    for scene, (passes, frames, animation) in (("title", title), ("city", city)):
+        print("  %-5s %5.1f passes/s  %5.1f frames shown/s  %5.1f animation frames/s"
+              % (scene, passes, frames, animation))
+    print("  city memory: JS heap %.1f MB used of %.1f MB, wasm memory %.1f MB"
+          % (metrics.get("JSHeapUsedSize", 0) / 1e6, metrics.get("JSHeapTotalSize", 0) / 1e6, wasm / 1e6))
 
 
 def main():

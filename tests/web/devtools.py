@@ -258,9 +258,10 @@ class Browser:
         args = [CHROMIUM, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--autoplay-policy=no-user-gesture-required", "--remote-debugging-port=0",
                 "--user-data-dir=" + self.profile, "--no-first-run", "--no-default-browser-check",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding"]
-        if os.geteuid() == 0:
-            args.append("--no-sandbox")  # chromium refuses its sandbox to root
+                "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                # Chromium refuses its sandbox to root and needs user namespaces for it otherwise, which
+                # containers often lack; the browser only ever loads the test's own loopback pages.
+                "--no-sandbox"]
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         self.process = subprocess.Popen(args + ["about:blank"], stdout=self.log, stderr=subprocess.STDOUT)
         portfile = os.path.join(self.profile, "DevToolsActivePort")
