@@ -2,9 +2,10 @@
 
 The page is served from the loopback interface; keys go in through the DevTools protocol. The run: the
 title, START NEW GAME, a drive with the cursor held, SAVE GAME in the pause menu, a reload and LOAD GAME
-(the saved game must come back from IndexedDB), a city scene from a saved game of our own, the pause
-menu's EXIT to the end screen and its ENTER, and the title's EXIT GAME (each to the page's end state). The title, the pause menu's map over the
-page's own save and the city scene are compared at a 1:1 viewport with the desktop game's pictures of the
+(the saved game must come back from IndexedDB), a city scene from a saved game of our own, the pause menu
+opened by the canvas losing the focus, its EXIT to the end screen and that screen's ENTER, and the title's
+EXIT GAME (each to the page's end state). The title, the pause menu's map over the page's own save and the
+city scene are compared at a 1:1 viewport with the desktop game's pictures of the
 same scene, taken here from the release build through XTEST. Any exception, console error or abort in the
 page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
@@ -293,7 +294,11 @@ def play(web):
     web.start(load=False)
     web.into_city(1)
     pictures["city"] = web.shot("city")
-    for key in ("Escape", "Right", "Right", "Right", "Enter", "Enter"):  # pause menu, EXIT, its ENTER
+    # The canvas losing the focus opens the pause menu, as on the desktop; keys act once it has it again.
+    page.evaluate("document.querySelector('canvas').blur()")
+    web.passes_after(20)
+    page.evaluate("document.querySelector('canvas').focus()")
+    for key in ("Right", "Right", "Right", "Enter", "Enter"):  # EXIT in the pause menu, its ENTER
         page.press(key)
     web.shot("end")
     web.end("the end screen's ENTER")
