@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "savefile.h"
+
 #ifndef KAZPI_VERSION
 #define KAZPI_VERSION "0"
 #endif
@@ -238,28 +240,7 @@ int options_parseconfig(const char *text, size_t size, const char *source, s_opt
     return bad;
 }
 
-int options_configpath(char *path, size_t size)
-{
-#if defined(_WIN32)
-    // Windows keeps a program's settings in the user's application-data folder, beside the saved game.
-    const char *appdata = getenv("APPDATA");
-    if (!appdata || !appdata[0])
-        return 0;
-    int length = snprintf(path, size, "%s/kazpi/kazpi.conf", appdata);
-#else
-    const char *config = getenv("XDG_CONFIG_HOME");
-    const char *home = getenv("HOME");
-    int length;
-    // XDG base directories count only when absolute.
-    if (config && config[0] == '/')
-        length = snprintf(path, size, "%s/kazpi/kazpi.conf", config);
-    else if (home && home[0])
-        length = snprintf(path, size, "%s/.config/kazpi/kazpi.conf", home);
-    else
-        return 0;
-#endif
-    return length > 0 && (size_t)length < size;
-}
+int options_configpath(char *path, size_t size) { return savefile_configpath(path, (int)size); }
 
 int options_loadconfig(const char *path, s_options *options)
 {
@@ -289,12 +270,7 @@ void options_printusage(FILE *out)
     }
     fprintf(out, "  %-20s %s\n", "--record FILE", "play, and write the play to FILE when it ends");
     fprintf(out, "  %-20s %s\n", "--replay FILE", "play FILE back in the window; keys are not read");
-#if defined(_WIN32)
-    fprintf(out, "\nThe settings file %%APPDATA%%\\kazpi\\kazpi.conf may hold\n");
-#else
-    fprintf(out,
-            "\nThe settings file $XDG_CONFIG_HOME/kazpi/kazpi.conf (~/.config/kazpi/kazpi.conf) may hold\n");
-#endif
+    fprintf(out, "\nThe settings file %s may hold\n", savefile_configplace());
     fprintf(out, "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
                  "options win over it.\n");
 }

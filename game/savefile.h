@@ -1,11 +1,12 @@
-// savefile: the platform's file calls behind the resource search, the saved game and the recordings
-// (gamepaths, savegame, replay): the program's own path, the working folder, what a path names, the user's
-// data folder, making and judging the save's folder, its lock, reading a save and writing one durably, and
-// the recordings' folder listing and files. One definition is linked per platform (game/CMakeLists.txt
-// picks it): savefile_posix.cpp with savefile_linux.cpp on Linux, with savefile_web.cpp in a browser (the
-// same calls over an IndexedDB mount), savefile_win32.cpp on Windows. Paths are texts with '/' between
-// folders. A call that fails gives why as a short text for the player's line, valid until the next call; the
-// lines themselves are printed by the callers. Start-up thread, then the game thread.
+// savefile: the platform's file calls behind the resource search, the settings file, the saved game and the
+// recordings (gamepaths, options, savegame, replay): the program's own path, the settings file's place, the
+// working folder, what a path names, the user's data folder, making and judging the save's folder, its lock,
+// reading a save and writing one durably, and the recordings' folder listing and files. One definition is
+// linked per platform (game/CMakeLists.txt picks it): savefile_posix.cpp with savefile_linux.cpp on Linux,
+// with savefile_web.cpp in a browser (the same calls over an IndexedDB mount), savefile_win32.cpp on Windows.
+// Paths are texts with '/' between folders. A call that fails gives why as a short text for the player's
+// line, valid until the next call; the lines themselves are printed by the callers. Start-up thread, then the
+// game thread.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,14 @@ int savefile_workfolder(char *out, int size);
 // 1 when path names a folder, or a regular file (links followed); else 0.
 int savefile_isfolder(const char *path);
 int savefile_isfile(const char *path);
+
+// ---- the settings file ----
+
+// The settings file's path into out (size bytes); 0 when none can be named or it does not fit. POSIX:
+// $XDG_CONFIG_HOME/kazpi/kazpi.conf when that is absolute, else $HOME/.config/kazpi/kazpi.conf; Win32:
+// %APPDATA%/kazpi/kazpi.conf, beside the saved game.
+int savefile_configpath(char *out, int size);
+const char *savefile_configplace(); // the settings file's place as --help names it
 
 // ---- the save's folder ----
 

@@ -110,6 +110,28 @@ int savefile_isfolder(const char *path) { return savefile_kind(path) == SAVEFILE
 
 int savefile_isfile(const char *path) { return savefile_kind(path) == SAVEFILE_FILE; }
 
+// ---- public functions: the settings file ----
+
+int savefile_configpath(char *out, int size)
+{
+    const char *config = getenv("XDG_CONFIG_HOME");
+    const char *home = getenv("HOME");
+    int length;
+    // XDG base directories count only when absolute.
+    if (config && config[0] == '/')
+        length = snprintf(out, (size_t)size, "%s/kazpi/kazpi.conf", config);
+    else if (home && home[0])
+        length = snprintf(out, (size_t)size, "%s/.config/kazpi/kazpi.conf", home);
+    else
+        return 0;
+    return length > 0 && length < size;
+}
+
+const char *savefile_configplace()
+{
+    return "$XDG_CONFIG_HOME/kazpi/kazpi.conf (~/.config/kazpi/kazpi.conf)";
+}
+
 // ---- public functions: the save's folder ----
 
 const char *savefile_makefolder(const char *path)

@@ -245,6 +245,20 @@ int savefile_isfile(const char *path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// ---- public functions: the settings file ----
+
+// Windows keeps a program's settings in the user's application-data folder, beside the saved game.
+int savefile_configpath(char *out, int size)
+{
+    const char *appdata = getenv("APPDATA");
+    if (!appdata || !appdata[0])
+        return 0;
+    int length = snprintf(out, (size_t)size, "%s/kazpi/kazpi.conf", appdata);
+    return length > 0 && length < size;
+}
+
+const char *savefile_configplace() { return "%APPDATA%\\kazpi\\kazpi.conf"; }
+
 // ---- public functions: the save's folder ----
 
 const char *savefile_datahome(char *out, int size)
