@@ -121,6 +121,12 @@ class Page:
         self.lines = []     # (kind, text) of every console call, exception and log entry
         self.problems = []  # the texts of exceptions, console errors, log errors and aborts
         self.loaded = False
+        # Execution contexts: every one seen, and those of documents open() has left. Chromium replays a
+        # document's console messages and exceptions to a new connection, and a left document's late ones
+        # may still arrive: neither belongs to the page open() loads.
+        self.contexts = set()
+        self.stale = set()
+        self.problem_contexts = []  # the context of each problem, None for log entries
         for domain in ("Page", "Runtime", "Log"):
             self.call(domain + ".enable")
         # A headless page never has the window's focus; this one behaves as the focused page of a player.
@@ -131,13 +137,21 @@ class Page:
 
     def _event(self, message):
         method, params = message.get("method"), message.get("params", {})
-        if method == "Runtime.consoleAPICalled":
+        if method == "Runtime.executionContextCreated":
+            self.contexts.add(params.get("context", {}).get("id"))
+        elif method == "Runtime.consoleAPICalled":
+            context = params.get("executionContextId")
+            if context in self.stale:
+                return
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in params.get("args", []))
-            self._line(params.get("type", "log"), text, params.get("type") in ("error", "assert"))
+            self._line(params.get("type", "log"), text, params.get("type") in ("error", "assert"), context)
         elif method == "Runtime.exceptionThrown":
             details = params.get("exceptionDetails", {})
+            context = details.get("executionContextId")
+            if context in self.stale:
+                return
             text = details.get("exception", {}).get("description") or details.get("text", "")
-            self._line("exception", text, True)
+            self._line("exception", text, True, context)
         elif method == "Log.entryAdded":
             entry = params.get("entry", {})
             if entry.get("url", "").endswith("/favicon.ico"):
@@ -146,10 +160,11 @@ class Page:
         elif method == "Page.loadEventFired":
             self.loaded = True
 
-    def _line(self, kind, text, problem):
+    def _line(self, kind, text, problem, context=None):
         self.lines.append((kind, text))
         if problem or "abort" in text.lower():
             self.problems.append("%s: %s" % (kind, text))
+            self.problem_contexts.append(context)
 
     def _receive(self, seconds):
         self.ws.settimeout(seconds)
@@ -204,9 +219,14 @@ class Page:
         return wait_until(poll, what, seconds)
 
     def open(self, address, width, height):
-        """Loads address at a 1:1 viewport of width × height and waits for the load event."""
+        """Loads address at a 1:1 viewport of width × height and waits for the load event; what the
+        documents shown before reported is dropped."""
         self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
                   mobile=False)
+        self.stale |= self.contexts
+        kept = [(p, c) for p, c in zip(self.problems, self.problem_contexts) if c not in self.stale]
+        self.problems = [p for p, _ in kept]
+        self.problem_contexts = [c for _, c in kept]
         self.loaded = False
         self.call("Page.navigate", url=address)
         self.wait(lambda: self.loaded, "the load event of " + address)
