@@ -308,7 +308,24 @@ def play(web):
     web.end("the title's EXIT GAME")
     web.shot("exit")
     web.check()
+    fatal_start(web)
     return pictures, bytes(saved["bytes"])
+
+
+def fatal_start(web):
+    """A start-up check that fails (WebGL out of memory for the render target) ends the page too: its line
+    in the console, then the end state, not a page left running."""
+    page = web.page
+    page.call("Page.addScriptToEvaluateOnNewDocument",
+              source="WebGL2RenderingContext.prototype.getError = function() { return 0x0505; };")
+    page.reload()
+    page.wait(lambda: page.hook("state") == "over", "the page's end state after a failed start-up check", 120)
+    if not any("Error: the window's render target cannot be made: out of memory" in t for _, t in page.lines):
+        raise devtools.Failure("the failed start-up check printed no line of its own")
+    shown = page.evaluate("document.getElementById('overtext').textContent")
+    if shown != "The game stopped: the console says why.":
+        raise devtools.Failure("the end state after a failed start-up check says %r" % shown)
+    web.check()
 
 
 def page_address(webdir):
