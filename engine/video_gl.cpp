@@ -15,11 +15,11 @@
 #include "coredebug.h"
 #include "driver_local.h"
 #include "video.h"
+#include "video_glsl.h"
 #include "video_local.h"
 
 // ---- constants ----
 
-static const int VIDEO_LOGLENGTH = 512;
 static const unsigned char VIDEO_QUADINDEX[6] = {0, 3, 2, 0, 2, 1};
 
 // ---- internal functions ----
@@ -104,38 +104,6 @@ static int video_makefbo(s_framebufferdata *data)
         return 1;
     _dbg_printf("glCheckFramebufferStatus: error %p", (void *)(uintptr_t)status);
     return 0;
-}
-
-static void video_reportshader(GLuint shader, const char *label)
-{
-    char log[VIDEO_LOGLENGTH];
-    GLsizei length = 0;
-    glGetShaderInfoLog(shader, VIDEO_LOGLENGTH, &length, log);
-    if (length > 0)
-        _dbg_printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
-}
-
-static void video_reportprogram(GLuint program)
-{
-    char log[VIDEO_LOGLENGTH];
-    GLsizei length = 0;
-    glGetProgramInfoLog(program, VIDEO_LOGLENGTH, &length, log);
-    if (length > 0)
-        _dbg_printf("Program %u,link error: %s\n", program, log);
-    GLint valid = 0;
-    glValidateProgram(program);
-    glGetProgramiv(program, GL_VALIDATE_STATUS, &valid);
-    if (!valid)
-        _dbg_printf("Error validating shader %u\n", program);
-}
-
-static GLuint video_compile(GLenum type, const char *source, const char *label)
-{
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    video_reportshader(shader, label);
-    return shader;
 }
 
 // ---- public functions: context, matrices and fixed state ----
@@ -230,24 +198,16 @@ void video_swapwindow() { driver_swapwindow(); }
 void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
 {
     s_shader *shader = &ZEB_shader[slot];
-    shader->vertexshader = video_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
-    shader->fragmentshader = video_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
+    shader->vertexshader = glsl_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
+    shader->fragmentshader = glsl_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
     shader->program = glCreateProgram();
     glAttachShader(shader->program, shader->fragmentshader);
     glAttachShader(shader->program, shader->vertexshader);
     glLinkProgram(shader->program);
-    video_reportprogram(shader->program);
+    glsl_reportprogram(shader->program);
 }
 
-void video_deleteshader(int slot)
-{
-    s_shader *shader = &ZEB_shader[slot];
-    glDetachShader(shader->program, shader->fragmentshader);
-    glDetachShader(shader->program, shader->vertexshader);
-    glDeleteShader(shader->fragmentshader);
-    glDeleteShader(shader->vertexshader);
-    glDeleteProgram(shader->program);
-}
+void video_deleteshader(int slot) { glsl_deleteshader(&ZEB_shader[slot]); }
 
 void video_useprogram(unsigned int program) { glUseProgram(program); }
 

@@ -18,11 +18,11 @@
 #include "coredebug.h"
 #include "driver_local.h"
 #include "video.h"
+#include "video_glsl.h"
 #include "video_local.h"
 
 // ---- constants ----
 
-static const int WEBGL_LOGLENGTH = 512;
 static const GLuint WEBGL_POSITION = 0; // attribute locations of every program
 static const GLuint WEBGL_COORD = 1;
 static const unsigned char WEBGL_QUADINDEX[6] = {0, 3, 2, 0, 2, 1};
@@ -84,38 +84,6 @@ static int webgl_stale = 1; // 1 when the engine's program has not been given th
 
 // ---- internal functions ----
 
-static void webgl_reportshader(GLuint shader, const char *label)
-{
-    char log[WEBGL_LOGLENGTH];
-    GLsizei length = 0;
-    glGetShaderInfoLog(shader, WEBGL_LOGLENGTH, &length, log);
-    if (length > 0)
-        _dbg_printf("Shader %u,%s,compiler error: %s\n", shader, label ? label : "", log);
-}
-
-static void webgl_reportprogram(GLuint program)
-{
-    char log[WEBGL_LOGLENGTH];
-    GLsizei length = 0;
-    glGetProgramInfoLog(program, WEBGL_LOGLENGTH, &length, log);
-    if (length > 0)
-        _dbg_printf("Program %u,link error: %s\n", program, log);
-    GLint valid = 0;
-    glValidateProgram(program);
-    glGetProgramiv(program, GL_VALIDATE_STATUS, &valid);
-    if (!valid)
-        _dbg_printf("Error validating shader %u\n", program);
-}
-
-static GLuint webgl_compile(GLenum type, const char *source, const char *label)
-{
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    webgl_reportshader(shader, label);
-    return shader;
-}
-
 // Links a program of the two shaders with the corners and coordinates at their fixed locations.
 static GLuint webgl_link(GLuint vertexshader, GLuint fragmentshader)
 {
@@ -130,10 +98,10 @@ static GLuint webgl_link(GLuint vertexshader, GLuint fragmentshader)
 
 static void webgl_makeprogram()
 {
-    GLuint vertex = webgl_compile(GL_VERTEX_SHADER, WEBGL_VERTEX, "vertexshader");
-    GLuint fragment = webgl_compile(GL_FRAGMENT_SHADER, WEBGL_FRAGMENT, "fragmentshader");
+    GLuint vertex = glsl_compile(GL_VERTEX_SHADER, WEBGL_VERTEX, "vertexshader");
+    GLuint fragment = glsl_compile(GL_FRAGMENT_SHADER, WEBGL_FRAGMENT, "fragmentshader");
     GLuint program = webgl_link(vertex, fragment);
-    webgl_reportprogram(program);
+    glsl_reportprogram(program);
     webgl_fixed = {program,
                    glGetUniformLocation(program, "zeb_projection"),
                    glGetUniformLocation(program, "zeb_modelview"),
@@ -391,20 +359,16 @@ void video_swapwindow() { driver_swapwindow(); }
 void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
 {
     s_shader *shader = &ZEB_shader[slot];
-    shader->vertexshader = webgl_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
-    shader->fragmentshader = webgl_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
+    shader->vertexshader = glsl_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
+    shader->fragmentshader = glsl_compile(GL_FRAGMENT_SHADER, fragmentsource, "fragmentshader");
     shader->program = webgl_link(shader->vertexshader, shader->fragmentshader);
-    webgl_reportprogram(shader->program);
+    glsl_reportprogram(shader->program);
 }
 
 void video_deleteshader(int slot)
 {
     s_shader *shader = &ZEB_shader[slot];
-    glDetachShader(shader->program, shader->fragmentshader);
-    glDetachShader(shader->program, shader->vertexshader);
-    glDeleteShader(shader->fragmentshader);
-    glDeleteShader(shader->vertexshader);
-    glDeleteProgram(shader->program);
+    glsl_deleteshader(shader);
     if (webgl_user == shader->program)
         webgl_user = 0;
 }
