@@ -84,33 +84,18 @@ void BM_FrameTwoCityBitmapsAnd30Quads(benchmark::State &state)
 }
 BENCHMARK(BM_FrameTwoCityBitmapsAnd30Quads)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
-// Intervals between the returns of consecutive waits, measured with the steady clock.
+// Intervals between the returns of consecutive waits, measured with the steady clock (pacing.h).
 void BM_WaitRefreshSpread60(benchmark::State &state)
 {
-    const int passes = 2000;
     std::vector<double> intervals;
-    for (auto _ : state) {
-        intervals.clear();
-        ZEB_SetRefreshRate(60);
-        ZEB_WaitRefresh();
-        auto last = std::chrono::steady_clock::now();
-        for (int i = 0; i < passes; i++) {
-            ZEB_WaitRefresh();
-            auto now = std::chrono::steady_clock::now();
-            intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-        }
-    }
-    std::vector<double> sorted = intervals;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double interval : intervals)
-        sum += interval;
-    state.counters["median_ms"] = frametimes_percentile(sorted, 0.5);
-    state.counters["p99_ms"] = frametimes_percentile(sorted, 0.99);
-    state.counters["max_ms"] = sorted.back();
-    state.counters["min_ms"] = sorted.front();
-    state.counters["mean_ms"] = sum / (double)intervals.size();
+    for (auto _ : state)
+        intervals = pacing_intervals(2000);
+    s_pacingspread spread = pacing_spread(intervals);
+    state.counters["median_ms"] = spread.median;
+    state.counters["p99_ms"] = spread.p99;
+    state.counters["max_ms"] = spread.max;
+    state.counters["min_ms"] = spread.min;
+    state.counters["mean_ms"] = spread.mean;
 }
 BENCHMARK(BM_WaitRefreshSpread60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <vector>
 
+#include "pacing.h"
 #include "turns.h"
 
 struct s_frametimes {
@@ -34,12 +35,6 @@ inline void frametimes_mark(s_frametimes *times, benchmark::State &state)
     times->last = std::chrono::steady_clock::now();
 }
 
-inline double frametimes_percentile(const std::vector<double> &sorted, double p)
-{
-    size_t index = (size_t)(p * (double)(sorted.size() - 1) + 0.5);
-    return sorted[std::min(index, sorted.size() - 1)];
-}
-
 // Adds median_ms and p10_ms to the benchmark's counters.
 inline void frametimes_report(const s_frametimes &times, benchmark::State &state)
 {
@@ -47,6 +42,6 @@ inline void frametimes_report(const s_frametimes &times, benchmark::State &state
         return;
     std::vector<double> sorted = times.ms;
     std::sort(sorted.begin(), sorted.end());
-    state.counters["median_ms"] = frametimes_percentile(sorted, 0.5);
-    state.counters["p10_ms"] = frametimes_percentile(sorted, 0.1);
+    state.counters["median_ms"] = pacing_percentile(sorted, 0.5);
+    state.counters["p10_ms"] = pacing_percentile(sorted, 0.1);
 }
