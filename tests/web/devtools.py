@@ -29,6 +29,7 @@ KEYS = {
     "Enter": ("Enter", "Enter", 13),
     "Escape": ("Escape", "Escape", 27),
     "Control": ("Control", "ControlLeft", 17),
+    "M": ("m", "KeyM", 77),
 }
 
 

@@ -272,6 +272,7 @@ def play(web):
     pictures = {}
     page = web.page
     web.start()
+    furniture(web)
     pictures["title"] = web.shot("title")
     page.press("Enter")  # START NEW GAME; the first key also starts the page's audio
     page.wait(lambda: web.title(False), "the new game", 120)
@@ -304,6 +305,7 @@ def play(web):
     # The canvas losing the focus opens the pause menu, as on the desktop; keys act once it has it again.
     page.evaluate("document.querySelector('canvas').blur()")
     web.passes_after(20)
+    hint(web, "Paused: click the game to play on")
     page.evaluate("document.querySelector('canvas').focus()")
     for key in ("Right", "Right", "Right", "Enter", "Enter"):  # EXIT in the pause menu, its ENTER
         page.press(key)
@@ -319,6 +321,47 @@ def play(web):
     failures(web)
     fatal_start(web)
     return pictures, bytes(saved["bytes"])
+
+
+# ---- the page's furniture ----
+
+# The page's own buttons over the picture, as [id, x, y, width, height] in page pixels.
+TOOLS = """[...document.querySelectorAll('#tools button')].filter((e) => e.offsetParent).map((e) => {
+  const r = e.getBoundingClientRect(); return [e.id, r.x, r.y, r.width, r.height]; })"""
+
+
+def hint(web, expected):
+    shown = web.page.evaluate("(e => e.hidden ? null : e.textContent)(document.getElementById('hint'))")
+    if shown != expected:
+        raise devtools.Failure("the page's hint says %r, not %r" % (shown, expected))
+
+
+def furniture(web):
+    """On the title: the tab's title, the hint of a title that is not paused, the full-screen and mute
+    buttons (shown by the pointer) clear of the gauges, and M muting the sound for this visit and the next."""
+    page = web.page
+    if page.evaluate("document.title") != "KAZ PI":
+        raise devtools.Failure("the tab is titled %r" % page.evaluate("document.title"))
+    page.evaluate("document.querySelector('canvas').blur()")
+    hint(web, "Click the game to use its keys")
+    page.evaluate("document.querySelector('canvas').focus()")
+    page.call("Input.dispatchMouseEvent", type="mouseMoved", x=WIDTH / 2, y=HEIGHT / 2)
+    tools = page.wait(lambda: page.evaluate(TOOLS), "the page's buttons after a pointer move", 10)
+    if {t[0] for t in tools} != {"full", "mute"}:
+        raise devtools.Failure("the page's buttons: %r" % tools)
+    for tool in tools:
+        for place in HUD_PLACES:
+            if overlap(tool[1:], place):
+                raise devtools.Failure("the %s button covers the gauge at %r" % (tool[0], place))
+    page.key("M", True)
+    page.key("M", False)
+    page.wait(lambda: page.hook("muted"), "M to mute the sound", 10)
+    web.start(load=False)
+    if not page.hook("muted") or page.evaluate("Module.kazpiAudio.gain.gain.value") != 0:
+        raise devtools.Failure("the sound is not muted after a reload")
+    page.key("M", True)
+    page.key("M", False)
+    page.wait(lambda: not page.hook("muted"), "M to bring the sound back", 10)
 
 
 # ---- touch play ----
