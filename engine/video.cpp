@@ -12,6 +12,7 @@
 #include "bitmap_local.h"
 #include "coredebug.h"
 #include "driver_local.h"
+#include "filesys.h"
 #include "sprite_local.h"
 #include "video_local.h"
 #include "video_matrix.h"
@@ -81,7 +82,8 @@ static char *video_readtext(const char *path)
 {
     if (!path)
         return nullptr;
-    FILE *fp = fopen(path, "r");
+    int error = 0;
+    FILE *fp = filesys_openstream(path, 1, &error);
     if (!fp)
         return nullptr;
     fseek(fp, 0, SEEK_END);
