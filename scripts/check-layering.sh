@@ -27,7 +27,7 @@ backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)
 backends+='|corefile/corefile-dir_win32\.cpp|game/savefile_[a-z0-9]+\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
-for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
+for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*' 'program/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
     if grep -qiE "$platform" "$f" && ! [[ "$f" =~ $allowed ]]; then
         echo "$f: includes a platform header"
@@ -36,7 +36,7 @@ for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'g
 done
 
 # The game holds no POSIX-only header outside its platform files (savefile_<platform>.cpp).
-for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
+for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'program/*.cpp' 'program/*.h'); do
     [[ "$f" =~ ^game/savefile_[a-z0-9]+\.cpp$ ]] && continue
     if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
         echo "$f: includes a POSIX-only header"
