@@ -27,7 +27,7 @@ backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)
 backends+='|corefile/filesys_(win32|web)\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
-for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
+for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*' 'program/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
     if grep -qiE "$platform" "$f" && ! [[ "$f" =~ $allowed ]]; then
         echo "$f: includes a platform header"
@@ -35,8 +35,8 @@ for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'g
     fi
 done
 
-# The game and the file module hold no POSIX-only header outside the file services' POSIX backends.
-for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'corefile/*.cpp' 'corefile/*.h'); do
+# The game, the program and the file module hold no POSIX-only header outside the file services' backends.
+for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'program/*.cpp' 'program/*.h' 'corefile/*.cpp' 'corefile/*.h'); do
     [[ "$f" =~ ^corefile/filesys_(posix|linux|web|win32)\.cpp$ ]] && continue
     if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
         echo "$f: includes a POSIX-only header"
