@@ -21,7 +21,6 @@
 #include "corewrite.h"
 #include "filesys.h"
 #include "gamemath.h"
-#include "gamepaths.h"
 
 // ---- constants ----
 
@@ -31,6 +30,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static const char *(*savegame_place)(const char *name, int create) = nullptr;
 
 // ---- types ----
 
@@ -205,6 +205,12 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
     return 0;
 }
 
+// The saved game's path where the place puts it; "savedata.dat" itself without one.
+static const char *savegame_path(int create)
+{
+    return savegame_place ? savegame_place(SAVEGAME_NAME, create) : SAVEGAME_NAME;
+}
+
 // ---- public functions ----
 
 void NewGame()
@@ -313,6 +319,8 @@ void LoadSettingsFile(const char *path)
     LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
 
+void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
+
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
 {
     savegame_redirectsave = save;
@@ -326,7 +334,7 @@ int SetSettings()
         SaveSettingsToMemory(record);
         return savegame_redirectsave(record);
     }
-    return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
+    return SetSettingsFile(savegame_path(1));
 }
 
 void LoadSettings()
@@ -339,5 +347,5 @@ void LoadSettings()
             NewGame();
         return;
     }
-    LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
+    LoadSettingsFile(savegame_path(0));
 }
