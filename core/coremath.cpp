@@ -18,14 +18,14 @@ struct s_dd {
 
 // ---- constants ----
 
-static const double COREMATH_SPLIT = 134217729.0;         // 2^27 + 1: Veltkamp's split into 26-bit halves
+static const double COREMATH_SPLIT = 134217729.0;          // 2^27 + 1: Veltkamp's split into 26-bit halves
 static const double COREMATH_ROUNDER = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to a whole number
 static const double COREMATH_MAXARG = 2097152.0;           // 2^21: k times each 26-bit part stays exact
 static const double COREMATH_TINY = 0x1p-27;               // below: sin x rounds to x, cos x to 1
 static const double COREMATH_DEGREESPERRADIAN = 0x1.ca5dc1a63c1f8p+5;
 // pi/180 = the sum of these, within 2^-172: four parts of 26 bits and the rest rounded.
 static const double COREMATH_RADIANSPERDEGREE[5] = {0x1.1df46ap-6, 0x1.294e9c8p-33, 0x1.5c1d8cp-62,
-                                                     -0x1.322d6f8p-90, 0x1.c4d900b7aef5p-117};
+                                                    -0x1.322d6f8p-90, 0x1.c4d900b7aef5p-117};
 // The error bound: relative to the result, and per whole degree of k (the reduction's first sums).
 static const double COREMATH_RELERROR = 0x1p-97;
 static const double COREMATH_DEGREEERROR = 0x1p-160;
@@ -218,18 +218,10 @@ static void coremath_degrees(int m, s_dd *s, s_dd *c)
     int j = m % 90;
     s_dd sj = coremath_sindegrees[j], cj = coremath_sindegrees[90 - j];
     switch (m / 90) {
-    case 0:
-        *s = sj, *c = cj;
-        break;
-    case 1:
-        *s = cj, *c = dd_neg(sj);
-        break;
-    case 2:
-        *s = dd_neg(sj), *c = dd_neg(cj);
-        break;
-    default:
-        *s = dd_neg(cj), *c = sj;
-        break;
+    case 0: *s = sj, *c = cj; break;
+    case 1: *s = cj, *c = dd_neg(sj); break;
+    case 2: *s = dd_neg(sj), *c = dd_neg(cj); break;
+    default: *s = dd_neg(cj), *c = sj; break;
     }
 }
 
