@@ -16,6 +16,7 @@
 
 static const unsigned char REPLAY_MAGIC[8] = {'K', 'A', 'Z', 'P', 'I', 'R', 'E', 'C'};
 static const int REPLAY_RUNSIZE = 6;
+static const int REPLAY_STALESECONDS = 3600; // a temporary file this old belongs to no write still going
 
 // ---- types ----
 
@@ -117,6 +118,11 @@ static int replay_readruns(s_replaycursor *c, s_replay *out, char *why)
     uint32_t count = (uint32_t)replay_get(c, 4);
     if (c->failed)
         return 1;
+    if (out->passes > REPLAY_PASSMAX) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %u passes, more than a play of 24 hours (%u)", out->passes,
+                 REPLAY_PASSMAX);
+        return 0;
+    }
     // The runs must fit in what is left, the checksum aside, before any room is taken for them.
     if ((uint64_t)count * REPLAY_RUNSIZE > c->size - c->pos) {
         snprintf(why, REPLAY_WHYSIZE, "damaged: %u runs do not fit in the file", count);
@@ -252,6 +258,37 @@ static int replay_hashfile(const std::string &path, uint64_t *h)
     return ok;
 }
 
+// The last name of path and the folder before it ("." when there is none).
+static std::string replay_folderof(const std::string &path, std::string *name)
+{
+    size_t slash = path.rfind('/');
+    *name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// 1 when name is "<base>.tmp." and eight hex digits: a temporary file of a write to base.
+static int replay_istemporary(const std::string &name, const std::string &base)
+{
+    std::string prefix = base + ".tmp.";
+    if (name.size() != prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    return name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
+}
+
+// Removes the temporary files beside path that earlier writes to path left (a writer killed part way), once
+// they are older than any write takes.
+static void replay_removestale(const char *path)
+{
+    std::string base;
+    std::string folder = replay_folderof(path, &base);
+    std::vector<s_replayentry> entries;
+    if (savefile_listfolder(folder.c_str(), replay_takeentry, &entries))
+        return;
+    for (const s_replayentry &entry : entries)
+        if (entry.kind == SAVEFILE_FILE && replay_istemporary(entry.name, base))
+            savefile_removestale((folder + "/" + entry.name).c_str(), REPLAY_STALESECONDS);
+}
+
 // ---- public functions ----
 
 void ReplayInit(s_replay *r, uint64_t contentid)
@@ -268,7 +305,7 @@ void ReplayInit(s_replay *r, uint64_t contentid)
 
 int ReplayAppend(s_replay *r, int mask)
 {
-    if (r->passes == UINT32_MAX)
+    if (r->passes >= REPLAY_PASSMAX)
         return 0;
     uint16_t m = (uint16_t)mask;
     if (!r->runs.empty() && r->runs.back().mask == m)
@@ -353,19 +390,16 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
+    replay_removestale(path);
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    std::string temp = std::string(path) + ".tmp";
-    const char *reason = savefile_writenew(temp.c_str(), bytes.data(), bytes.size());
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), reason);
-        return 0;
-    }
-    reason = savefile_moveover(temp.c_str(), path);
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
-        return 0;
-    }
-    return 1;
+    const char *reason = "";
+    int written = savefile_replace(path, bytes.data(), (int)bytes.size(), &reason);
+    if (written == SAVEFILE_NAMETOOLONG)
+        reason = strerror(ENAMETOOLONG);
+    if (written == SAVEFILE_WRITTEN && (reason = savefile_makedurable(path)) == nullptr)
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
+    return 0;
 }
 
 int ReplayReadFile(const char *path, s_replay *out, char *why)

@@ -85,8 +85,12 @@ const char *savefile_listfolder(const char *path, void (*take)(const char *name,
                                 void *user);
 // Null when new files can be made in the folder at path; else why.
 const char *savefile_canwrite(const char *path);
-// Writes size bytes as a new file at path (never through a link; a file already there is removed first),
-// forced to the disk. Null; or why, with nothing left at path.
-const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size);
-// Renames the file from to to, replacing what stands there. Null; or why, with from removed.
-const char *savefile_moveover(const char *from, const char *to);
+// Null when a new file may be put at path: nothing stands there, or a regular file does (a link is not
+// followed); else why: "it is a folder", "it is a link", "it is not a regular file", or why path cannot be
+// looked at.
+const char *savefile_canreplace(const char *path);
+// 1 when a and b name one entry: the same name in the same folder, whether or not a file stands there.
+int savefile_samename(const char *a, const char *b);
+// Removes the regular file at path (never through a link) when it was last written more than seconds ago;
+// 1 when it is removed.
+int savefile_removestale(const char *path, int seconds);

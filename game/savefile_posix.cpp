@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 // ---- constants ----
 
@@ -100,6 +101,22 @@ static int savefile_readall(int fd, unsigned char *bytes, int size)
         got += (int)n;
     }
     return got;
+}
+
+// The last name of path, with the folder before it in dir ("." when there is none, "/" for the root); null
+// when the folder does not fit dir.
+static const char *savefile_splitname(const char *path, char dir[SAVEFILE_TEMPMAX])
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash) {
+        snprintf(dir, SAVEFILE_TEMPMAX, ".");
+        return path;
+    }
+    int length = slash == path ? 1 : (int)(slash - path);
+    if (length >= SAVEFILE_TEMPMAX)
+        return nullptr;
+    snprintf(dir, SAVEFILE_TEMPMAX, "%.*s", length, path);
+    return slash + 1;
 }
 
 // ---- public functions: the program and its resources ----
@@ -219,39 +236,31 @@ const char *savefile_canwrite(const char *path)
     return access(path, W_OK | X_OK) == 0 ? nullptr : strerror(errno);
 }
 
-const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
+const char *savefile_canreplace(const char *path)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST && unlink(path) == 0)
-        fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return strerror(errno);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            break;
-        }
-        done += (size_t)n;
-    }
-    int ok = done == size && fsync(fd) == 0;
-    int reason = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok)
+    struct stat info;
+    if (lstat(path, &info) != 0)
+        return errno == ENOENT ? nullptr : strerror(errno);
+    if (S_ISREG(info.st_mode))
         return nullptr;
-    unlink(path);
-    return strerror(reason);
+    return S_ISDIR(info.st_mode)   ? "it is a folder"
+           : S_ISLNK(info.st_mode) ? "it is a link"
+                                   : "it is not a regular file";
 }
 
-const char *savefile_moveover(const char *from, const char *to)
+int savefile_samename(const char *a, const char *b)
 {
-    if (rename(from, to) == 0)
-        return nullptr;
-    int reason = errno;
-    unlink(from);
-    return strerror(reason);
+    char dirA[SAVEFILE_TEMPMAX], dirB[SAVEFILE_TEMPMAX];
+    const char *nameA = savefile_splitname(a, dirA), *nameB = savefile_splitname(b, dirB);
+    struct stat infoA, infoB;
+    return nameA && nameB && strcmp(nameA, nameB) == 0 && stat(dirA, &infoA) == 0 &&
+           stat(dirB, &infoB) == 0 && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
+
+int savefile_removestale(const char *path, int seconds)
+{
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISREG(info.st_mode) || time(nullptr) - info.st_mtime <= seconds)
+        return 0;
+    return unlink(path) == 0;
 }

@@ -413,27 +413,50 @@ const char *savefile_canwrite(const char *path)
     return nullptr;
 }
 
-const char *savefile_writenew(const char *path, const unsigned char *bytes, size_t size)
+const char *savefile_canreplace(const char *path)
 {
-    if (size > 0x7fffffff)
-        return savefile_reason(ERROR_FILE_TOO_LARGE);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(path))
-        file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return savefile_reason(GetLastError());
-    DWORD code = savefile_writefile(file, bytes, (int)size);
-    if (!code)
-        return nullptr;
-    DeleteFileA(path);
-    return savefile_reason(code);
+    HANDLE file = CreateFileA(path, 0, SAVEFILE_SHAREALL, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? nullptr : savefile_reason(code);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    int known = GetFileInformationByHandle(file, &info), disk = savefile_isdiskfile(file);
+    CloseHandle(file);
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "it is a folder";
+    if (known && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return "it is a link";
+    return disk ? nullptr : "it is not a regular file";
 }
 
-const char *savefile_moveover(const char *from, const char *to)
+// Both full paths, compared without regard to letter case or the kind of slash, as the file system does.
+int savefile_samename(const char *a, const char *b)
 {
-    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return nullptr;
-    DWORD code = GetLastError();
-    DeleteFileA(from);
-    return savefile_reason(code);
+    char fullA[SAVEFILE_TEMPMAX], fullB[SAVEFILE_TEMPMAX];
+    DWORD lengthA = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
+    DWORD lengthB = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
+    if (!lengthA || !lengthB || lengthA >= sizeof fullA || lengthB >= sizeof fullB)
+        return 0;
+    savefile_forwardslashes(fullA);
+    savefile_forwardslashes(fullB);
+    return _stricmp(fullA, fullB) == 0;
+}
+
+int savefile_removestale(const char *path, int seconds)
+{
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return 0;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER written = {{info.ftLastWriteTime.dwLowDateTime, info.ftLastWriteTime.dwHighDateTime}};
+    ULARGE_INTEGER current = {{now.dwLowDateTime, now.dwHighDateTime}};
+    // File times count 100-nanosecond steps.
+    if (current.QuadPart < written.QuadPart ||
+        (current.QuadPart - written.QuadPart) / 10000000u <= (ULONGLONG)seconds)
+        return 0;
+    return DeleteFileA(path) != 0;
 }

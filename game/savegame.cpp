@@ -29,6 +29,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static void (*savegame_loadtap)(const unsigned char *record) = nullptr;
 
 // ---- types ----
 
@@ -203,6 +204,32 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
     return 0;
 }
 
+// Reads path into bytes (SAVEGAME_SIZE + 1 of room) and takes them: 1; else 0 after one line, with a new
+// game started.
+static int savegame_readfile(const char *path, unsigned char *bytes)
+{
+    if (!path) {
+        NewGame();
+        return 0;
+    }
+    savegame_claimfolder(path);
+    const char *why = "";
+    int got = savefile_read(path, bytes, SAVEGAME_SIZE + 1, &why);
+    if (got == SAVEFILE_UNOPENED) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, why);
+        NewGame();
+        return 0;
+    }
+    if (got < 0) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be read, starting a new game\n", path);
+        NewGame();
+        return 0;
+    }
+    return LoadSettingsFromMemory(path, bytes, (size_t)got);
+}
+
 // ---- public functions ----
 
 void NewGame()
@@ -286,29 +313,10 @@ int SetSettingsFile(const char *path)
     return saved;
 }
 
-void LoadSettingsFile(const char *path)
+int LoadSettingsFile(const char *path)
 {
-    if (!path) {
-        NewGame();
-        return;
-    }
-    savegame_claimfolder(path);
     unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    const char *why = "";
-    int got = savefile_read(path, bytes, sizeof bytes, &why);
-    if (got == SAVEFILE_UNOPENED) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, why);
-        NewGame();
-        return;
-    }
-    if (got < 0) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be read, starting a new game\n", path);
-        NewGame();
-        return;
-    }
-    LoadSettingsFromMemory(path, bytes, (size_t)got);
+    return savegame_readfile(path, bytes);
 }
 
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
@@ -337,5 +345,10 @@ void LoadSettings()
             NewGame();
         return;
     }
-    LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
+    unsigned char bytes[SAVEGAME_SIZE + 1];
+    int taken = savegame_readfile(gamepaths_savefile(SAVEGAME_NAME, 0), bytes);
+    if (savegame_loadtap)
+        savegame_loadtap(taken ? bytes : nullptr);
 }
+
+void SaveLoadTap(void (*fn)(const unsigned char *record)) { savegame_loadtap = fn; }
