@@ -18,7 +18,6 @@
 #include "coredebug.h"
 #include "corewrite.h"
 #include "gamemath.h"
-#include "gamepaths.h"
 #include "savefile.h"
 
 // ---- constants ----
@@ -30,6 +29,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
 static void (*savegame_loadtap)(const unsigned char *record) = nullptr;
+static const char *(*savegame_place)(const char *name, int create) = nullptr;
 
 // ---- types ----
 
@@ -230,6 +230,12 @@ static int savegame_readfile(const char *path, unsigned char *bytes)
     return LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
 
+// The saved game's path where the place puts it; "savedata.dat" itself without one.
+static const char *savegame_path(int create)
+{
+    return savegame_place ? savegame_place(SAVEGAME_NAME, create) : SAVEGAME_NAME;
+}
+
 // ---- public functions ----
 
 void NewGame()
@@ -319,6 +325,8 @@ int LoadSettingsFile(const char *path)
     return savegame_readfile(path, bytes);
 }
 
+void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
+
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
 {
     savegame_redirectsave = save;
@@ -332,7 +340,7 @@ int SetSettings()
         SaveSettingsToMemory(record);
         return savegame_redirectsave(record);
     }
-    return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
+    return SetSettingsFile(savegame_path(1));
 }
 
 void LoadSettings()
@@ -346,7 +354,7 @@ void LoadSettings()
         return;
     }
     unsigned char bytes[SAVEGAME_SIZE + 1];
-    int taken = savegame_readfile(gamepaths_savefile(SAVEGAME_NAME, 0), bytes);
+    int taken = savegame_readfile(savegame_path(0), bytes);
     if (savegame_loadtap)
         savegame_loadtap(taken ? bytes : nullptr);
 }
