@@ -83,6 +83,9 @@ enum {
 // the folder or one of its entries cannot be looked at.
 const char *savefile_listfolder(const char *path, void (*take)(const char *name, int kind, void *user),
                                 void *user);
+// 1 when path is a link the resource scan passes over: POSIX, one that does not resolve to root or a
+// place under it; Windows, any link or junction. Else 0.
+int savefile_linkleaves(const char *root, const char *path);
 // Null when new files can be made in the folder at path; else why.
 const char *savefile_canwrite(const char *path);
 // Null when a new file may be put at path: nothing stands there, or a regular file does (a link is not

@@ -231,6 +231,19 @@ const char *savefile_listfolder(const char *path, void (*take)(const char *name,
     return why;
 }
 
+int savefile_linkleaves(const char *root, const char *path)
+{
+    struct stat info;
+    char rootreal[PATH_MAX], target[PATH_MAX];
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode))
+        return 0;
+    if (!realpath(root, rootreal) || !realpath(path, target))
+        return 1;
+    size_t n = strlen(rootreal);
+    int inside = strncmp(target, rootreal, n) == 0 && (target[n] == 0 || target[n] == '/' || n == 1);
+    return !inside;
+}
+
 const char *savefile_canwrite(const char *path)
 {
     return access(path, W_OK | X_OK) == 0 ? nullptr : strerror(errno);

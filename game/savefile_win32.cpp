@@ -398,6 +398,12 @@ const char *savefile_listfolder(const char *path, void (*take)(const char *name,
     return code ? savefile_reason(code) : nullptr;
 }
 
+int savefile_linkleaves(const char *root, const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // The folder takes new files when one can be made there: a file of its own, removed as it is closed.
 const char *savefile_canwrite(const char *path)
 {

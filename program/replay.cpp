@@ -200,8 +200,8 @@ static void replay_takeentry(const char *name, int kind, void *entries)
     ((std::vector<s_replayentry> *)entries)->push_back({name, kind});
 }
 
-// The regular files under root + "/" + rel, sorted by name, as paths relative to the root. Null; or why
-// a folder or an entry cannot be looked at.
+// The regular files under root + "/" + rel, sorted by name, as paths relative to the root, passing over
+// the links the game's resource scan passes over. Null; or why a folder or an entry cannot be looked at.
 static const char *replay_listfiles(const std::string &root, const std::string &rel,
                                     std::vector<std::string> *out)
 {
@@ -214,6 +214,8 @@ static const char *replay_listfiles(const std::string &root, const std::string &
               [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
     for (const s_replayentry &entry : entries) {
         std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
+        if (savefile_linkleaves(root.c_str(), (root + "/" + sub).c_str()))
+            continue; // the game's scan does not read it either
         if (entry.kind == SAVEFILE_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
             return why;
         if (entry.kind == SAVEFILE_FILE)

@@ -91,8 +91,9 @@ int ReplayReadFile(const char *path, s_replay *out, char *why);
 // target and the floating-point settings the compiler reports (evaluation method, fused multiply-add,
 // fast or finite maths, the maths unit), and the C library.
 const char *ReplayBuildId();
-// A 64-bit hash over every file under dir (names beginning with "." left out): the names relative to dir in
-// byte order, their sizes and their bytes. 0 with why set when dir or a file in it cannot be read.
+// A 64-bit hash over every file under dir (names beginning with "." and links the resource scan passes
+// over, those leading out of dir, left out): the names relative to dir in byte order, their sizes and their
+// bytes. 0 with why set when dir or a file in it cannot be read.
 int ReplayContentId(const char *dir, uint64_t *id, char *why);
 // FNV-1a, 64 bits, over size bytes: the hash kazreplay prints for a saved game.
 uint64_t ReplayHash(const unsigned char *bytes, size_t size);

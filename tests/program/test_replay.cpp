@@ -451,8 +451,25 @@ TEST(ReplayFile, ContentIdFollowsNamesSizesAndBytes)
     rename((root + "/a.tga").c_str(), (root + "/c.tga").c_str());
     ASSERT_TRUE(ReplayContentId(dir, &id, why));
     EXPECT_NE(id, first);
+    const uint64_t renamed = id;
     EXPECT_FALSE(ReplayContentId((root + "/none").c_str(), &id, why));
     EXPECT_EQ(std::string(why), root + "/none: the resources cannot be listed (No such file or directory)");
+    // Links that lead out of the folder are passed over, as the game's scan passes over them; a link that
+    // stays inside counts as the file it names.
+    std::string outside = root + "-outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+    put("../" + outside.substr(outside.rfind('/') + 1) + "/d.tga", "not a resource");
+    ASSERT_EQ(symlink((outside + "/d.tga").c_str(), (root + "/sound/out.tga").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/more").c_str()), 0);
+    ASSERT_TRUE(ReplayContentId(dir, &id, why)) << why;
+    EXPECT_EQ(id, renamed) << "a link out of the folder changed the id";
+    ASSERT_EQ(symlink("../c.tga", (root + "/sound/in.tga").c_str()), 0);
+    ASSERT_TRUE(ReplayContentId(dir, &id, why)) << why;
+    EXPECT_NE(id, renamed);
+    for (const char *name : {"sound/out.tga", "more", "sound/in.tga"})
+        unlink((root + "/" + name).c_str());
+    unlink((outside + "/d.tga").c_str());
+    rmdir(outside.c_str());
     // An entry that cannot be looked at, here a link to nothing in a subfolder, fails the listing.
     ASSERT_EQ(symlink("missing.wav", (root + "/sound/d.wav").c_str()), 0);
     EXPECT_FALSE(ReplayContentId(dir, &id, why));
