@@ -9,14 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "filesys.h"
 #include "logicid.h"
-#include "savefile.h"
 
 // ---- constants ----
 
 static const unsigned char REPLAY_MAGIC[8] = {'K', 'A', 'Z', 'P', 'I', 'R', 'E', 'C'};
 static const int REPLAY_RUNSIZE = 6;
-static const int REPLAY_STALESECONDS = 3600; // a temporary file this old belongs to no write still going
 
 // ---- types ----
 
@@ -192,7 +191,7 @@ static std::string replay_target()
 
 struct s_replayentry {
     std::string name;
-    int kind; // SAVEFILE_FILE, SAVEFILE_FOLDER, SAVEFILE_OTHER
+    int kind; // FILESYS_FILE, FILESYS_FOLDER, FILESYS_OTHER
 };
 
 static void replay_takeentry(const char *name, int kind, void *entries)
@@ -201,24 +200,25 @@ static void replay_takeentry(const char *name, int kind, void *entries)
 }
 
 // The regular files under root + "/" + rel, sorted by name, as paths relative to the root, passing over
-// the links the game's resource scan passes over. Null; or why a folder or an entry cannot be looked at.
+// what the game's resource scan passes over (a scan of root begun). Null; or why a folder or an entry
+// cannot be looked at.
 static const char *replay_listfiles(const std::string &root, const std::string &rel,
                                     std::vector<std::string> *out)
 {
     std::string path = rel.empty() ? root : root + "/" + rel;
     std::vector<s_replayentry> entries;
-    const char *why = savefile_listfolder(path.c_str(), replay_takeentry, &entries);
+    const char *why = filesys_listfolder(path.c_str(), replay_takeentry, &entries);
     if (why)
         return why;
     std::sort(entries.begin(), entries.end(),
               [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
     for (const s_replayentry &entry : entries) {
         std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
-        if (savefile_linkleaves(root.c_str(), (root + "/" + sub).c_str()))
-            continue; // the game's scan does not read it either
-        if (entry.kind == SAVEFILE_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
+        if (filesys_scankind((root + "/" + sub).c_str()) == FILESYS_SCANSKIP)
+            continue; // the game's scan passes over it: a link out of the root, a folder seen already
+        if (entry.kind == FILESYS_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
             return why;
-        if (entry.kind == SAVEFILE_FILE)
+        if (entry.kind == FILESYS_FILE)
             out->push_back(sub);
     }
     return nullptr;
@@ -239,9 +239,10 @@ static uint64_t replay_mix(uint64_t h, const unsigned char *bytes, size_t size)
     return h;
 }
 
-static int replay_hashfile(const std::string &path, uint64_t *h)
+// Mixes the file's bytes and size into h: 1, else 0 with *error set.
+static int replay_hashfile(const std::string &path, uint64_t *h, int *error)
 {
-    FILE *f = fopen(path.c_str(), "rb");
+    FILE *f = filesys_openstream(path.c_str(), 1, error);
     if (!f)
         return 0;
     std::vector<unsigned char> buffer(1 << 16);
@@ -252,43 +253,14 @@ static int replay_hashfile(const std::string &path, uint64_t *h)
         total += got;
     }
     int ok = !ferror(f);
+    if (!ok)
+        *error = errno ? errno : EIO;
     fclose(f);
     unsigned char size[8];
     for (int i = 0; i < 8; i++)
         size[i] = (unsigned char)(total >> (8 * i));
     *h = replay_mix(*h, size, 8);
     return ok;
-}
-
-// The last name of path and the folder before it ("." when there is none).
-static std::string replay_folderof(const std::string &path, std::string *name)
-{
-    size_t slash = path.rfind('/');
-    *name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// 1 when name is "<base>.tmp." and eight hex digits: a temporary file of a write to base.
-static int replay_istemporary(const std::string &name, const std::string &base)
-{
-    std::string prefix = base + ".tmp.";
-    if (name.size() != prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    return name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string::npos;
-}
-
-// Removes the temporary files beside path that earlier writes to path left (a writer killed part way), once
-// they are older than any write takes.
-static void replay_removestale(const char *path)
-{
-    std::string base;
-    std::string folder = replay_folderof(path, &base);
-    std::vector<s_replayentry> entries;
-    if (savefile_listfolder(folder.c_str(), replay_takeentry, &entries))
-        return;
-    for (const s_replayentry &entry : entries)
-        if (entry.kind == SAVEFILE_FILE && replay_istemporary(entry.name, base))
-            savefile_removestale((folder + "/" + entry.name).c_str(), REPLAY_STALESECONDS);
 }
 
 // ---- public functions ----
@@ -392,13 +364,12 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
-    replay_removestale(path);
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    const char *reason = "";
-    int written = savefile_replace(path, bytes.data(), (int)bytes.size(), &reason);
-    if (written == SAVEFILE_NAMETOOLONG)
-        reason = strerror(ENAMETOOLONG);
-    if (written == SAVEFILE_WRITTEN && (reason = savefile_makedurable(path)) == nullptr)
+    int error = 0;
+    int written = filesys_savefile(path, bytes.data(), bytes.size(), &error);
+    const char *reason =
+        written == FILESYS_NAMETOOLONG ? filesys_reason(FILESYS_TOOLONG) : filesys_reason(error);
+    if (written == FILESYS_WRITTEN && (reason = filesys_makedurable(path)) == nullptr)
         return 1;
     snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
     return 0;
@@ -406,9 +377,10 @@ int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 
 int ReplayReadFile(const char *path, s_replay *out, char *why)
 {
-    FILE *f = fopen(path, "rb");
+    int error = 0;
+    FILE *f = filesys_openstream(path, 1, &error);
     if (!f) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, strerror(errno));
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, filesys_reason(error));
         return 0;
     }
     std::vector<unsigned char> bytes;
@@ -438,6 +410,7 @@ const char *ReplayBuildId()
 int ReplayContentId(const char *dir, uint64_t *id, char *why)
 {
     std::vector<std::string> files;
+    filesys_beginscan(dir);
     const char *reason = replay_listfiles(dir, "", &files);
     if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, reason);
@@ -446,8 +419,10 @@ int ReplayContentId(const char *dir, uint64_t *id, char *why)
     uint64_t h = 0xCBF29CE484222325ull;
     for (const std::string &name : files) {
         h = replay_mix(h, (const unsigned char *)name.c_str(), name.size() + 1);
-        if (!replay_hashfile(std::string(dir) + "/" + name, &h)) {
-            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(), strerror(errno));
+        int error = 0;
+        if (!replay_hashfile(std::string(dir) + "/" + name, &h, &error)) {
+            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(),
+                     filesys_reason(error));
             return 0;
         }
     }

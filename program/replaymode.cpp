@@ -3,6 +3,7 @@
 // the recording's mask list is locked because ReplayStop may run on the shell's thread.
 #include "replaymode.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -12,12 +13,12 @@
 #include "citymap.h"
 #include "coredebug.h"
 #include "driver.h"
+#include "filesys.h"
 #include "gamepass.h"
 #include "gamepaths.h"
 #include "input.h"
 #include "menurow.h"
 #include "pausemenu.h"
-#include "savefile.h"
 #include "savegame.h"
 #include "storyline.h"
 
@@ -236,14 +237,21 @@ int ReplayPrepare()
 
 int ReplayCheckOutput(const char *path, char *why)
 {
-    const char *reason = savefile_canreplace(path);
+    int error = 0;
+    int kind = filesys_kind(path, 0, &error);
+    const char *reason = kind == FILESYS_FOLDER                    ? "it is a folder"
+                         : kind == FILESYS_LINK                    ? "it is a link"
+                         : kind == FILESYS_OTHER                   ? "it is not a regular file"
+                         : kind == FILESYS_NONE && error != ENOENT ? filesys_reason(error)
+                                                                   : nullptr;
     const char *save = gamepaths_savefile(REPLAY_SAVENAME, 0);
-    if (!reason && save && savefile_samename(path, save))
+    if (!reason && save && filesys_samename(path, save))
         reason = "it is the game's saved game";
     if (!reason) {
         size_t slash = std::string(path).rfind('/');
         std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : std::string(path, slash);
-        reason = savefile_canwrite(dir.c_str());
+        error = filesys_canwrite(dir.c_str());
+        reason = error ? filesys_reason(error) : nullptr;
     }
     if (!reason)
         return 1;
