@@ -73,7 +73,10 @@ static int soft_told3d = 0;
 
 // ---- internal functions: pixels ----
 
-static uint32_t soft_swapredblue(uint32_t c) { return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16); }
+static uint32_t soft_swapredblue(uint32_t c)
+{
+    return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
 
 // a * b / 255 rounded, for bytes.
 static int soft_mul(int a, int b)
@@ -91,8 +94,9 @@ static uint32_t soft_pack(int a, int r, int g, int b)
 
 static uint32_t soft_modulate(uint32_t c)
 {
-    return soft_pack(soft_mul(soft_channel(c, 24), soft_colour[3]), soft_mul(soft_channel(c, 16), soft_colour[0]),
-                     soft_mul(soft_channel(c, 8), soft_colour[1]), soft_mul(soft_channel(c, 0), soft_colour[2]));
+    return soft_pack(
+        soft_mul(soft_channel(c, 24), soft_colour[3]), soft_mul(soft_channel(c, 16), soft_colour[0]),
+        soft_mul(soft_channel(c, 8), soft_colour[1]), soft_mul(soft_channel(c, 0), soft_colour[2]));
 }
 
 static int soft_clampbyte(int v) { return v > 255 ? 255 : v; }
@@ -153,7 +157,8 @@ static uint32_t soft_texel(const s_softtexture *t, int ix, int iy)
     if ((unsigned)ix >= (unsigned)t->width)
         ix = (t->flags & SOFT_CLAMP) ? (ix < 0 ? 0 : t->width - 1) : ((ix % t->width) + t->width) % t->width;
     if ((unsigned)iy >= (unsigned)t->height)
-        iy = (t->flags & SOFT_CLAMP) ? (iy < 0 ? 0 : t->height - 1) : ((iy % t->height) + t->height) % t->height;
+        iy = (t->flags & SOFT_CLAMP) ? (iy < 0 ? 0 : t->height - 1)
+                                     : ((iy % t->height) + t->height) % t->height;
     if (t->flags & SOFT_FLIPPED)
         iy = t->height - 1 - iy;
     uint32_t c = t->pixels[(size_t)iy * (size_t)t->pitch + (size_t)ix];
@@ -242,14 +247,16 @@ static int soft_overblack(const s_softtexture *t, const s_softmap &m, const s_so
         } else {
             c = soft_texel(t, (int)floor(s), (int)floor(tt));
         }
-        c = white ? (c & 0x00FFFFFFu) | (uint32_t)soft_mul(soft_channel(c, 24), alpha) << 24 : soft_modulate(c);
+        c = white ? (c & 0x00FFFFFFu) | (uint32_t)soft_mul(soft_channel(c, 24), alpha) << 24
+                  : soft_modulate(c);
         int a = soft_channel(c, 24);
         if (soft_alphatest && a == 0) {
             span.out[i] = 0xFF000000u;
             continue;
         }
-        span.out[i] = a == 255 ? c : soft_pack(soft_mul(a, a), soft_mul(soft_channel(c, 16), a),
-                                                soft_mul(soft_channel(c, 8), a), soft_mul(soft_channel(c, 0), a));
+        span.out[i] = a == 255 ? c
+                               : soft_pack(soft_mul(a, a), soft_mul(soft_channel(c, 16), a),
+                                           soft_mul(soft_channel(c, 8), a), soft_mul(soft_channel(c, 0), a));
     }
     return 1;
 }
@@ -331,7 +338,8 @@ static int soft_screencorners(const s_quad &q, double out[8])
 // The texel map of the quad on the surface; 0 when it has no area.
 static int soft_texelmap(const s_quad &q, const s_softtexture *t, const double c[8], s_softmap *m)
 {
-    // The top edge runs from corner 0 to 1 (u from tx1 to tx2), the left edge from 0 to 3 (v from ty1 to ty2).
+    // The top edge runs from corner 0 to 1 (u from tx1 to tx2), the left edge from 0 to 3 (v from ty1 to
+    // ty2).
     double ax = c[2] - c[0], ay = c[3] - c[1], bx = c[6] - c[0], by = c[7] - c[1];
     double det = ax * by - ay * bx;
     if (det == 0.0)
@@ -353,8 +361,9 @@ static int soft_minified(const s_softtexture *t, const s_softmap &m)
 {
     if (t->flags & SOFT_FLIPPED)
         return 0;
+    // Rounding leaves a picture drawn at its own size a hair from one texel a pixel either way.
     double rho = fmax(hypot(m.sx, m.tx), hypot(m.sy, m.ty));
-    return rho > 1.0;
+    return rho > 1.0 + 1.0e-4;
 }
 
 // The columns of row y's centre inside the convex quad c: [*x0, *x1).
@@ -540,7 +549,8 @@ static void soft_readpixels(int width, int height, uint32_t *rgba)
     memset(rgba, 0, (size_t)width * (size_t)height * 4);
     uint32_t alpha = soft_target < 0 ? 0xFF000000u : 0;
     for (int k = 0; k < height && k < soft_surface.height; k++) {
-        const uint32_t *row = soft_surface.pixels + (size_t)(soft_surface.height - 1 - k) * soft_surface.pitch;
+        const uint32_t *row =
+            soft_surface.pixels + (size_t)(soft_surface.height - 1 - k) * soft_surface.pitch;
         for (int x = 0; x < width && x < soft_surface.width; x++)
             rgba[(size_t)k * width + x] = soft_swapredblue(row[x] | alpha);
     }
@@ -645,10 +655,32 @@ static void soft_drawquad(const s_quad &q)
 // ---- public functions ----
 
 const s_renderer renderer_soft = {
-    "soft",           nullptr,            soft_opencontext,    soft_closecontext,   soft_setviewport,
-    soft_setprojection, soft_setmodelview, soft_capability,    soft_setblend,       soft_setcolour,
-    soft_maketarget,  soft_bindframebuffer, soft_copybackbuffer, soft_clearwindow,  soft_swapwindow,
-    soft_readpixels,  soft_finish,        soft_buildshader,    soft_deleteshader,   soft_useprogram,
-    soft_setuniform,  soft_largesttexture, soft_createtexture, soft_uploadtexture,  soft_uploadtile,
-    soft_deletetexture, soft_bindtexture, soft_drawquad,
+    "soft",
+    nullptr,
+    soft_opencontext,
+    soft_closecontext,
+    soft_setviewport,
+    soft_setprojection,
+    soft_setmodelview,
+    soft_capability,
+    soft_setblend,
+    soft_setcolour,
+    soft_maketarget,
+    soft_bindframebuffer,
+    soft_copybackbuffer,
+    soft_clearwindow,
+    soft_swapwindow,
+    soft_readpixels,
+    soft_finish,
+    soft_buildshader,
+    soft_deleteshader,
+    soft_useprogram,
+    soft_setuniform,
+    soft_largesttexture,
+    soft_createtexture,
+    soft_uploadtexture,
+    soft_uploadtile,
+    soft_deletetexture,
+    soft_bindtexture,
+    soft_drawquad,
 };
