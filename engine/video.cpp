@@ -14,6 +14,7 @@
 #include "bitmap_local.h"
 #include "coredebug.h"
 #include "driver_local.h"
+#include "filesys.h"
 #include "sprite_local.h"
 #include "video_local.h"
 #include "video_matrix.h"
@@ -43,6 +44,7 @@ s_video ZEB_video;
 s_bitmap ZEB_scanlinebitmap;
 int ZEB_projectionmode = 1;
 int ZEB_shaders_enabled = 0;
+int video_storeuse = VIDEO_STORES_KEEP;
 
 s_framebuffer ZEB_framebuffers[ZEB_MAXFRAMEBUFFERS];
 s_framebufferdata ZEB_framebufferdata[ZEB_MAXFRAMEBUFFERS];
@@ -153,7 +155,8 @@ static char *video_readtext(const char *path)
 {
     if (!path)
         return nullptr;
-    FILE *fp = fopen(path, "r");
+    int error = 0;
+    FILE *fp = filesys_openstream(path, 1, &error);
     if (!fp)
         return nullptr;
     fseek(fp, 0, SEEK_END);

@@ -125,6 +125,8 @@ static int gl_opencontext(int width, int height)
     if (!gl_probe())
         error("no OpenGL context for the window");
     video_setglstate();
+    // Textures hold everything drawn: a store is read only while it is uploaded.
+    video_storeuse = VIDEO_STORES_UPLOAD;
     return video_initglew();
 }
 

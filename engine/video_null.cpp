@@ -37,7 +37,13 @@ static void null_record(const s_nullquad &quad)
 
 // ---- the renderer's calls: context, matrices and fixed state ----
 
-static int null_opencontext(int width, int height) { return 1; }
+// Nothing is drawn, so no picture's pixels are read (a renderer that draws from the stores leaves
+// video_storeuse at VIDEO_STORES_KEEP).
+static int null_opencontext(int width, int height)
+{
+    video_storeuse = VIDEO_STORES_NONE;
+    return 1;
+}
 
 static void null_closecontext() {}
 

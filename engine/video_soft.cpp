@@ -441,8 +441,10 @@ static void soft_coverbox(const double c[8], int box[4])
 
 // ---- the renderer's calls: context, matrices and fixed state ----
 
+// Every draw reads the stores: they stay.
 static int soft_opencontext(int width, int height)
 {
+    video_storeuse = VIDEO_STORES_KEEP;
     _dbg_printf("\nNo GLSL support\n");
     return 0;
 }

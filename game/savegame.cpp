@@ -1,9 +1,11 @@
 // savegame: "savedata.dat" in the working directory, 98 little-endian 4-byte items (IEEE 754 singles and
 // 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own beside the file,
-// created exclusively and synced, then renamed over the old file, and the directory is synced; the write
-// holds corewrite's guard, so an end by signal waits for it. Reads take only a regular file, never through
-// a link and never waiting; the car and enemy records change only after a whole file has been checked
-// against the ranges in savegame.h. The file calls are the platform's (savefile.h). Game thread only.
+// created exclusively and synced, then renamed over the old file, and the new entry made durable where the
+// platform needs a step of its own (the folder synced on Linux, the browser storage synced in a page); the
+// write holds corewrite's guard, so an end by signal waits for it. Reads take only a regular file, never
+// through a link and never waiting; the car and enemy records change only after a whole file has been
+// checked against the ranges in savegame.h. The file services are the engine's (filesys.h). Game thread
+// only.
 #include "savegame.h"
 
 #include <climits>
@@ -17,9 +19,8 @@
 #include "corebytes.h"
 #include "coredebug.h"
 #include "corewrite.h"
+#include "filesys.h"
 #include "gamemath.h"
-#include "gamepaths.h"
-#include "savefile.h"
 
 // ---- constants ----
 
@@ -29,6 +30,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static const char *(*savegame_place)(const char *name, int create) = nullptr;
 
 // ---- types ----
 
@@ -171,7 +173,7 @@ static void savegame_checkenemy(s_savecheck *c, int i, const c_enemy *e)
 // that another copy holds it too.
 static void savegame_claimfolder(const char *path)
 {
-    if (!savefile_claimfolder(path))
+    if (!filesys_claimfolder(path))
         return;
     _dbg_beginline();
     _dbg_printf("%s: another copy of the game keeps its saved game here too; the game saved last is the "
@@ -183,15 +185,15 @@ static void savegame_claimfolder(const char *path)
 // success; 0 after printing one line, with only the temporary file this save made removed.
 static int savegame_replace(const char *path, const unsigned char *bytes)
 {
-    const char *why = "";
-    int written = savefile_replace(path, bytes, SAVEGAME_SIZE, &why);
-    if (written == SAVEFILE_NAMETOOLONG) {
+    int error = 0;
+    int written = filesys_savefile(path, bytes, SAVEGAME_SIZE, &error);
+    if (written == FILESYS_NAMETOOLONG) {
         _dbg_beginline();
         _dbg_printf("%s: cannot be saved: the name is too long\n", path);
         return 0;
     }
-    if (written == SAVEFILE_WRITTEN) {
-        why = savefile_makedurable(path);
+    if (written == FILESYS_WRITTEN) {
+        const char *why = filesys_makedurable(path);
         if (!why)
             return 1;
         _dbg_beginline();
@@ -199,8 +201,14 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
         return 0;
     }
     _dbg_beginline();
-    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, why);
+    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, filesys_reason(error));
     return 0;
+}
+
+// The saved game's path where the place puts it; "savedata.dat" itself without one.
+static const char *savegame_path(int create)
+{
+    return savegame_place ? savegame_place(SAVEGAME_NAME, create) : SAVEGAME_NAME;
 }
 
 // ---- public functions ----
@@ -294,11 +302,11 @@ void LoadSettingsFile(const char *path)
     }
     savegame_claimfolder(path);
     unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    const char *why = "";
-    int got = savefile_read(path, bytes, sizeof bytes, &why);
-    if (got == SAVEFILE_UNOPENED) {
+    int error = 0;
+    int got = filesys_readfile(path, 0, bytes, sizeof bytes, &error);
+    if (got == FILESYS_UNOPENED) {
         _dbg_beginline();
-        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, why);
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, filesys_reason(error));
         NewGame();
         return;
     }
@@ -310,6 +318,8 @@ void LoadSettingsFile(const char *path)
     }
     LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
+
+void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
 
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
 {
@@ -324,7 +334,7 @@ int SetSettings()
         SaveSettingsToMemory(record);
         return savegame_redirectsave(record);
     }
-    return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
+    return SetSettingsFile(savegame_path(1));
 }
 
 void LoadSettings()
@@ -337,5 +347,5 @@ void LoadSettings()
             NewGame();
         return;
     }
-    LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
+    LoadSettingsFile(savegame_path(0));
 }

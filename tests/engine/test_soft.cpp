@@ -278,9 +278,9 @@ TEST(SoftChoice, ChosenByItselfWhereOpenGlIsSoftwareOrMissing)
         {"llvmpipe", nullptr, "metal", &soft, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.probe ? c.probe : "no context") << ", asked "
-                                        << (c.asked ? c.asked : "nothing") << ", ZEB_VIDEO "
-                                        << (c.env ? c.env : "unset"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.probe ? c.probe : "no context") << ", asked " << (c.asked ? c.asked : "nothing")
+                     << ", ZEB_VIDEO " << (c.env ? c.env : "unset"));
         probename = c.probe;
         closes = 0;
         ZEB_SetRenderer(c.asked, "the test");

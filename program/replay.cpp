@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "filesys.h"
 #include "logicid.h"
-#include "savefile.h"
 
 // ---- constants ----
 
@@ -186,7 +186,7 @@ static std::string replay_target()
 
 struct s_replayentry {
     std::string name;
-    int kind; // SAVEFILE_FILE, SAVEFILE_FOLDER, SAVEFILE_OTHER
+    int kind; // FILESYS_FILE, FILESYS_FOLDER, FILESYS_OTHER
 };
 
 static void replay_takeentry(const char *name, int kind, void *entries)
@@ -201,16 +201,16 @@ static const char *replay_listfiles(const std::string &root, const std::string &
 {
     std::string path = rel.empty() ? root : root + "/" + rel;
     std::vector<s_replayentry> entries;
-    const char *why = savefile_listfolder(path.c_str(), replay_takeentry, &entries);
+    const char *why = filesys_listfolder(path.c_str(), replay_takeentry, &entries);
     if (why)
         return why;
     std::sort(entries.begin(), entries.end(),
               [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
     for (const s_replayentry &entry : entries) {
         std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
-        if (entry.kind == SAVEFILE_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
+        if (entry.kind == FILESYS_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
             return why;
-        if (entry.kind == SAVEFILE_FILE)
+        if (entry.kind == FILESYS_FILE)
             out->push_back(sub);
     }
     return nullptr;
@@ -231,9 +231,10 @@ static uint64_t replay_mix(uint64_t h, const unsigned char *bytes, size_t size)
     return h;
 }
 
-static int replay_hashfile(const std::string &path, uint64_t *h)
+// Mixes the file's bytes and size into h: 1, else 0 with *error set.
+static int replay_hashfile(const std::string &path, uint64_t *h, int *error)
 {
-    FILE *f = fopen(path.c_str(), "rb");
+    FILE *f = filesys_openstream(path.c_str(), 1, error);
     if (!f)
         return 0;
     std::vector<unsigned char> buffer(1 << 16);
@@ -244,6 +245,8 @@ static int replay_hashfile(const std::string &path, uint64_t *h)
         total += got;
     }
     int ok = !ferror(f);
+    if (!ok)
+        *error = errno ? errno : EIO;
     fclose(f);
     unsigned char size[8];
     for (int i = 0; i < 8; i++)
@@ -355,12 +358,12 @@ int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
     std::vector<unsigned char> bytes = ReplayEncode(r);
     std::string temp = std::string(path) + ".tmp";
-    const char *reason = savefile_writenew(temp.c_str(), bytes.data(), bytes.size());
+    const char *reason = filesys_writenew(temp.c_str(), bytes.data(), bytes.size());
     if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), reason);
         return 0;
     }
-    reason = savefile_moveover(temp.c_str(), path);
+    reason = filesys_moveover(temp.c_str(), path);
     if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
         return 0;
@@ -370,9 +373,10 @@ int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 
 int ReplayReadFile(const char *path, s_replay *out, char *why)
 {
-    FILE *f = fopen(path, "rb");
+    int error = 0;
+    FILE *f = filesys_openstream(path, 1, &error);
     if (!f) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, strerror(errno));
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, filesys_reason(error));
         return 0;
     }
     std::vector<unsigned char> bytes;
@@ -410,8 +414,10 @@ int ReplayContentId(const char *dir, uint64_t *id, char *why)
     uint64_t h = 0xCBF29CE484222325ull;
     for (const std::string &name : files) {
         h = replay_mix(h, (const unsigned char *)name.c_str(), name.size() + 1);
-        if (!replay_hashfile(std::string(dir) + "/" + name, &h)) {
-            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(), strerror(errno));
+        int error = 0;
+        if (!replay_hashfile(std::string(dir) + "/" + name, &h, &error)) {
+            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(),
+                     filesys_reason(error));
             return 0;
         }
     }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "savefile.h"
+#include "filesys.h"
 
 #ifndef KAZPI_VERSION
 #define KAZPI_VERSION "0"
@@ -16,8 +16,9 @@
 // ---- constants ----
 
 static const int OPTIONS_MINWIDTH = 320, OPTIONS_MINHEIGHT = 200, OPTIONS_MAXSIDE = 16384;
-static const size_t OPTIONS_MAXVALUE = 256;  // longest value a setting may hold, in bytes
-static const size_t OPTIONS_MAXFILE = 65536; // largest settings file read, in bytes
+static const size_t OPTIONS_MAXVALUE = 256;                  // longest value a setting may hold, in bytes
+static const size_t OPTIONS_MAXFILE = 65536;                 // largest settings file read, in bytes
+static const char OPTIONS_CONFIGNAME[] = "kazpi/kazpi.conf"; // under the user's settings folder
 
 // ---- types ----
 
@@ -253,20 +254,22 @@ int options_parseconfig(const char *text, size_t size, const char *source, s_opt
     return bad;
 }
 
-int options_configpath(char *path, size_t size) { return savefile_configpath(path, (int)size); }
+int options_configpath(char *path, size_t size)
+{
+    return filesys_configpath(OPTIONS_CONFIGNAME, path, (int)size);
+}
 
 int options_loadconfig(const char *path, s_options *options)
 {
-    FILE *fp = fopen(path, "rb");
-    if (!fp && (errno == ENOENT || errno == ENOTDIR))
+    // One more byte than the largest file, to tell a longer one.
+    static char text[OPTIONS_MAXFILE + 1];
+    int error = 0;
+    int got = filesys_readfile(path, 1, text, (int)sizeof text, &error);
+    if (got == FILESYS_UNOPENED && (error == ENOENT || error == ENOTDIR))
         return 1;
-    static char text[OPTIONS_MAXFILE];
-    size_t size = fp ? fread(text, 1, sizeof text, fp) : 0;
-    int failed = !fp || ferror(fp) || (size == sizeof text && fgetc(fp) != EOF);
-    if (fp)
-        fclose(fp);
-    if (failed) {
-        printf("%s: not read (unreadable, or over %zu bytes); settings ignored\n", path, sizeof text);
+    size_t size = got > 0 ? (size_t)got : 0;
+    if (got < 0 || size > OPTIONS_MAXFILE) {
+        printf("%s: not read (unreadable, or over %zu bytes); settings ignored\n", path, OPTIONS_MAXFILE);
         return 0;
     }
     options_parseconfig(text, size, path, options);
@@ -283,7 +286,9 @@ void options_printusage(FILE *out)
     }
     fprintf(out, "  %-20s %s\n", "--record FILE", "play, and write the play to FILE when it ends");
     fprintf(out, "  %-20s %s\n", "--replay FILE", "play FILE back in the window; keys are not read");
-    fprintf(out, "\nThe settings file %s may hold\n", savefile_configplace());
+    char place[256];
+    filesys_configplace(OPTIONS_CONFIGNAME, place, sizeof place);
+    fprintf(out, "\nThe settings file %s may hold\n", place);
     fprintf(out, "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
                  "options win over it.\n");
 }
@@ -291,3 +296,12 @@ void options_printusage(FILE *out)
 void options_printversion(FILE *out) { fprintf(out, "kazpi %s\n", KAZPI_VERSION); }
 
 int options_mastervolume(const s_options *options) { return options->mute ? 0 : options->volume * 256 / 100; }
+
+void options_startup(const s_options *options, s_gamestartup *startup)
+{
+    startup->volume = options_mastervolume(options);
+    startup->window = options->window;
+    startup->width = options->width;
+    startup->height = options->height;
+    startup->keepaspect = options->keepaspect;
+}

@@ -11,12 +11,12 @@
 #include "c_player.h"
 #include "citymap.h"
 #include "driver.h"
+#include "filesys.h"
 #include "gamepass.h"
 #include "gamepaths.h"
 #include "input.h"
 #include "menurow.h"
 #include "pausemenu.h"
-#include "savefile.h"
 #include "savegame.h"
 #include "storyline.h"
 
@@ -116,17 +116,14 @@ static const char *replay_optionvalue(const char *arg, const char *name, int *i,
     return argv[++*i];
 }
 
-// The 392 bytes "savedata.dat" holds now, when it holds exactly that many.
+// The 392 bytes "savedata.dat" holds now, when it holds exactly that many, read as LOAD GAME reads it.
 static void replay_takeload(s_replay *r)
 {
-    FILE *f = fopen(gamepaths_savefile(REPLAY_SAVENAME, 0), "rb");
-    if (!f)
-        return;
+    const char *path = gamepaths_savefile(REPLAY_SAVENAME, 0);
     unsigned char bytes[REPLAY_LOADSIZE + 1];
-    size_t got = fread(bytes, 1, sizeof(bytes), f);
-    int failed = ferror(f);
-    fclose(f);
-    if (!failed && got == (size_t)REPLAY_LOADSIZE) {
+    int error = 0;
+    int got = path ? filesys_readfile(path, 0, bytes, sizeof bytes, &error) : FILESYS_UNOPENED;
+    if (got == REPLAY_LOADSIZE) {
         memcpy(r->load, bytes, REPLAY_LOADSIZE);
         r->hasload = 1;
     }
@@ -137,10 +134,10 @@ static int replay_writable(const std::string &path)
 {
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const char *why = savefile_canwrite(dir.c_str());
-    if (!why)
+    int error = filesys_canwrite(dir.c_str());
+    if (!error)
         return 1;
-    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), why);
+    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), filesys_reason(error));
     return 0;
 }
 
