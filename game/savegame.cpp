@@ -30,6 +30,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static void (*savegame_loadtap)(const unsigned char *record) = nullptr;
 static const char *(*savegame_place)(const char *name, int create) = nullptr;
 
 // ---- types ----
@@ -205,6 +206,32 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
     return 0;
 }
 
+// Reads path into bytes (SAVEGAME_SIZE + 1 of room) and takes them: 1; else 0 after one line, with a new
+// game started.
+static int savegame_readfile(const char *path, unsigned char *bytes)
+{
+    if (!path) {
+        NewGame();
+        return 0;
+    }
+    savegame_claimfolder(path);
+    int error = 0;
+    int got = filesys_readfile(path, 0, bytes, SAVEGAME_SIZE + 1, &error);
+    if (got == FILESYS_UNOPENED) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, filesys_reason(error));
+        NewGame();
+        return 0;
+    }
+    if (got < 0) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be read, starting a new game\n", path);
+        NewGame();
+        return 0;
+    }
+    return LoadSettingsFromMemory(path, bytes, (size_t)got);
+}
+
 // The saved game's path where the place puts it; "savedata.dat" itself without one.
 static const char *savegame_path(int create)
 {
@@ -294,29 +321,10 @@ int SetSettingsFile(const char *path)
     return saved;
 }
 
-void LoadSettingsFile(const char *path)
+int LoadSettingsFile(const char *path)
 {
-    if (!path) {
-        NewGame();
-        return;
-    }
-    savegame_claimfolder(path);
     unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    int error = 0;
-    int got = filesys_readfile(path, 0, bytes, sizeof bytes, &error);
-    if (got == FILESYS_UNOPENED) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, filesys_reason(error));
-        NewGame();
-        return;
-    }
-    if (got < 0) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be read, starting a new game\n", path);
-        NewGame();
-        return;
-    }
-    LoadSettingsFromMemory(path, bytes, (size_t)got);
+    return savegame_readfile(path, bytes);
 }
 
 void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
@@ -347,5 +355,10 @@ void LoadSettings()
             NewGame();
         return;
     }
-    LoadSettingsFile(savegame_path(0));
+    unsigned char bytes[SAVEGAME_SIZE + 1];
+    int taken = savegame_readfile(savegame_path(0), bytes);
+    if (savegame_loadtap)
+        savegame_loadtap(taken ? bytes : nullptr);
 }
+
+void SaveLoadTap(void (*fn)(const unsigned char *record)) { savegame_loadtap = fn; }

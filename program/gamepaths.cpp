@@ -78,16 +78,31 @@ static int gamepaths_isfolder(const char *path)
     return filesys_kind(path, 1, &error) == FILESYS_FOLDER;
 }
 
-// The first picture the game needs that the working directory's res/ lacks; null when it holds them all.
-static const char *gamepaths_missingpicture()
+// The first picture the game needs that the resource root lacks; null when it holds them all.
+static const char *gamepaths_missingpicture(const char *root)
 {
     for (const char *name : GAMEPATHS_PICTURES) {
         char path[GAMEPATHS_MAX];
-        snprintf(path, sizeof path, "res/%s", name);
-        if (!gamepaths_isfile(path))
+        if (snprintf(path, sizeof path, "%s/%s", root, name) >= (int)sizeof path || !gamepaths_isfile(path))
             return name;
     }
     return nullptr;
+}
+
+// A res/ beside the program itself (a player's unpacked folder, as on Windows) is the game's own as the
+// working directory's is: 0 after one line when it lacks a picture, else 1. An installed tree elsewhere is
+// taken as it is.
+static int gamepaths_besideprogram(const char *root)
+{
+    if (strcmp(KAZPI_RESFROMBIN, "res") != 0)
+        return 1;
+    const char *missing = gamepaths_missingpicture(root);
+    if (!missing)
+        return 1;
+    _dbg_beginline();
+    _dbg_printf("kazpi: the game's resources in %s lack %s; unpack or install the game again\n", root,
+                missing);
+    return 0;
 }
 
 // The installed resource root for exepath into out; 0 when the path does not fit.
@@ -129,7 +144,7 @@ static int gamepaths_ownres()
 {
     if (!gamepaths_isfolder("res"))
         return 0;
-    const char *missing = gamepaths_missingpicture();
+    const char *missing = gamepaths_missingpicture("res");
     if (!missing)
         return 1;
     if (!gamepaths_isfile(GAMEPATHS_MARK))
@@ -150,6 +165,8 @@ int gamepaths_find(const char *exepath)
         return own > 0;
     char root[GAMEPATHS_MAX];
     if (exepath && gamepaths_installedroot(exepath, root) && gamepaths_isfolder(root)) {
+        if (!gamepaths_besideprogram(root))
+            return 0;
         memcpy(gamepaths_root, root, sizeof root);
         gamepaths_installed = 1;
         return 1;
