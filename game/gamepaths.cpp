@@ -56,21 +56,25 @@ static const char *const GAMEPATHS_PICTURES[] = {
 #ifndef KAZPI_RESFROMBIN
 #define KAZPI_RESFROMBIN "../share/kazpi/res"
 #endif
+// A program whose resources stand beside it (Windows' zip) gets the player's advice, not the developer's.
+static const int GAMEPATHS_ZIPPED = strcmp(KAZPI_RESFROMBIN, "res") == 0;
 
 // ---- module state ----
 
 static char gamepaths_root[GAMEPATHS_MAX] = "res";
 static int gamepaths_installed = 0;
+static int gamepaths_insource = 0; // a development build reads the source tree's res/ and saves there
 static char gamepaths_savebuffer[GAMEPATHS_MAX];
 
 // ---- internal functions ----
 
-// The first picture the game needs that the working directory's res/ lacks; null when it holds them all.
-static const char *gamepaths_missingpicture()
+// The first picture the game needs that the res/ of folder (ending in '/', or "" for the working directory)
+// lacks; null when it holds them all.
+static const char *gamepaths_missingpicture(const char *folder)
 {
     for (const char *name : GAMEPATHS_PICTURES) {
         char path[GAMEPATHS_MAX];
-        snprintf(path, sizeof path, "res/%s", name);
+        snprintf(path, sizeof path, "%sres/%s", folder, name);
         if (!savefile_isfile(path))
             return name;
     }
@@ -109,21 +113,59 @@ static int gamepaths_makedirs(char *path)
     }
 }
 
-// The working directory's res/ is the game's own when the generation left its mark there or it holds
-// every picture the game needs. 1 to take it; 0 to look further; -1 after printing one line: it is the
-// game's but lacks a picture.
-static int gamepaths_ownres()
+// The res/ of folder (ending in '/', or "" for the working directory) is the game's own when the generation
+// left its mark there or it holds every picture the game needs. 1 to take it; 0 to look further; -1 after
+// printing one line: it is the game's but lacks a picture.
+static int gamepaths_ownres(const char *folder)
 {
-    if (!savefile_isfolder("res"))
+    char path[GAMEPATHS_MAX];
+    snprintf(path, sizeof path, "%sres", folder);
+    if (!savefile_isfolder(path))
         return 0;
-    const char *missing = gamepaths_missingpicture();
+    const char *missing = gamepaths_missingpicture(folder);
     if (!missing)
         return 1;
-    if (!savefile_isfile(GAMEPATHS_MARK))
+    snprintf(path, sizeof path, "%s%s", folder, GAMEPATHS_MARK);
+    if (!savefile_isfile(path))
         return 0;
     _dbg_beginline();
-    _dbg_printf("kazpi: the game's resources in res/ lack %s; run \"make res\" again\n", missing);
+    _dbg_printf("kazpi: the game's resources in %sres/ lack %s; run \"make res\" again\n", folder, missing);
     return -1;
+}
+
+// A development build knows the folders it was built in and from (the build's KAZPI_BUILDDIR and
+// KAZPI_SOURCEDIR): started as the program of that build folder, it takes the source tree's res/ as make
+// run does. An installed or copied program lives elsewhere and never looks there. As gamepaths_ownres.
+static int gamepaths_sourceres(const char *exepath)
+{
+#if defined(KAZPI_BUILDDIR) && defined(KAZPI_SOURCEDIR)
+    const char *slash = exepath ? strrchr(exepath, '/') : nullptr;
+    size_t folder = slash ? (size_t)(slash - exepath) : 0;
+    if (!slash || folder != strlen(KAZPI_BUILDDIR) || strncmp(exepath, KAZPI_BUILDDIR, folder) != 0)
+        return 0;
+    int own = gamepaths_ownres(KAZPI_SOURCEDIR "/");
+    if (own > 0) {
+        snprintf(gamepaths_root, GAMEPATHS_MAX, "%s/res", KAZPI_SOURCEDIR);
+        gamepaths_insource = 1;
+    }
+    return own;
+#else
+    return 0;
+#endif
+}
+
+// The one line for resources found nowhere: the places looked at, and what to do about it.
+static void gamepaths_saynone(const char *cwd, const char *installed)
+{
+    char here[GAMEPATHS_MAX + 8];
+    snprintf(here, sizeof here, "%s/res", cwd);
+    const char *advice = GAMEPATHS_ZIPPED ? "unzip the whole folder, res\\ beside kazpi.exe"
+                                          : "run \"make res\" in the source tree, or install the game";
+    _dbg_beginline();
+    if (strcmp(here, installed) == 0)
+        _dbg_printf("kazpi: no game resources in %s; %s\n", here, advice);
+    else
+        _dbg_printf("kazpi: no game resources in %s or %s; %s\n", here, installed, advice);
 }
 
 // ---- public functions ----
@@ -131,8 +173,10 @@ static int gamepaths_ownres()
 int gamepaths_find(const char *exepath)
 {
     snprintf(gamepaths_root, GAMEPATHS_MAX, "res");
-    gamepaths_installed = 0;
-    int own = gamepaths_ownres();
+    gamepaths_installed = gamepaths_insource = 0;
+    int own = gamepaths_ownres("");
+    if (own == 0)
+        own = gamepaths_sourceres(exepath);
     if (own != 0)
         return own > 0;
     char root[GAMEPATHS_MAX];
@@ -144,10 +188,7 @@ int gamepaths_find(const char *exepath)
     char cwd[GAMEPATHS_MAX];
     if (!savefile_workfolder(cwd, sizeof cwd))
         snprintf(cwd, sizeof cwd, ".");
-    _dbg_beginline();
-    _dbg_printf("kazpi: no game resources in %s/res or %s; run \"make res\" in the source tree, or install "
-                "the game\n",
-                cwd, exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
+    gamepaths_saynone(cwd, exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
     return 0;
 }
 
@@ -161,6 +202,12 @@ const char *gamepaths_resroot() { return gamepaths_root; }
 
 const char *gamepaths_savefile(const char *name, int create)
 {
+#if defined(KAZPI_SOURCEDIR)
+    if (gamepaths_insource) {
+        snprintf(gamepaths_savebuffer, GAMEPATHS_MAX, "%s/%s", KAZPI_SOURCEDIR, name);
+        return gamepaths_savebuffer;
+    }
+#endif
     if (!gamepaths_installed)
         return name;
     char dir[GAMEPATHS_MAX];

@@ -30,6 +30,9 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
 
+static int savegame_loadoutcome = SAVELOAD_LOADED;
+static char savegame_failure[96]; // the last failed save's reason for the save page; empty after a save
+
 // ---- types ----
 
 // Cursors over the 392 bytes; every item is 4 bytes, and the fixed item count bounds every access.
@@ -44,6 +47,15 @@ struct s_savereader {
 };
 
 // ---- internal functions ----
+
+// The reason of a failed save as the save page shows it: the game's capitals.
+static void savegame_fail(const char *why)
+{
+    snprintf(savegame_failure, sizeof savegame_failure, "%s", why);
+    for (char *c = savegame_failure; *c; c++)
+        if (*c >= 'a' && *c <= 'z')
+            *c = (char)(*c - 'a' + 'A');
+}
 
 static void savegame_putu32(s_savewriter *c, uint32_t v)
 {
@@ -188,6 +200,7 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
     if (written == SAVEFILE_NAMETOOLONG) {
         _dbg_beginline();
         _dbg_printf("%s: cannot be saved: the name is too long\n", path);
+        savegame_fail("the folder's name is too long");
         return 0;
     }
     if (written == SAVEFILE_WRITTEN) {
@@ -196,10 +209,12 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
             return 1;
         _dbg_beginline();
         _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path, why);
+        savegame_fail(why);
         return 0;
     }
     _dbg_beginline();
     _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, why);
+    savegame_fail(why);
     return 0;
 }
 
@@ -275,8 +290,11 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
 
 int SetSettingsFile(const char *path)
 {
-    if (!path)
-        return 0; // the place of the saved game has printed why there is none
+    savegame_failure[0] = 0;
+    if (!path) {
+        savegame_fail("the save folder cannot be used"); // its place has printed why
+        return 0;
+    }
     unsigned char bytes[SAVEGAME_SIZE];
     SaveSettingsToMemory(bytes);
     savegame_claimfolder(path);
@@ -288,6 +306,7 @@ int SetSettingsFile(const char *path)
 
 void LoadSettingsFile(const char *path)
 {
+    savegame_loadoutcome = SAVELOAD_UNREADABLE;
     if (!path) {
         NewGame();
         return;
@@ -297,6 +316,8 @@ void LoadSettingsFile(const char *path)
     const char *why = "";
     int got = savefile_read(path, bytes, sizeof bytes, &why);
     if (got == SAVEFILE_UNOPENED) {
+        if (!savefile_isfile(path) && !savefile_isfolder(path))
+            savegame_loadoutcome = SAVELOAD_NONE;
         _dbg_beginline();
         _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, why);
         NewGame();
@@ -308,7 +329,8 @@ void LoadSettingsFile(const char *path)
         NewGame();
         return;
     }
-    LoadSettingsFromMemory(path, bytes, (size_t)got);
+    savegame_loadoutcome =
+        LoadSettingsFromMemory(path, bytes, (size_t)got) ? SAVELOAD_LOADED : SAVELOAD_DAMAGED;
 }
 
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
@@ -322,6 +344,7 @@ int SetSettings()
     if (savegame_redirectsave) {
         unsigned char record[SAVEGAME_SIZE];
         SaveSettingsToMemory(record);
+        savegame_failure[0] = 0;
         return savegame_redirectsave(record);
     }
     return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
@@ -331,11 +354,18 @@ void LoadSettings()
 {
     if (savegame_redirectload) {
         unsigned char record[SAVEGAME_SIZE];
-        if (savegame_redirectload(record))
-            LoadSettingsFromMemory("the recording's saved game", record, SAVEGAME_SIZE);
-        else
+        savegame_loadoutcome = SAVELOAD_NONE;
+        if (!savegame_redirectload(record))
             NewGame();
+        else if (LoadSettingsFromMemory("the recording's saved game", record, SAVEGAME_SIZE))
+            savegame_loadoutcome = SAVELOAD_LOADED;
+        else
+            savegame_loadoutcome = SAVELOAD_DAMAGED;
         return;
     }
     LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
 }
+
+int LastLoadOutcome() { return savegame_loadoutcome; }
+
+const char *LastSaveFailure() { return savegame_failure; }

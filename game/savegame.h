@@ -48,6 +48,15 @@ int SetSettings();
 // is left as it is.
 void LoadSettings();
 
+// What the last LoadSettings found: the saved game taken, or why a new game started instead (nothing at the
+// place; a file of another size or holding a value outside the ranges; anything else that kept it from
+// being read: a link, a refusal, a folder with no place).
+enum { SAVELOAD_LOADED, SAVELOAD_NONE, SAVELOAD_DAMAGED, SAVELOAD_UNREADABLE };
+int LastLoadOutcome();
+// Why the last SetSettings failed, in capitals for the save page ("NO SPACE LEFT ON DEVICE"); empty after a
+// save that worked.
+const char *LastSaveFailure();
+
 // While set (replays), SetSettings and LoadSettings leave "savedata.dat" alone: SetSettings hands the 392
 // bytes to save and returns its answer; LoadSettings takes the state from the bytes load fills when it
 // returns 1, and starts a new game when it returns 0. Nulls restore the file.

@@ -76,6 +76,10 @@ const ArgsCase kArgsCases[] = {
     {{"--"}, false, {}, "kazpi: unknown argument \"--\""},
     {{"window"}, false, {}, "kazpi: unknown argument \"window\""},
     {{"--window=319x800"}, false, {}, "kazpi: --window has a bad value"},
+    {{"--window=100x100"},
+     false,
+     {},
+     "kazpi: --window has a bad value (--window[=WxH], width 320..16384, height 200..16384)"},
     {{"--window=1280x199"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=16385x800"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=1280"}, false, {}, "kazpi: --window has a bad value"},
@@ -145,19 +149,20 @@ const ConfigCase kConfigCases[] = {
     {"help\nversion\n", kDefaults, 2,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"},
     {"volume = loud\nmute = yes\nwindow = 1x1\nvolume\n", kDefaults, 4,
-     "kazpi.conf:1: bad value, line skipped\nkazpi.conf:2: takes no value, line skipped\n"
-     "kazpi.conf:3: bad value, line skipped\nkazpi.conf:4: needs a value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\nkazpi.conf:2: takes no value, line skipped\n"
+     "kazpi.conf:3: bad value (width 320..16384, height 200..16384), line skipped\n"
+     "kazpi.conf:4: needs a value, line skipped\n"},
     {"= 5\n=\nvolume 50\n", kDefaults, 3,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"
      "kazpi.conf:3: unknown setting, line skipped\n"},
     {std::string("mute\0\nvolume = 1\0\n", 18),
      {0, 0, 0, 1280, 800, 0, 100, 0},
      2,
-     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value, line skipped\n"},
+     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value (0..100), line skipped\n"},
     {"volume = " + std::string(300, '1') + "\nmute\n",
      {0, 0, 0, 1280, 800, 0, 100, 1},
      1,
-     "kazpi.conf:1: bad value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\n"},
 };
 
 class Config : public testing::TestWithParam<ConfigCase> {};
