@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coredebug.h"
+
 // ---- constants ----
 
 #ifndef KAZPI_WEBPROGRAM
@@ -75,8 +77,10 @@ static void savefile_mount()
         return;
     savefile_mounted = 1;
     web_mountsaves(SAVEFILE_DATAHOME, savefile_why, sizeof savefile_why);
-    if (savefile_why[0])
-        printf("kazpi: %s\n", savefile_why);
+    if (savefile_why[0]) {
+        _dbg_beginline(); // the first save or load comes after the loader lines
+        _dbg_printf("kazpi: %s\n", savefile_why);
+    }
 }
 
 // ---- public functions ----

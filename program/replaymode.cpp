@@ -10,6 +10,7 @@
 
 #include "c_player.h"
 #include "citymap.h"
+#include "coredebug.h"
 #include "driver.h"
 #include "gamepass.h"
 #include "gamepaths.h"
@@ -68,8 +69,8 @@ static int replay_nextmask()
 static int replay_save(const unsigned char *record)
 {
     if (replay_saysnowhere) {
-        printf("A recording is playing: saves go nowhere\n");
-        fflush(stdout);
+        _dbg_beginline(); // after the loader lines, which end none of theirs
+        _dbg_printf("A recording is playing: saves go nowhere\n");
         replay_saysnowhere = 0;
     }
     memcpy(replay_saverecord, record, REPLAY_LOADSIZE);
@@ -244,11 +245,11 @@ void ReplayStop()
     replay_stopped = 1;
     replay_recording = nullptr;
     char why[REPLAY_WHYSIZE];
+    _dbg_beginline();
     if (ReplayWriteFile(replay_path.c_str(), &replay_file, why))
-        printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
+        _dbg_printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
     else
-        printf("%s\n", why);
-    fflush(stdout);
+        _dbg_printf("%s\n", why);
 }
 
 void ReplayPlayStart(const s_replay *r)
