@@ -419,6 +419,12 @@ void driver_deletecontext(void *context)
 // pictures (a slow renderer) falls behind with them and soon shows almost none: while its frames come
 // slower than WEB_LOCKFRAMEMS, the swap waits for each frame, and the game slows down with the renderer as
 // on a slow desktop; frames faster than WEB_TICKFRAMEMS give the tick back.
+int driver_canshowpixels() { return 0; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch) { return nullptr; }
+
+void driver_showpixels() {}
+
 void driver_swapwindow()
 {
     web_countswap();

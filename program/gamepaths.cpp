@@ -1,6 +1,6 @@
 // gamepaths: the resource root and the saved game's place, chosen once at start-up from the working
-// directory and the program's own path. Paths are only joined and passed to the platform's file calls
-// (savefile.h); nothing is run. Resource paths that do not fit GAMEPATHS_MAX count as absent; a data folder
+// directory and the program's own path. Paths are only joined and passed to the engine's file services
+// (filesys.h); nothing is run. Resource paths that do not fit GAMEPATHS_MAX count as absent; a data folder
 // that does not fit, cannot be made or is not the user's own leaves the saved game without a place, said in
 // one line.
 #include "gamepaths.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "coredebug.h"
-#include "savefile.h"
+#include "filesys.h"
 
 // ---- constants ----
 
@@ -56,8 +56,6 @@ static const char *const GAMEPATHS_PICTURES[] = {
 #ifndef KAZPI_RESFROMBIN
 #define KAZPI_RESFROMBIN "../share/kazpi/res"
 #endif
-// A program whose resources stand beside it (Windows' zip) gets the player's advice, not the developer's.
-static const int GAMEPATHS_ZIPPED = strcmp(KAZPI_RESFROMBIN, "res") == 0;
 
 // ---- module state ----
 
@@ -68,17 +66,47 @@ static char gamepaths_savebuffer[GAMEPATHS_MAX];
 
 // ---- internal functions ----
 
-// The first picture the game needs that the res/ of folder (ending in '/', or "" for the working directory)
-// lacks; null when it holds them all.
-static const char *gamepaths_missingpicture(const char *folder)
+// 1 when path names a regular file, or a folder (links followed).
+static int gamepaths_isfile(const char *path)
+{
+    int error = 0;
+    return filesys_kind(path, 1, &error) == FILESYS_FILE;
+}
+
+static int gamepaths_isfolder(const char *path)
+{
+    int error = 0;
+    return filesys_kind(path, 1, &error) == FILESYS_FOLDER;
+}
+
+// The first picture the game needs that the resource root lacks; null when it holds them all.
+static const char *gamepaths_missingpicture(const char *root)
 {
     for (const char *name : GAMEPATHS_PICTURES) {
         char path[GAMEPATHS_MAX];
-        snprintf(path, sizeof path, "%sres/%s", folder, name);
-        if (!savefile_isfile(path))
+        if (snprintf(path, sizeof path, "%s/%s", root, name) >= (int)sizeof path || !gamepaths_isfile(path))
             return name;
     }
     return nullptr;
+}
+
+// 1 when the resources stand beside the program (Windows' zip): its player gets a player's advice.
+static int gamepaths_zipped() { return strcmp(KAZPI_RESFROMBIN, "res") == 0; }
+
+// A res/ beside the program itself (a player's unpacked folder, as on Windows) is the game's own as the
+// working directory's is: 0 after one line when it lacks a picture, else 1. An installed tree elsewhere is
+// taken as it is.
+static int gamepaths_besideprogram(const char *root)
+{
+    if (!gamepaths_zipped())
+        return 1;
+    const char *missing = gamepaths_missingpicture(root);
+    if (!missing)
+        return 1;
+    _dbg_beginline();
+    _dbg_printf("kazpi: the game's resources in %s lack %s; unpack or install the game again\n", root,
+                missing);
+    return 0;
 }
 
 // The installed resource root for exepath into out; 0 when the path does not fit.
@@ -100,13 +128,13 @@ static int gamepaths_makedirs(char *path)
             continue;
         char end = *p;
         *p = 0;
-        const char *why = savefile_makefolder(path);
-        if (why) {
+        int error = filesys_makefolder(path);
+        if (error) {
             _dbg_beginline();
-            _dbg_printf("%s: cannot be made (%s), the game cannot be saved\n", path, why);
+            _dbg_printf("%s: cannot be made (%s), the game cannot be saved\n", path, filesys_reason(error));
         }
         *p = end;
-        if (why)
+        if (error)
             return 0;
         if (!end)
             return 1;
@@ -118,18 +146,18 @@ static int gamepaths_makedirs(char *path)
 // printing one line: it is the game's but lacks a picture.
 static int gamepaths_ownres(const char *folder)
 {
-    char path[GAMEPATHS_MAX];
-    snprintf(path, sizeof path, "%sres", folder);
-    if (!savefile_isfolder(path))
+    char res[GAMEPATHS_MAX], mark[GAMEPATHS_MAX];
+    snprintf(res, sizeof res, "%sres", folder);
+    snprintf(mark, sizeof mark, "%s%s", folder, GAMEPATHS_MARK);
+    if (!gamepaths_isfolder(res))
         return 0;
-    const char *missing = gamepaths_missingpicture(folder);
+    const char *missing = gamepaths_missingpicture(res);
     if (!missing)
         return 1;
-    snprintf(path, sizeof path, "%s%s", folder, GAMEPATHS_MARK);
-    if (!savefile_isfile(path))
+    if (!gamepaths_isfile(mark))
         return 0;
     _dbg_beginline();
-    _dbg_printf("kazpi: the game's resources in %sres/ lack %s; run \"make res\" again\n", folder, missing);
+    _dbg_printf("kazpi: the game's resources in %s/ lack %s; run \"make res\" again\n", res, missing);
     return -1;
 }
 
@@ -154,13 +182,13 @@ static int gamepaths_sourceres(const char *exepath)
 #endif
 }
 
-// The one line for resources found nowhere: the places looked at, and what to do about it.
+// The one line for resources found nowhere: the places looked at (a folder once), and what to do about it.
 static void gamepaths_saynone(const char *cwd, const char *installed)
 {
     char here[GAMEPATHS_MAX + 8];
     snprintf(here, sizeof here, "%s/res", cwd);
-    const char *advice = GAMEPATHS_ZIPPED ? "unzip the whole folder, res\\ beside kazpi.exe"
-                                          : "run \"make res\" in the source tree, or install the game";
+    const char *advice = gamepaths_zipped() ? "unzip the whole folder, res\\ beside kazpi.exe"
+                                            : "run \"make res\" in the source tree, or install the game";
     _dbg_beginline();
     if (strcmp(here, installed) == 0)
         _dbg_printf("kazpi: no game resources in %s; %s\n", here, advice);
@@ -180,13 +208,15 @@ int gamepaths_find(const char *exepath)
     if (own != 0)
         return own > 0;
     char root[GAMEPATHS_MAX];
-    if (exepath && gamepaths_installedroot(exepath, root) && savefile_isfolder(root)) {
+    if (exepath && gamepaths_installedroot(exepath, root) && gamepaths_isfolder(root)) {
+        if (!gamepaths_besideprogram(root))
+            return 0;
         memcpy(gamepaths_root, root, sizeof root);
         gamepaths_installed = 1;
         return 1;
     }
     char cwd[GAMEPATHS_MAX];
-    if (!savefile_workfolder(cwd, sizeof cwd))
+    if (filesys_workfolder(cwd, sizeof cwd) != 0)
         snprintf(cwd, sizeof cwd, ".");
     gamepaths_saynone(cwd, exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
     return 0;
@@ -195,7 +225,7 @@ int gamepaths_find(const char *exepath)
 int gamepaths_init()
 {
     char exe[GAMEPATHS_MAX];
-    return gamepaths_find(savefile_programpath(exe, sizeof exe) ? exe : nullptr);
+    return gamepaths_find(filesys_programpath(exe, sizeof exe) == 0 ? exe : nullptr);
 }
 
 const char *gamepaths_resroot() { return gamepaths_root; }
@@ -217,7 +247,7 @@ const char *gamepaths_savefile(const char *name, int create)
     if (!gamepaths_installed)
         return name;
     char dir[GAMEPATHS_MAX];
-    const char *why = savefile_datahome(dir, sizeof dir);
+    const char *why = filesys_datahome(dir, sizeof dir);
     if (!why && strlen(dir) + strlen("/kazpi/") + strlen(name) >= GAMEPATHS_MAX)
         why = "the data folder's path is too long";
     if (why) {
@@ -227,9 +257,9 @@ const char *gamepaths_savefile(const char *name, int create)
     }
     strcat(dir, "/kazpi");
     // What already stands there is judged before anything is made, and the folder made is judged again.
-    if (create && !savefile_distrust(dir) && !gamepaths_makedirs(dir))
+    if (create && !filesys_distrust(dir) && !gamepaths_makedirs(dir))
         return nullptr;
-    why = savefile_distrust(dir);
+    why = filesys_distrust(dir);
     if (why) {
         _dbg_beginline();
         _dbg_printf("%s: not used for the saved game: %s\n", dir, why);

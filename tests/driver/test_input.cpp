@@ -101,7 +101,7 @@ TEST_F(KeyMask, TwoCallersInOneFrameShareThePreviousMask)
 }
 
 // Alt+Enter is the window switch: a Return that goes down while Alt is held is never ENTER, however the two
-// are let go; a Return held before Alt stays ENTER, and digit 1 with Alt is still ENTER.
+// are let go; a Return held before Alt stays ENTER, digit 1 with Alt is still ENTER, Alt+F4 is no key.
 TEST_F(KeyMask, ReturnPressedWithAltIsNoEnterUntilItIsReleased)
 {
     const struct {
@@ -120,6 +120,8 @@ TEST_F(KeyMask, ReturnPressedWithAltIsNoEnterUntilItIsReleased)
         {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, 0},
         {{}, 0, 0},
         {{ZEB_VK_MENU, '1'}, ZEB_KEY_ENTER, ZEB_KEY_ENTER},
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, 115}, 0, 0}, // Alt+F4 is the window's close and nothing of the game's
         {{}, 0, 0},
         {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, ZEB_KEY_ENTER}, // a plain Return after all of it is ENTER again
     };
