@@ -158,7 +158,6 @@ EM_JS(void, web_switchfullscreen, (void), {
 });
 
 EM_JS(void, web_focuscanvas, (void), { document.getElementById("canvas").focus(); });
-EM_JS(void, web_settitle, (const char *text), { document.title = UTF8ToString(text); });
 
 // The game never goes on after its end: the page shows the end state and the wait never wakes.
 EM_JS(void, web_endpage, (int status), {
@@ -434,7 +433,8 @@ void driver_swapwindow()
     web_yield(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
 }
 
-void ZEB_SetTitle(const char *text) { web_settitle(text); }
+// The page's tab keeps the page's own title.
+void ZEB_SetTitle(const char *text) {}
 
 unsigned int ZEB_GetMillis() { return (unsigned int)(uint64_t)(emscripten_get_now() - web_start); }
 
