@@ -191,7 +191,7 @@ const char *gamepaths_savefile(const char *name, int create)
         _dbg_printf("kazpi: the saved game has no place: %s\n", why);
         return nullptr;
     }
-    strcat(dir, "/kazpi");
+    strcat(dir, dir[strlen(dir) - 1] == '/' ? "kazpi" : "/kazpi"); // the data folder may be "/"
     // What already stands there is judged before anything is made, and the folder made is judged again.
     if (create && !filesys_distrust(dir) && !gamepaths_makedirs(dir))
         return nullptr;

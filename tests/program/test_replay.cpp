@@ -634,6 +634,25 @@ TEST_F(GameReplay, KazreplayPrintsTheEventsAndTheEnd)
     unlink((workdir + "/play.rec").c_str());
 }
 
+// --record keeps the saved game LOAD GAME would read: a FIFO there is refused at once, never waited on (an
+// alarm ends a child that waits).
+TEST_F(GameReplay, RecordingNeverWaitsOnASpecialFileAsTheSavedGame)
+{
+    ASSERT_EQ(mkfifo("savedata.dat", 0600), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        char arg0[] = "kazpi", arg1[] = "--record", arg2[] = "fifo.rec";
+        char *argv[] = {arg0, arg1, arg2, nullptr};
+        int argc = 3;
+        _exit(ReplayOptions(&argc, argv) && ReplayPrepare() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    unlink("savedata.dat");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST_F(GameReplay, KazreplayRefusesDamagedAndForeignRecordings)
 {
     s_replay r = drivingPlay();
