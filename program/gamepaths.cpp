@@ -167,7 +167,18 @@ int gamepaths_find(const char *exepath)
 int gamepaths_init()
 {
     char exe[GAMEPATHS_MAX];
-    return gamepaths_find(filesys_programpath(exe, sizeof exe) == 0 ? exe : nullptr);
+    int error = filesys_programpath(exe, sizeof exe);
+    if (error != FILESYS_TOOLONG)
+        return gamepaths_find(error == 0 ? exe : nullptr);
+    // The resources beside a program whose path cannot be named cannot be found either.
+    int own = gamepaths_ownres();
+    if (own != 0)
+        return own > 0;
+    _dbg_beginline();
+    _dbg_printf(
+        "kazpi: the game's folder cannot be used: %s; move the game to a folder with a shorter path\n",
+        filesys_reason(error));
+    return 0;
 }
 
 const char *gamepaths_resroot() { return gamepaths_root; }

@@ -12,10 +12,11 @@ struct s_fsplatform {
     std::string (*newfolder)(); // an empty folder of its own, '/' between folders
     void (*put)(const std::string &path, const std::string &bytes); // a plain file, written now
     int (*makelink)(const std::string &target, const std::string &path);
-    std::string (*special)(const std::string &folder); // a FIFO made in folder or a device's name; "" when none
+    std::string (*special)(
+        const std::string &folder); // a FIFO made in folder or a device's name; "" when none
     int (*setage)(const std::string &path, int seconds); // path last written seconds ago
-    int (*fill)(int on);                                  // the disk under newfolder takes no more while on
-    int (*protect)(int on);                               // the disk under newfolder is read-only while on
+    int (*fill)(int on);                                 // the disk under newfolder takes no more while on
+    int (*protect)(int on);                              // the disk under newfolder is read-only while on
     // Another program holds path open (reading, sharing as the C library does) from now for milliseconds.
     void (*hold)(const std::string &path, int milliseconds);
     void (*release)(); // waits for the last hold to end

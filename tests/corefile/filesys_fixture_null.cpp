@@ -64,5 +64,5 @@ static void null_release() {}
 
 // ---- public data ----
 
-const s_fsplatform fsplatform = {"null",      null_newfolder, null_put,  null_makelink, null_special,
-                                 null_setage, null_fill,      null_protect, null_hold,  null_release};
+const s_fsplatform fsplatform = {"null",      null_newfolder, null_put,     null_makelink, null_special,
+                                 null_setage, null_fill,      null_protect, null_hold,     null_release};

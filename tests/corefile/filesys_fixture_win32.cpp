@@ -1,7 +1,7 @@
 // The contract suite's fixture for the Win32 file services: the cases' folders under the temporary folder;
-// links as symbolic links where the system lets this user make one; the device NUL as the special file; a
-// file held as another program's C library holds what it reads (no FILE_SHARE_DELETE). A full or read-only
-// disk cannot be had here.
+// links as symbolic links where the system lets this user make one (wine 8 makes none); the device NUL as the
+// special file; a file held as another program's C library holds what it reads (no FILE_SHARE_DELETE). A full
+// or read-only disk cannot be had here.
 #include "filesys_fixture.h"
 
 #include <windows.h>
@@ -44,16 +44,23 @@ static void win32_put(const std::string &path, const std::string &bytes)
 
 static int win32_makelink(const std::string &target, const std::string &path)
 {
-    // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE: developer mode lets a plain user make one.
-    return CreateSymbolicLinkA(path.c_str(), target.c_str(), 0x2) != 0;
+    std::string to = target;
+    for (char &c : to)
+        if (c == '/')
+            c = '\\';
+    // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE: developer mode lets a plain user make one. Some systems
+    // answer success and make nothing, so the link is looked for.
+    CreateSymbolicLinkA(path.c_str(), to.c_str(), 0x2);
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 static std::string win32_special(const std::string &folder) { return "NUL"; }
 
 static int win32_setage(const std::string &path, int seconds)
 {
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
     FILETIME now;
@@ -72,8 +79,8 @@ static int win32_protect(int on) { return 0; }
 
 static void win32_hold(const std::string &path, int milliseconds)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     win32_holder = std::thread([file, milliseconds] {
         Sleep((DWORD)milliseconds);
         if (file != INVALID_HANDLE_VALUE)

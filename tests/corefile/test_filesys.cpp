@@ -10,8 +10,10 @@
 
 #include "filesys.h"
 #include "filesys_fixture.h"
+#include "zeb_file.h"
 
-namespace {
+namespace
+{
 
 // ---- helpers ----
 
@@ -154,24 +156,22 @@ void ReadOnlyDiskKeepsTheOldFile(const std::string &dir)
     ExpectOldKept(dir, written, error);
 }
 
-// A path of 260 characters or more is written and read whole, or refused with its reason; never cut short.
+// A path of 260 characters or more is written and read whole, or refused as too long; never cut short.
 void LongPath(const std::string &dir)
 {
     std::string path = dir;
-    while (path.size() < 300) {
-        path += "/" + std::string(60, 'd');
-        ASSERT_EQ(filesys_makefolder(path.c_str()), 0) << path.size();
-    }
-    path += "/save";
     int error = 0;
-    int written = Save(path, "deep", &error);
+    while (path.size() < 300 && !error)
+        error = filesys_makefolder((path += "/" + std::string(60, 'd')).c_str());
+    path += "/save";
+    int written = error ? FILESYS_UNWRITTEN : Save(path, "deep", &error);
     if (written == FILESYS_WRITTEN) {
         EXPECT_EQ(ReadBack(path), "deep");
         return;
     }
-    EXPECT_NE(error, 0);
-    EXPECT_NE(std::string(filesys_reason(error)), "");
-    EXPECT_EQ(Listing(dir), std::vector<std::string>{std::string(60, 'd') + "/"});
+    EXPECT_TRUE(error == ENAMETOOLONG || error == FILESYS_TOOLONG) << filesys_reason(error);
+    EXPECT_EQ(filesys_readfile(path.c_str(), 1, &written, 1, &error), FILESYS_UNOPENED);
+    EXPECT_TRUE(error == ENAMETOOLONG || error == FILESYS_TOOLONG) << filesys_reason(error);
 }
 
 // Temporary files of writers killed a while ago go with the next save; a young one, or another name, stays.
@@ -231,5 +231,34 @@ TEST_P(FilesysContract, Holds)
 
 INSTANTIATE_TEST_SUITE_P(Backend, FilesysContract, testing::ValuesIn(contract_cases),
                          [](const testing::TestParamInfo<ContractCase> &info) { return info.param.name; });
+
+// The engine's save and load for a program's own files, on the same backend: one line per failure, none
+// for a file not there yet.
+TEST(EngineFile, SavesLoadsAndSaysWhyOnce)
+{
+    std::string dir = fsplatform.newfolder(), path = dir + "/game.dat";
+    char bytes[8] = {};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZEB_LoadFile(path.c_str(), bytes, sizeof bytes), ZEB_FILEMISSING);
+    EXPECT_EQ(ZEB_SaveFile(path.c_str(), "first", 5), 1);
+    EXPECT_EQ(ZEB_SaveFile(path.c_str(), "second", 6), 1);
+    EXPECT_EQ(ZEB_LoadFile(path.c_str(), bytes, sizeof bytes), 6);
+    EXPECT_EQ(ZEB_LoadFile(path.c_str(), bytes, 3), 3);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(std::string(bytes, 6), "second");
+
+    std::string nofolder = dir + "/none/game.dat";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZEB_SaveFile(nofolder.c_str(), "x", 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              nofolder + ": cannot be saved (" + filesys_reason(ENOENT) + "), the previous file is kept\n");
+    std::string special = fsplatform.special(dir);
+    if (special.empty())
+        return;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ZEB_LoadFile(special.c_str(), bytes, sizeof bytes), ZEB_FILEREFUSED);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              special + ": cannot be read (it is not a regular file)\n");
+}
 
 } // namespace
