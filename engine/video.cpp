@@ -34,6 +34,7 @@ s_video ZEB_video;
 s_bitmap ZEB_scanlinebitmap;
 int ZEB_projectionmode = 1;
 int ZEB_shaders_enabled = 0;
+int video_storeuse = VIDEO_STORES_KEEP;
 
 s_framebuffer ZEB_framebuffers[ZEB_MAXFRAMEBUFFERS];
 s_framebufferdata ZEB_framebufferdata[ZEB_MAXFRAMEBUFFERS];

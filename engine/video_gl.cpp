@@ -114,6 +114,8 @@ int video_opencontext(int width, int height)
     if (!hrc || !driver_makecurrent(hrc))
         error("no OpenGL context for the window");
     video_setglstate();
+    // Textures hold everything drawn: a store is read only while it is uploaded.
+    video_storeuse = VIDEO_STORES_UPLOAD;
     return video_initglew();
 }
 

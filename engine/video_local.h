@@ -9,7 +9,8 @@
 // For a further renderer copy video_null.cpp and fill it in. A renderer calls nothing of video.cpp; the
 // data it shares with it are the records named here: hrc (the context it makes), ZEB_framebuffers[i] (read)
 // and ZEB_framebufferdata[i] (its objects, filled by video_maketarget) of the target it is given,
-// ZEB_shader[slot] (filled by video_buildshader) and ZEB_renderstate (read by the null renderer's records).
+// ZEB_shader[slot] (filled by video_buildshader), ZEB_renderstate (read by the null renderer's records) and
+// video_storeuse (set by video_opencontext).
 // It may call the platform (driver_local.h) for the window, the context and the swap. Game thread only.
 #pragma once
 
@@ -29,6 +30,15 @@ struct s_quad {
     // model-view matrix last given (the rectangle itself under the identity, or about the origin turned).
     float corners[8];
 };
+
+// What the renderer reads of the pictures' pixel stores, which decides how long the engine keeps the store of
+// a picture that is only drawn (ZEB_LoadPicture): for every draw (a CPU renderer; the engine's default, so a
+// renderer that says nothing keeps every store), only while a texture is loaded from it (the store is then
+// given back), or never (nothing drawn: the store is not even filled).
+#define VIDEO_STORES_KEEP 0
+#define VIDEO_STORES_UPLOAD 1
+#define VIDEO_STORES_NONE 2
+extern int video_storeuse; // VIDEO_STORES_KEEP until video_opencontext sets another
 
 // ---- context, matrices and fixed state ----
 

@@ -37,7 +37,13 @@ static void null_record(const s_nullquad &quad)
 
 // ---- public functions: context, matrices and fixed state ----
 
-int video_opencontext(int width, int height) { return 1; }
+// Nothing is drawn, so no picture's pixels are read (a renderer that draws from the stores leaves
+// video_storeuse at VIDEO_STORES_KEEP).
+int video_opencontext(int width, int height)
+{
+    video_storeuse = VIDEO_STORES_NONE;
+    return 1;
+}
 
 void video_closecontext() {}
 

@@ -236,6 +236,8 @@ int video_opencontext(int width, int height)
     webgl_setstate();
     webgl_makeprogram();
     webgl_makebuffers();
+    // Textures hold everything drawn: a store is read only while it is uploaded.
+    video_storeuse = VIDEO_STORES_UPLOAD;
     _dbg_printf("\nReady for GLSL\n");
     return 1;
 }
