@@ -15,7 +15,8 @@ int ZEB_SaveFile(const char *path, const void *data, int size)
 {
     int error = 0;
     corewrite_begin();
-    int written = size < 0 ? (error = EINVAL, FILESYS_UNWRITTEN) : filesys_savefile(path, data, (size_t)size, &error);
+    int written =
+        size < 0 ? (error = EINVAL, FILESYS_UNWRITTEN) : filesys_savefile(path, data, (size_t)size, &error);
     const char *why = written == FILESYS_WRITTEN ? filesys_makedurable(path) : nullptr;
     corewrite_end();
     if (written == FILESYS_WRITTEN && !why)
