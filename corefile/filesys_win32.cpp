@@ -396,7 +396,11 @@ void *filesys_openread(const char *path, int follow, int *error)
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE file = CreateFileA(path, GENERIC_READ, FILESYS_SHAREALL, nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = filesys_lasterror();
+        // A folder opens only for its attributes: it is not a file to read.
+        int code = filesys_lasterror();
+        DWORD attributes = GetFileAttributesA(path);
+        int folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        *error = folder ? FILESYS_NOTREGULAR : code;
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -441,6 +445,12 @@ void *filesys_create(const char *path, int *error)
     if (file != INVALID_HANDLE_VALUE)
         return file;
     *error = filesys_lasterror();
+    // A file where the folder should be is said as POSIX says it.
+    char dir[FILESYS_TEMPMAX];
+    DWORD attributes =
+        *error == ENOENT && filesys_folderof(path, dir) ? GetFileAttributesA(dir) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        *error = ENOTDIR;
     return nullptr;
 }
 
