@@ -331,7 +331,7 @@ TEST(ReplayFile, WrittenThroughATemporaryFileAndReadBack)
 
 // Each write goes through a temporary file of its own: a file the user keeps at "<path>.tmp" stays, and
 // two writers to one path each find their own recording written, the last one standing whole. Temporary
-// files an earlier, killed write left are removed once over an hour old; fresh ones and other names stay.
+// files an earlier, killed write left are removed once a minute old; fresh ones and other names stay.
 TEST(ReplayFile, WritersNeverMeetAndLeaveNoStaleTemporaryFiles)
 {
     char dir[] = "/tmp/kazpi_replaywriters_XXXXXX";
@@ -344,7 +344,7 @@ TEST(ReplayFile, WritersNeverMeetAndLeaveNoStaleTemporaryFiles)
         fclose(f);
     };
     put(path + ".tmp", "the user's own");
-    put(path + ".tmp.0badcafe", "killed an hour ago");
+    put(path + ".tmp.0badcafe", "killed two hours ago");
     put(path + ".tmp.12345678", "killed just now");
     put(path + ".tmp.old", "not a temporary name");
     struct timeval old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
