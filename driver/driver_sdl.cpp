@@ -143,6 +143,9 @@ static int shell_initvideo()
         SDL_Quit();
         return 0;
     }
+    // The window's picture in memory goes straight to the X server (MIT-SHM where it has it), not through
+    // an OpenGL texture of SDL's: on a software rasteriser that costs more than the soft renderer's frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -417,6 +420,35 @@ int driver_makecurrent(void *context)
 void driver_deletecontext(void *context) { SDL_GL_DeleteContext((SDL_GLContext)context); }
 
 void driver_swapwindow() { SDL_GL_SwapWindow((SDL_Window *)winhandle); }
+
+// The window's surface when its words are 0xAARRGGBB or 0x00RRGGBB; else null.
+static SDL_Surface *shell_surface()
+{
+    SDL_Surface *surface = winhandle ? SDL_GetWindowSurface((SDL_Window *)winhandle) : nullptr;
+    if (!surface)
+        return nullptr;
+    Uint32 format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 ? surface : nullptr;
+}
+
+int driver_canshowpixels() { return shell_surface() != nullptr; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch)
+{
+    SDL_Surface *surface = shell_surface();
+    if (!surface)
+        return nullptr;
+    *width = surface->w;
+    *height = surface->h;
+    *pitch = surface->pitch / 4;
+    return (uint32_t *)surface->pixels;
+}
+
+void driver_showpixels()
+{
+    if (winhandle)
+        SDL_UpdateWindowSurface((SDL_Window *)winhandle);
+}
 
 unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }
 

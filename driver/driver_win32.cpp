@@ -375,6 +375,12 @@ void driver_deletecontext(void *context)
         wglDeleteContext((HGLRC)context);
 }
 
+int driver_canshowpixels() { return 0; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch) { return nullptr; }
+
+void driver_showpixels() {}
+
 void driver_swapwindow() { SwapBuffers(shell_dc); }
 
 unsigned int ZEB_GetMillis() { return timeGetTime(); }

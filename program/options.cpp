@@ -40,7 +40,7 @@ struct s_optionrow {
 
 // ---- module state ----
 
-s_options gameoptions = {0, 0, 0, 1280, 800, 0, 100, 0};
+s_options gameoptions = {0, 0, 0, 1280, 800, 0, 100, 0, OPTIONS_VIDEOAUTO};
 
 // ---- internal functions ----
 
@@ -116,6 +116,17 @@ static int options_setmute(s_options *options, const char *value)
     return 1;
 }
 
+static int options_setvideo(s_options *options, const char *value)
+{
+    if (strcmp(value, "gl") == 0)
+        options->video = OPTIONS_VIDEOGL;
+    else if (strcmp(value, "soft") == 0)
+        options->video = OPTIONS_VIDEOSOFT;
+    else
+        return 0;
+    return 1;
+}
+
 static const s_optionrow options_table[] = {
     {"help", OPTION_NONE, 0, "", "print this help and exit", options_sethelp},
     {"version", OPTION_NONE, 0, "", "print the version and exit", options_setversion},
@@ -124,6 +135,8 @@ static const s_optionrow options_table[] = {
     {"keep-aspect", OPTION_NONE, 1, "", "keep the picture's shape, with black bars", options_setkeepaspect},
     {"volume", OPTION_REQUIRED, 1, "=0..100", "master volume in percent (100)", options_setvolume},
     {"mute", OPTION_NONE, 1, "", "no sound", options_setmute},
+    {"video", OPTION_REQUIRED, 1, "=gl|soft",
+     "the renderer: the GPU's or drawn on the CPU (chosen by itself)", options_setvideo},
 };
 
 // The row called name (length bytes, not NUL-ended); null when there is none.
@@ -214,7 +227,7 @@ static const char *options_configline(const char *line, const char *end, s_optio
 
 // ---- public functions ----
 
-void options_defaults(s_options *options) { *options = {0, 0, 0, 1280, 800, 0, 100, 0}; }
+void options_defaults(s_options *options) { *options = {0, 0, 0, 1280, 800, 0, 100, 0, OPTIONS_VIDEOAUTO}; }
 
 int options_parseargs(int argc, const char *const *argv, s_options *options, char *error, size_t errorsize)
 {
