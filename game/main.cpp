@@ -1,6 +1,6 @@
 // main: the game's start-up, its passes over the screens (gamepass.h), the frame loop built on them, and the
 // wreck and water screens that interrupt play. Depends on every game module and the engine; runs on the
-// game thread, started by the shell.
+// game thread, which the program around the game starts.
 #include "game.h"
 
 #include <cstdio>
@@ -13,13 +13,10 @@
 #include "effects.h"
 #include "gamemath.h"
 #include "gamepass.h"
-#include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "menurow.h"
-#include "options.h"
 #include "pausemenu.h"
-#include "replaymode.h"
 #include "savegame.h"
 #include "screenmode.h"
 #include "startcheck.h"
@@ -123,23 +120,24 @@ static int main_screenpass(int screen)
 
 // ---- public functions ----
 
-void GameStartup()
+void GameStartup(const s_gamestartup *startup)
 {
     GetDesktopResolution(horizontal, vertical);
-    corefile_mountimage(gamepaths_resroot(), 2);
-    StartVideo();
+    corefile_mountimage(startup->resroot, 2);
+    SavePlace(startup->saveplace);
+    StartVideo(startup);
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(NeedRenderTarget(1920, 1200));
-    StartSound();
+    StartSound(startup->volume);
     NeedSound(&kaztheme, "kaztheme.wav");
 }
 
 void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
 
-void StartSound()
+void StartSound(int volume)
 {
     Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(options_mastervolume(&gameoptions));
+    Soundsystem_SetMasterVolume(volume);
     Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
     Soundsystem_PlaySound(&kaztheme, 1);
     LoadEffects();
@@ -206,16 +204,4 @@ void ResetGameState()
     bgsettings = 0;
     ResetEffects();
     ZEB_ResetKeys();
-}
-
-void coremain()
-{
-    GameStartup();
-    while (ReplayGoesOn() && GamePass()) {
-    }
-    ReplayStop();
-    // A recording played to its end leaves the ending to the shell, as a closed window does.
-    if (GameScreen() != SCREEN_DONE)
-        return;
-    ZEB_Exit(1);
 }

@@ -18,7 +18,6 @@
 #include "coredebug.h"
 #include "corewrite.h"
 #include "gamemath.h"
-#include "gamepaths.h"
 #include "savefile.h"
 
 // ---- constants ----
@@ -29,6 +28,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static const char *(*savegame_place)(const char *name, int create) = nullptr;
 
 // ---- types ----
 
@@ -203,6 +203,12 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
     return 0;
 }
 
+// The saved game's path where the place puts it; "savedata.dat" itself without one.
+static const char *savegame_path(int create)
+{
+    return savegame_place ? savegame_place(SAVEGAME_NAME, create) : SAVEGAME_NAME;
+}
+
 // ---- public functions ----
 
 void NewGame()
@@ -311,6 +317,8 @@ void LoadSettingsFile(const char *path)
     LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
 
+void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
+
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record))
 {
     savegame_redirectsave = save;
@@ -324,7 +332,7 @@ int SetSettings()
         SaveSettingsToMemory(record);
         return savegame_redirectsave(record);
     }
-    return SetSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 1));
+    return SetSettingsFile(savegame_path(1));
 }
 
 void LoadSettings()
@@ -337,5 +345,5 @@ void LoadSettings()
             NewGame();
         return;
     }
-    LoadSettingsFile(gamepaths_savefile(SAVEGAME_NAME, 0));
+    LoadSettingsFile(savegame_path(0));
 }

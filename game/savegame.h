@@ -48,6 +48,11 @@ int SetSettings();
 // is left as it is.
 void LoadSettings();
 
+// Where SetSettings and LoadSettings find "savedata.dat": place(name, create) gives its path, making its
+// folder first when create is set, or null after printing one line saying why there is none (the program's
+// file places); null: the working directory.
+void SavePlace(const char *(*place)(const char *name, int create));
+
 // While set (replays), SetSettings and LoadSettings leave "savedata.dat" alone: SetSettings hands the 392
 // bytes to save and returns its answer; LoadSettings takes the state from the bytes load fills when it
 // returns 1, and starts a new game when it returns 0. Nulls restore the file.
@@ -59,8 +64,8 @@ void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size);
 
 // The file calls on a given path (in any directory: the temporary file and the directory synced are the
-// path's own); SetSettings and LoadSettings use "savedata.dat" where gamepaths_savefile puts it (the working
-// directory beside res/, else the data directory). A null path is a place that has printed why there is
-// none: the save gives 0, the load starts a new game, neither prints more.
+// path's own); SetSettings and LoadSettings use "savedata.dat" where SavePlace puts it. A null path is a
+// place that has printed why there is none: the save gives 0, the load starts a new game, neither prints
+// more.
 int SetSettingsFile(const char *path);
 void LoadSettingsFile(const char *path);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the engine's layering: the portable libraries and the null backends hold no SDL, OpenGL or X11
 # symbol, and no source outside the platform backends includes a platform header: SDL, OpenGL, OpenGL ES,
-# X11, emscripten's, or Win32's (windows.h, mmsystem.h, xinput.h, shlobj.h, io.h). Usage: check-layering.sh
-# <build directory>
+# X11, emscripten's, or Win32's (windows.h, mmsystem.h, xinput.h, shlobj.h, io.h); the game's logic
+# (game/) never reaches the program around it (program/). Usage: check-layering.sh <build directory>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:?usage: check-layering.sh <build directory>}
@@ -27,7 +27,7 @@ backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)
 backends+='|corefile/corefile-dir_win32\.cpp|game/savefile_[a-z0-9]+\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
-for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*'); do
+for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*' 'program/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
     if grep -qiE "$platform" "$f" && ! [[ "$f" =~ $allowed ]]; then
         echo "$f: includes a platform header"
@@ -36,7 +36,7 @@ for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'g
 done
 
 # The game holds no POSIX-only header outside its platform files (savefile_<platform>.cpp).
-for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
+for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'program/*.cpp' 'program/*.h'); do
     [[ "$f" =~ ^game/savefile_[a-z0-9]+\.cpp$ ]] && continue
     if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
         echo "$f: includes a POSIX-only header"
@@ -44,5 +44,21 @@ for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
     fi
 done
 
-[ $status -eq 0 ] && echo "layering: portable libraries and sources are free of platform code"
+# The game's logic never reaches the program around it: no file of game/ includes a header of program/, and
+# the logic's library calls nothing the program's defines.
+program_headers=$(git ls-files 'program/*.h' | xargs -n1 basename | sed 's/\./\\./g' | paste -sd'|')
+for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
+    if grep -qE "^\s*#\s*include\s*\"($program_headers)\"" "$f"; then
+        echo "$f: includes a header of program/"
+        status=1
+    fi
+done
+found=$(comm -12 <(nm -u --format=posix "$build/game/libkazpi_game.a" | awk '{print $1}' | sort -u) \
+                 <(nm --defined-only --format=posix "$build/program/libkazpi_program.a" | awk '$2 ~ /[TDBR]/ {print $1}' | sort -u))
+if [ -n "$found" ]; then
+    echo "game/libkazpi_game.a: calls into the program: $(echo $found | tr '\n' ' ')"
+    status=1
+fi
+
+[ $status -eq 0 ] && echo "layering: portable libraries and sources are free of platform code; the game stands apart from the program"
 exit $status

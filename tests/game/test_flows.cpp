@@ -46,7 +46,7 @@ class Flows : public ::testing::Test {
         ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
         ASSERT_EQ(chdir(dir), 0);
         driver_null_setmillistep(15);
-        GameStartup();
+        GameStartup(&GAMESTARTUP_DEFAULTS);
         ZEB_SetKeyMaskSource(heldMask);
     }
     static void TearDownTestSuite()

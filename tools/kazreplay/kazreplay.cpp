@@ -180,7 +180,9 @@ int main(int argc, char **argv)
     kazreplay_splitoutput();
     // One clock read per tick wait: the null clock moves a whole tick per read.
     driver_null_setmillistep(15);
-    GameStartup();
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    gamepaths_startup(&startup);
+    GameStartup(&startup);
     s_replayend end;
     ReplayRun(&r, kazreplay_event, nullptr, &end);
     kazreplay_printend(&end);

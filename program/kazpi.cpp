@@ -1,14 +1,22 @@
 // kazpi: the program entry of the game. It takes the recording options, reads the other options and the
 // settings file, answers --help and --version without a window (status 0) and stops at a bad option (status
 // 2); then it finds the resources and prepares a recording or a playback before any window opens (status 2
-// when one of them fails), and the platform's shell makes the window and runs coremain on the game thread.
+// when one of them fails), and the platform's shell makes the window and runs the game on the game thread
+// with the start-up choices of the options and the file places.
 #include <cstdio>
 
 #include "driver.h"
-#include "game.h"
+#include "gamepass.h"
 #include "gamepaths.h"
 #include "options.h"
 #include "replaymode.h"
+#include "zeb.h"
+
+// ---- module state ----
+
+static s_gamestartup kazpi_startup = GAMESTARTUP_DEFAULTS; // set before the shell starts the game thread
+
+// ---- internal functions ----
 
 // 1 to play with gameoptions set from the settings file and the options, which win; else *status is the
 // program's exit status.
@@ -38,6 +46,21 @@ static int kazpi_options(int argc, const char *const *argv, int *status)
     return 1;
 }
 
+// The game thread: start-up, then the game's passes until the game ends the process; a played-back
+// recording that runs out returns, leaving the end to the shell, as a closed window does.
+static void kazpi_gamemain()
+{
+    GameStartup(&kazpi_startup);
+    while (ReplayGoesOn() && GamePass()) {
+    }
+    ReplayStop();
+    if (GameScreen() != SCREEN_DONE)
+        return;
+    ZEB_Exit(1);
+}
+
+// ---- public functions ----
+
 int main(int argc, char **argv)
 {
     int status = 0;
@@ -47,5 +70,7 @@ int main(int argc, char **argv)
         return status;
     if (!gamepaths_init() || !ReplayPrepare())
         return 2;
-    return driver_runshell(coremain);
+    options_startup(&gameoptions, &kazpi_startup);
+    gamepaths_startup(&kazpi_startup);
+    return driver_runshell(kazpi_gamemain);
 }

@@ -159,6 +159,12 @@ int gamepaths_init()
 
 const char *gamepaths_resroot() { return gamepaths_root; }
 
+void gamepaths_startup(s_gamestartup *startup)
+{
+    startup->resroot = gamepaths_root;
+    startup->saveplace = gamepaths_savefile;
+}
+
 const char *gamepaths_savefile(const char *name, int create)
 {
     if (!gamepaths_installed)

@@ -130,7 +130,7 @@ class GameReplay : public ::testing::Test {
         ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
         ASSERT_EQ(chdir(dir), 0);
         driver_null_setmillistep(15);
-        GameStartup();
+        GameStartup(&GAMESTARTUP_DEFAULTS);
     }
     static void TearDownTestSuite()
     {

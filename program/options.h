@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "gamepass.h"
+
 // What the options and the settings file ask for; options_defaults gives the game as it starts without them.
 struct s_options {
     int help;          // --help: print the usage and stop
@@ -40,3 +42,5 @@ int options_loadconfig(const char *path, s_options *options);
 void options_printusage(FILE *out);                 // the usage text, every option with its line
 void options_printversion(FILE *out);               // "kazpi VERSION" as a line
 int options_mastervolume(const s_options *options); // the sound system's master volume: 0 ... 256
+// The game's start-up choices the options make: the master volume, the window mode and the present.
+void options_startup(const s_options *options, s_gamestartup *startup);

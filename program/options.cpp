@@ -278,3 +278,12 @@ void options_printusage(FILE *out)
 void options_printversion(FILE *out) { fprintf(out, "kazpi %s\n", KAZPI_VERSION); }
 
 int options_mastervolume(const s_options *options) { return options->mute ? 0 : options->volume * 256 / 100; }
+
+void options_startup(const s_options *options, s_gamestartup *startup)
+{
+    startup->volume = options_mastervolume(options);
+    startup->window = options->window;
+    startup->width = options->width;
+    startup->height = options->height;
+    startup->keepaspect = options->keepaspect;
+}

@@ -1,4 +1,4 @@
-// The command-line options and the settings file (game/options), as tables of cases, and the real program
+// The command-line options and the settings file (program/options), as tables of cases, and the real program
 // answering --help, --version and a bad option without a display.
 #include <gtest/gtest.h>
 
@@ -333,7 +333,9 @@ TEST(ScreenMode, TheOptionsChooseTheWindowAndThePresent)
         gameoptions.width = c.width;
         gameoptions.height = c.height;
         gameoptions.keepaspect = c.keep;
-        StartVideo();
+        s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+        options_startup(&gameoptions, &startup);
+        StartVideo(&startup);
         Mode mode = NullMode();
         EXPECT_EQ(mode.width, c.mode.width);
         EXPECT_EQ(mode.height, c.mode.height);
@@ -371,7 +373,9 @@ TEST(ScreenMode, F11AndAltEnterSwitchOncePerPress)
     gameoptions.width = 1024;
     gameoptions.height = 640;
     ASSERT_EQ(driver_openwindow(), 1);
-    StartVideo();
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    options_startup(&gameoptions, &startup);
+    StartVideo(&startup);
     ZEB_SetKeyStateSource(heldKey);
     for (auto &step : steps) {
         SCOPED_TRACE(&step - steps);

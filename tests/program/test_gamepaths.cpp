@@ -128,6 +128,7 @@ class GamePathsTest : public ::testing::Test {
         hadxdg = xdg != nullptr;
         setenv("HOME", (dir + "/home").c_str(), 1);
         unsetenv("XDG_DATA_HOME");
+        SavePlace(gamepaths_savefile);
     }
 
     void TearDown() override
@@ -140,6 +141,7 @@ class GamePathsTest : public ::testing::Test {
         if (hadxdg)
             setenv("XDG_DATA_HOME", oldxdg.c_str(), 1);
         RemoveTree(dir);
+        SavePlace(nullptr);
     }
 
     void Enter(const char *sub) { ASSERT_EQ(chdir((dir + sub).c_str()), 0); }
@@ -148,6 +150,16 @@ class GamePathsTest : public ::testing::Test {
     bool hadxdg = false;
     char olddir[4096];
 };
+
+TEST_F(GamePathsTest, TheGameStartsWithTheChosenPlaces)
+{
+    Enter("/elsewhere");
+    ASSERT_EQ(gamepaths_find(exe.c_str()), 1);
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    gamepaths_startup(&startup);
+    EXPECT_EQ(std::string(startup.resroot), dir + "/opt/bin/../share/kazpi/res");
+    EXPECT_EQ(startup.saveplace, &gamepaths_savefile);
+}
 
 TEST_F(GamePathsTest, ResInTheWorkingDirectoryWinsAndKeepsTheSaveThere)
 {
