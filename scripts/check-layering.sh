@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 build=${1:?usage: check-layering.sh <build directory>}
 status=0
 
-portable=(core/libzeb_core.a corefile/libzeb_corefile.a sound/libzeb_sound.a driver/libzeb_driver.a
-          engine/libzeb_video.a sound/libzeb_sound_null.a driver/libzeb_driver_null.a engine/libzeb_video_null.a)
+portable=(core/libzeb_core.a corefile/libzeb_corefile.a corefile/libzeb_corefile_null.a sound/libzeb_sound.a
+          driver/libzeb_driver.a engine/libzeb_video.a sound/libzeb_sound_null.a driver/libzeb_driver_null.a engine/libzeb_video_null.a)
 for lib in "${portable[@]}"; do
     # Undefined symbols a platform library would satisfy: SDL_*, gl*/glew*, X*.
     found=$(nm -u --format=posix "$build/$lib" | awk '{print $1}' | grep -E '^(SDL_|gl[A-Z_]|glew|__glew|X[A-Z])' || true)
@@ -20,11 +20,11 @@ for lib in "${portable[@]}"; do
 done
 
 # The files allowed to include platform headers: the backends of each platform (SDL and OpenGL on Linux;
-# HTML5, WebGL 2 and Web Audio in the browser; Win32, WGL and wave-out on Windows), the Win32 directory
-# listing, and the game's platform files of the save.
+# HTML5, WebGL 2 and Web Audio in the browser; Win32, WGL and wave-out on Windows) and the file services'
+# Win32 and page backends.
 backends='driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp'
 backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)\.cpp|engine/video_win32\.h'
-backends+='|corefile/corefile-dir_win32\.cpp|game/savefile_[a-z0-9]+\.cpp'
+backends+='|corefile/filesys_(win32|web)\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
 for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*' 'program/*'); do
@@ -35,9 +35,9 @@ for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'g
     fi
 done
 
-# The game holds no POSIX-only header outside its platform files (savefile_<platform>.cpp).
-for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'program/*.cpp' 'program/*.h'); do
-    [[ "$f" =~ ^game/savefile_[a-z0-9]+\.cpp$ ]] && continue
+# The game, the program and the file module hold no POSIX-only header outside the file services' backends.
+for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'program/*.cpp' 'program/*.h' 'corefile/*.cpp' 'corefile/*.h'); do
+    [[ "$f" =~ ^corefile/filesys_(posix|linux|web|win32)\.cpp$ ]] && continue
     if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
         echo "$f: includes a POSIX-only header"
         status=1
