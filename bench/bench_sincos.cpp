@@ -21,7 +21,8 @@ const std::vector<double> &headings()
         uint64_t seed = 1;
         for (int i = 0; i < 4096; i++) {
             seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-            double degrees = i % 2 ? (double)(int)(seed >> 54) / 2.0 - 1000.0 : (float)((seed >> 11) * 0x1p-33);
+            double degrees =
+                i % 2 ? (double)(int)(seed >> 54) / 2.0 - 1000.0 : (float)((seed >> 11) * 0x1p-33);
             v.push_back(degrees * kDegToRad);
         }
         return v;
