@@ -274,6 +274,19 @@ int filesys_canwrite(const char *path)
     return 0;
 }
 
+// Both full paths, compared without regard to letter case or the kind of slash, as the file system does.
+int filesys_samename(const char *a, const char *b)
+{
+    char fullA[FILESYS_TEMPMAX], fullB[FILESYS_TEMPMAX];
+    DWORD lengthA = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
+    DWORD lengthB = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
+    if (!lengthA || !lengthB || lengthA >= sizeof fullA || lengthB >= sizeof fullB)
+        return 0;
+    filesys_forwardslashes(fullA);
+    filesys_forwardslashes(fullB);
+    return _stricmp(fullA, fullB) == 0;
+}
+
 int filesys_claimfolder(const char *path)
 {
     char dir[FILESYS_TEMPMAX], full[FILESYS_TEMPMAX];

@@ -71,11 +71,13 @@ struct s_tgacursor {
 
 // ---- module state ----
 
-// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's name and why; why the current load
-// failed.
+// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's and the first one's name and why;
+// why the current load failed.
 static int tga_failures = 0;
 static char tga_failedname[256] = "";
 static char tga_failedwhy[160] = "";
+static char tga_firstname[256] = "";
+static char tga_firstwhy[160] = "";
 static char tga_why[160] = "";
 
 // ---- internal functions ----
@@ -84,6 +86,10 @@ static void tga_setwhy(const char *why) { snprintf(tga_why, sizeof tga_why, "%s"
 
 static void tga_fail(const char *name)
 {
+    if (tga_failures == 0) {
+        snprintf(tga_firstname, sizeof tga_firstname, "%s", name);
+        snprintf(tga_firstwhy, sizeof tga_firstwhy, "%s", tga_why);
+    }
     tga_failures++;
     snprintf(tga_failedname, sizeof tga_failedname, "%s", name);
     snprintf(tga_failedwhy, sizeof tga_failedwhy, "%s", tga_why);
@@ -392,29 +398,23 @@ static int tga_checksize(size_t size, const s_tgaheader *h)
     return 0;
 }
 
-// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds (its side
-// at most TGA_MAXSIDE): prints one line and returns 0.
+// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds, or with
+// a side over it (the largest texture, tiles counted, its side at most TGA_MAXSIDE): prints one line and
+// returns 0.
 static int tga_checkstore(const s_tgaheader *h)
 {
     int side = tiles_largestpicture();
     if (side <= 0 || side > TGA_MAXSIDE)
         side = TGA_MAXSIDE;
     uint64_t pixels = (uint64_t)h->width * h->height, most = (uint64_t)side * side;
-    if (pixels <= most)
+    if (pixels <= most && h->width <= side && h->height <= side)
         return 1;
-    _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n", h->width,
-                h->height, side, side);
-    return 0;
-}
-
-// 1 when the renderer's textures can hold the picture; else one line naming the picture, and 0.
-static int tga_fits(const char *name, const s_bitmap &bitmap)
-{
-    int largest = tiles_largestpicture();
-    if (bitmap.width <= largest && bitmap.height <= largest)
-        return 1;
-    _dbg_printf("- ERROR: Image %s is %d x %d, over the largest texture (%d).\n", name, bitmap.width,
-                bitmap.height, largest);
+    if (pixels > most)
+        _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n",
+                    h->width, h->height, side, side);
+    else
+        _dbg_printf("TGA picture of %d x %d is over the largest texture (%d x %d).\n", h->width, h->height,
+                    side, side);
     tga_setwhy("over the largest texture");
     return 0;
 }
@@ -422,8 +422,6 @@ static int tga_fits(const char *name, const s_bitmap &bitmap)
 // Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture, and 0.
 static int tga_upload(const char *name, const s_bitmap &bitmap)
 {
-    if (!tga_fits(name, bitmap))
-        return 0;
     if (!tiles_upload(bitmap)) {
         _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
         tga_setwhy("the texture cannot be made");
@@ -442,6 +440,8 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
     if (!data)
         tga_setreadwhy(read, errno);
     size_t size = read > 0 ? (size_t)read : 0;
+    if (data)
+        tga_setwhy(TGA_REFUSED); // unless a check below names its own reason
     s_tgaheader header;
     int ok = data && tga_readheader(data, size, &header);
     if (data && !ok)
@@ -451,8 +451,6 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
         ok = tga_checksize(size, &header) && tga_checkstore(&header);
     }
     if (!ok) {
-        if (data)
-            tga_setwhy(TGA_REFUSED);
         free(data);
         bitmap->pixels = nullptr;
         return;
@@ -482,8 +480,7 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
         bitmap_givestore(bitmap);
 }
 
-// ZEB_LoadBitmap, with fill as tga_loadimage's: an unfilled picture is checked against the largest texture
-// but not uploaded.
+// ZEB_LoadBitmap, with fill as tga_loadimage's: an unfilled picture is not uploaded.
 static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
 {
     if (!zeb_hasextension(name, ".TGA")) {
@@ -497,7 +494,7 @@ static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
     if (!bitmap->pixels && !bitmap_storegiven(bitmap)) {
         _dbg_printf("- ERROR: Image %s not loaded.\n", name);
         tga_fail(name);
-    } else if (fill ? !tga_upload(name, *bitmap) : !tga_fits(name, *bitmap)) {
+    } else if (fill && !tga_upload(name, *bitmap)) {
         tga_fail(name);
     }
 }
@@ -589,5 +586,12 @@ int ZEB_PictureFailures(const char **name, const char **why)
         *name = tga_failedname;
     if (why)
         *why = tga_failedwhy;
+    return tga_failures;
+}
+
+int ZEB_FirstPictureFailure(const char **name, const char **why)
+{
+    *name = tga_firstname;
+    *why = tga_firstwhy;
     return tga_failures;
 }

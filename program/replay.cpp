@@ -117,6 +117,11 @@ static int replay_readruns(s_replaycursor *c, s_replay *out, char *why)
     uint32_t count = (uint32_t)replay_get(c, 4);
     if (c->failed)
         return 1;
+    if (out->passes > REPLAY_PASSMAX) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %u passes, more than a play of 24 hours (%u)", out->passes,
+                 REPLAY_PASSMAX);
+        return 0;
+    }
     // The runs must fit in what is left, the checksum aside, before any room is taken for them.
     if ((uint64_t)count * REPLAY_RUNSIZE > c->size - c->pos) {
         snprintf(why, REPLAY_WHYSIZE, "damaged: %u runs do not fit in the file", count);
@@ -194,8 +199,9 @@ static void replay_takeentry(const char *name, int kind, void *entries)
     ((std::vector<s_replayentry> *)entries)->push_back({name, kind});
 }
 
-// The regular files under root + "/" + rel, sorted by name, as paths relative to the root. Null; or why
-// a folder or an entry cannot be looked at.
+// The regular files under root + "/" + rel, sorted by name, as paths relative to the root, passing over
+// what the game's resource scan passes over (a scan of root begun). Null; or why a folder or an entry
+// cannot be looked at.
 static const char *replay_listfiles(const std::string &root, const std::string &rel,
                                     std::vector<std::string> *out)
 {
@@ -208,6 +214,8 @@ static const char *replay_listfiles(const std::string &root, const std::string &
               [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
     for (const s_replayentry &entry : entries) {
         std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
+        if (filesys_scankind((root + "/" + sub).c_str()) == FILESYS_SCANSKIP)
+            continue; // the game's scan passes over it: a link out of the root, a folder seen already
         if (entry.kind == FILESYS_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
             return why;
         if (entry.kind == FILESYS_FILE)
@@ -271,7 +279,7 @@ void ReplayInit(s_replay *r, uint64_t contentid)
 
 int ReplayAppend(s_replay *r, int mask)
 {
-    if (r->passes == UINT32_MAX)
+    if (r->passes >= REPLAY_PASSMAX)
         return 0;
     uint16_t m = (uint16_t)mask;
     if (!r->runs.empty() && r->runs.back().mask == m)
@@ -357,18 +365,14 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    std::string temp = std::string(path) + ".tmp";
-    const char *reason = filesys_writenew(temp.c_str(), bytes.data(), bytes.size());
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), reason);
-        return 0;
-    }
-    reason = filesys_moveover(temp.c_str(), path);
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
-        return 0;
-    }
-    return 1;
+    int error = 0;
+    int written = filesys_savefile(path, bytes.data(), bytes.size(), &error);
+    const char *reason =
+        written == FILESYS_NAMETOOLONG ? filesys_reason(FILESYS_TOOLONG) : filesys_reason(error);
+    if (written == FILESYS_WRITTEN && (reason = filesys_makedurable(path)) == nullptr)
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
+    return 0;
 }
 
 int ReplayReadFile(const char *path, s_replay *out, char *why)
@@ -406,6 +410,7 @@ const char *ReplayBuildId()
 int ReplayContentId(const char *dir, uint64_t *id, char *why)
 {
     std::vector<std::string> files;
+    filesys_beginscan(dir);
     const char *reason = replay_listfiles(dir, "", &files);
     if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, reason);
