@@ -229,7 +229,7 @@ int gamepaths_init()
     if (error != FILESYS_TOOLONG)
         return gamepaths_find(error == 0 ? exe : nullptr);
     // The resources beside a program whose path cannot be named cannot be found either.
-    int own = gamepaths_ownres();
+    int own = gamepaths_ownres("");
     if (own != 0)
         return own > 0;
     _dbg_beginline();

@@ -1,5 +1,5 @@
-// The saved game's tests' shared part: byte helpers, a folder's entries, and the fixture that runs each test in
-// a fresh folder of its own and returns to the old working folder after.
+// The saved game's tests' shared part: byte helpers, a folder's entries, and the fixture that runs each test
+// in a fresh folder of its own and returns to the old working folder after.
 #pragma once
 
 #include <gtest/gtest.h>
