@@ -45,7 +45,8 @@ class CoremathMpfr : public ::testing::Test {
         if (sure && s == reference(mpfr_sin, arg, 53) && c == reference(mpfr_cos, arg, 53))
             return;
         if (++wrong <= 5)
-            ADD_FAILURE() << std::hexfloat << "x " << arg << ": sin " << s << ", cos " << c << ", sure " << sure;
+            ADD_FAILURE() << std::hexfloat << "x " << arg << ": sin " << s << ", cos " << c << ", sure "
+                          << sure;
     }
 
     void checkFloat(float arg)
@@ -55,7 +56,8 @@ class CoremathMpfr : public ::testing::Test {
         if (sure && s == (float)reference(mpfr_sin, arg, 24) && c == (float)reference(mpfr_cos, arg, 24))
             return;
         if (++wrong <= 5)
-            ADD_FAILURE() << std::hexfloat << "x " << arg << ": sinf " << s << ", cosf " << c << ", sure " << sure;
+            ADD_FAILURE() << std::hexfloat << "x " << arg << ": sinf " << s << ", cosf " << c << ", sure "
+                          << sure;
     }
 
     // A fixed sequence of doubles in [0, 1).
