@@ -232,6 +232,8 @@ static EM_BOOL web_onkey(int type, const EmscriptenKeyboardEvent *event, void *u
     if (i < 0)
         return 0;
     web_down[i] = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && event->altKey && !event->repeat && strstr(event->code, "Enter"))
+        input_altreturn();
     // A shortcut with CTRL held stays the browser's unless it is a game key.
     return web_isgamekey(i);
 }
