@@ -47,6 +47,9 @@ int zeb_mouse_buttons = 0;
 int zeb_input_focused = 1;
 int zeb_input_lostfocus = 0;
 
+// The input layer's calls for the backend's event handler, handed over as the shell opens.
+static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse};
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -172,3 +175,7 @@ void input_clearmouse()
     for (int *word : words)
         input_store(word, 0);
 }
+
+int driver_runshell(void (*gamemain)()) { return driver_shellrun(gamemain, &input_events); }
+
+int driver_openwindow() { return driver_shellopen(&input_events); }
