@@ -85,7 +85,7 @@ static int input_samplefocus()
 
 // ---- public functions ----
 
-void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
+void input_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
 
 // The held mask of the keyboard and the first gamepad, sampled now.
 static int input_samplemask()
@@ -144,7 +144,7 @@ int ZEB_KeyDown(int vkey)
 {
     if (vkey < 0 || vkey >= ZEB_NUMKEYS)
         return 0;
-    sdl_checkkeys();
+    input_checkkeys();
     return ZEB_keys[vkey] != 0;
 }
 

@@ -36,10 +36,10 @@ void NewGame();
 
 // Writes the saved game to "savedata.dat" through a temporary file of its own beside it,
 // "<name>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
-// two copies of the game saving at once never meet), synced, renamed over the old file, and then the
-// directory synced; a failed save keeps the previous file and removes only its own temporary file. The
-// first save or load in a folder another copy of the game holds says so in one line. 1 on success; 0 after
-// printing one line. Every line starts on a line of its own.
+// two copies of the game saving at once never meet), synced, renamed over the old file, and then made
+// durable as the platform can; a failed save keeps the previous file and removes only its own temporary file.
+// The first save or load in a folder another copy of the game holds says so in one line. 1 on success; 0
+// after printing one line. Every line starts on a line of its own.
 int SetSettings();
 
 // Reads "savedata.dat" into the car and the enemy cars. A missing or unreadable file, a link, anything but
@@ -63,7 +63,7 @@ void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size);
 
-// The file calls on a given path (in any directory: the temporary file and the directory synced are the
+// The file calls on a given path (in any directory: the temporary file and the folder made durable are the
 // path's own); SetSettings and LoadSettings use "savedata.dat" where SavePlace puts it. A null path is a
 // place that has printed why there is none: the save gives 0, the load starts a new game, neither prints
 // more.

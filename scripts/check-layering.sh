@@ -24,7 +24,7 @@ done
 # directory listings, and the game's platform files of the save. Every other source is portable: no
 # platform header, no POSIX-only header and no platform macro.
 backends='driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp'
-backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)\.cpp|engine/video_win32\.h'
+backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|glentry)\.cpp|engine/video_glentry\.h'
 backends+='|core/coreplatform_[a-z0-9]+\.cpp|corefile/corefile-dir_(posix|win32)\.cpp|game/savefile_[a-z0-9]+\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
