@@ -47,9 +47,10 @@ static char screens_time[64]; // the end screen's play time
 
 static void screens_exit() { ZEB_Exit(1); }
 
+// The screens' pictures are only drawn: their stores are kept only where the renderer draws from them.
 static void screens_loadbitmap(const char *name, s_bitmap *bitmap)
 {
-    ZEB_LoadBitmap(const_cast<char *>(name), bitmap);
+    ZEB_LoadPicture(const_cast<char *>(name), bitmap);
 }
 static void screens_loadfont(const char *name, s_font *font) { ZEB_InitFont(const_cast<char *>(name), font); }
 

@@ -1,11 +1,11 @@
 // savegame: "savedata.dat" where the saved game's place puts it, 98 little-endian 4-byte items (IEEE 754
 // singles and 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own
 // beside the file, created exclusively and synced, then renamed over the old file, and the new entry made
-// durable as the platform can (POSIX: the directory synced; the page: its storage synced; Windows: the
-// rename written through); the write holds corewrite's guard, so an end by signal waits for it. Reads take
-// only a regular file, never through a link and never waiting; the car and enemy records change only after
-// a whole file has been checked against the ranges in savegame.h. The file calls are the platform's
-// (savefile.h). Game thread only.
+// durable where the platform needs a step of its own (the folder synced on Linux, the browser storage synced
+// in a page); the write holds corewrite's guard, so an end by signal waits for it. Reads take only a regular
+// file, never through a link and never waiting; the car and enemy records change only after a whole file
+// has been checked against the ranges in savegame.h. The file services are the engine's (filesys.h). Game
+// thread only.
 #include "savegame.h"
 
 #include <climits>
@@ -19,8 +19,8 @@
 #include "corebytes.h"
 #include "coredebug.h"
 #include "corewrite.h"
+#include "filesys.h"
 #include "gamemath.h"
-#include "savefile.h"
 
 // ---- constants ----
 
@@ -30,6 +30,7 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static void (*savegame_loadtap)(const unsigned char *record) = nullptr;
 static const char *(*savegame_place)(const char *name, int create) = nullptr;
 
 // ---- types ----
@@ -173,7 +174,7 @@ static void savegame_checkenemy(s_savecheck *c, int i, const c_enemy *e)
 // that another copy holds it too.
 static void savegame_claimfolder(const char *path)
 {
-    if (!savefile_claimfolder(path))
+    if (!filesys_claimfolder(path))
         return;
     _dbg_beginline();
     _dbg_printf("%s: another copy of the game keeps its saved game here too; the game saved last is the "
@@ -185,15 +186,15 @@ static void savegame_claimfolder(const char *path)
 // success; 0 after printing one line, with only the temporary file this save made removed.
 static int savegame_replace(const char *path, const unsigned char *bytes)
 {
-    const char *why = "";
-    int written = savefile_replace(path, bytes, SAVEGAME_SIZE, &why);
-    if (written == SAVEFILE_NAMETOOLONG) {
+    int error = 0;
+    int written = filesys_savefile(path, bytes, SAVEGAME_SIZE, &error);
+    if (written == FILESYS_NAMETOOLONG) {
         _dbg_beginline();
         _dbg_printf("%s: cannot be saved: the name is too long\n", path);
         return 0;
     }
-    if (written == SAVEFILE_WRITTEN) {
-        why = savefile_makedurable(path);
+    if (written == FILESYS_WRITTEN) {
+        const char *why = filesys_makedurable(path);
         if (!why)
             return 1;
         _dbg_beginline();
@@ -201,8 +202,34 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
         return 0;
     }
     _dbg_beginline();
-    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, why);
+    _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, filesys_reason(error));
     return 0;
+}
+
+// Reads path into bytes (SAVEGAME_SIZE + 1 of room) and takes them: 1; else 0 after one line, with a new
+// game started.
+static int savegame_readfile(const char *path, unsigned char *bytes)
+{
+    if (!path) {
+        NewGame();
+        return 0;
+    }
+    savegame_claimfolder(path);
+    int error = 0;
+    int got = filesys_readfile(path, 0, bytes, SAVEGAME_SIZE + 1, &error);
+    if (got == FILESYS_UNOPENED) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, filesys_reason(error));
+        NewGame();
+        return 0;
+    }
+    if (got < 0) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be read, starting a new game\n", path);
+        NewGame();
+        return 0;
+    }
+    return LoadSettingsFromMemory(path, bytes, (size_t)got);
 }
 
 // The saved game's path where the place puts it; "savedata.dat" itself without one.
@@ -294,29 +321,10 @@ int SetSettingsFile(const char *path)
     return saved;
 }
 
-void LoadSettingsFile(const char *path)
+int LoadSettingsFile(const char *path)
 {
-    if (!path) {
-        NewGame();
-        return;
-    }
-    savegame_claimfolder(path);
     unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    const char *why = "";
-    int got = savefile_read(path, bytes, sizeof bytes, &why);
-    if (got == SAVEFILE_UNOPENED) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, why);
-        NewGame();
-        return;
-    }
-    if (got < 0) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be read, starting a new game\n", path);
-        NewGame();
-        return;
-    }
-    LoadSettingsFromMemory(path, bytes, (size_t)got);
+    return savegame_readfile(path, bytes);
 }
 
 void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
@@ -347,5 +355,10 @@ void LoadSettings()
             NewGame();
         return;
     }
-    LoadSettingsFile(savegame_path(0));
+    unsigned char bytes[SAVEGAME_SIZE + 1];
+    int taken = savegame_readfile(savegame_path(0), bytes);
+    if (savegame_loadtap)
+        savegame_loadtap(taken ? bytes : nullptr);
 }
+
+void SaveLoadTap(void (*fn)(const unsigned char *record)) { savegame_loadtap = fn; }

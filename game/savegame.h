@@ -58,6 +58,10 @@ void SavePlace(const char *(*place)(const char *name, int create));
 // returns 1, and starts a new game when it returns 0. Nulls restore the file.
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record));
 
+// While set (recordings), fn is called at every LoadSettings that reads "savedata.dat", with the 392 bytes
+// it took, or null when it took none and started a new game. Null for none.
+void SaveLoadTap(void (*fn)(const unsigned char *record));
+
 // The cores behind the two file calls: the state as 392 bytes, and the state from bytes: 1 if taken; 0
 // after printing one line naming the file as name and starting a new game. Any size but 392 is refused.
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
@@ -67,5 +71,6 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
 // path's own); SetSettings and LoadSettings use "savedata.dat" where SavePlace puts it. A null path is a
 // place that has printed why there is none: the save gives 0, the load starts a new game, neither prints
 // more.
+// LoadSettingsFile gives 1 when it took the file's bytes, 0 when it started a new game.
 int SetSettingsFile(const char *path);
-void LoadSettingsFile(const char *path);
+int LoadSettingsFile(const char *path);

@@ -1,6 +1,6 @@
 // gamepaths: the resource root and the saved game's place, chosen once at start-up from the working
-// directory and the program's own path. Paths are only joined and passed to the platform's file calls
-// (savefile.h); nothing is run. Resource paths that do not fit GAMEPATHS_MAX count as absent; a data folder
+// directory and the program's own path. Paths are only joined and passed to the engine's file services
+// (filesys.h); nothing is run. Resource paths that do not fit GAMEPATHS_MAX count as absent; a data folder
 // that does not fit, cannot be made or is not the user's own leaves the saved game without a place, said in
 // one line.
 #include "gamepaths.h"
@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "coredebug.h"
-#include "savefile.h"
+#include "filesys.h"
 
 // ---- constants ----
 
@@ -65,16 +65,44 @@ static char gamepaths_savebuffer[GAMEPATHS_MAX];
 
 // ---- internal functions ----
 
-// The first picture the game needs that the working directory's res/ lacks; null when it holds them all.
-static const char *gamepaths_missingpicture()
+// 1 when path names a regular file, or a folder (links followed).
+static int gamepaths_isfile(const char *path)
+{
+    int error = 0;
+    return filesys_kind(path, 1, &error) == FILESYS_FILE;
+}
+
+static int gamepaths_isfolder(const char *path)
+{
+    int error = 0;
+    return filesys_kind(path, 1, &error) == FILESYS_FOLDER;
+}
+
+// The first picture the game needs that the resource root lacks; null when it holds them all.
+static const char *gamepaths_missingpicture(const char *root)
 {
     for (const char *name : GAMEPATHS_PICTURES) {
         char path[GAMEPATHS_MAX];
-        snprintf(path, sizeof path, "res/%s", name);
-        if (!savefile_isfile(path))
+        if (snprintf(path, sizeof path, "%s/%s", root, name) >= (int)sizeof path || !gamepaths_isfile(path))
             return name;
     }
     return nullptr;
+}
+
+// A res/ beside the program itself (a player's unpacked folder, as on Windows) is the game's own as the
+// working directory's is: 0 after one line when it lacks a picture, else 1. An installed tree elsewhere is
+// taken as it is.
+static int gamepaths_besideprogram(const char *root)
+{
+    if (strcmp(KAZPI_RESFROMBIN, "res") != 0)
+        return 1;
+    const char *missing = gamepaths_missingpicture(root);
+    if (!missing)
+        return 1;
+    _dbg_beginline();
+    _dbg_printf("kazpi: the game's resources in %s lack %s; unpack or install the game again\n", root,
+                missing);
+    return 0;
 }
 
 // The installed resource root for exepath into out; 0 when the path does not fit.
@@ -96,13 +124,13 @@ static int gamepaths_makedirs(char *path)
             continue;
         char end = *p;
         *p = 0;
-        const char *why = savefile_makefolder(path);
-        if (why) {
+        int error = filesys_makefolder(path);
+        if (error) {
             _dbg_beginline();
-            _dbg_printf("%s: cannot be made (%s), the game cannot be saved\n", path, why);
+            _dbg_printf("%s: cannot be made (%s), the game cannot be saved\n", path, filesys_reason(error));
         }
         *p = end;
-        if (why)
+        if (error)
             return 0;
         if (!end)
             return 1;
@@ -114,12 +142,12 @@ static int gamepaths_makedirs(char *path)
 // game's but lacks a picture.
 static int gamepaths_ownres()
 {
-    if (!savefile_isfolder("res"))
+    if (!gamepaths_isfolder("res"))
         return 0;
-    const char *missing = gamepaths_missingpicture();
+    const char *missing = gamepaths_missingpicture("res");
     if (!missing)
         return 1;
-    if (!savefile_isfile(GAMEPATHS_MARK))
+    if (!gamepaths_isfile(GAMEPATHS_MARK))
         return 0;
     _dbg_beginline();
     _dbg_printf("kazpi: the game's resources in res/ lack %s; run \"make res\" again\n", missing);
@@ -136,13 +164,15 @@ int gamepaths_find(const char *exepath)
     if (own != 0)
         return own > 0;
     char root[GAMEPATHS_MAX];
-    if (exepath && gamepaths_installedroot(exepath, root) && savefile_isfolder(root)) {
+    if (exepath && gamepaths_installedroot(exepath, root) && gamepaths_isfolder(root)) {
+        if (!gamepaths_besideprogram(root))
+            return 0;
         memcpy(gamepaths_root, root, sizeof root);
         gamepaths_installed = 1;
         return 1;
     }
     char cwd[GAMEPATHS_MAX];
-    if (!savefile_workfolder(cwd, sizeof cwd))
+    if (filesys_workfolder(cwd, sizeof cwd) != 0)
         snprintf(cwd, sizeof cwd, ".");
     _dbg_beginline();
     _dbg_printf("kazpi: no game resources in %s/res or %s; run \"make res\" in the source tree, or install "
@@ -154,7 +184,7 @@ int gamepaths_find(const char *exepath)
 int gamepaths_init()
 {
     char exe[GAMEPATHS_MAX];
-    return gamepaths_find(savefile_programpath(exe, sizeof exe) ? exe : nullptr);
+    return gamepaths_find(filesys_programpath(exe, sizeof exe) == 0 ? exe : nullptr);
 }
 
 const char *gamepaths_resroot() { return gamepaths_root; }
@@ -170,7 +200,7 @@ const char *gamepaths_savefile(const char *name, int create)
     if (!gamepaths_installed)
         return name;
     char dir[GAMEPATHS_MAX];
-    const char *why = savefile_datahome(dir, sizeof dir);
+    const char *why = filesys_datahome(dir, sizeof dir);
     if (!why && strlen(dir) + strlen("/kazpi/") + strlen(name) >= GAMEPATHS_MAX)
         why = "the data folder's path is too long";
     if (why) {
@@ -180,9 +210,9 @@ const char *gamepaths_savefile(const char *name, int create)
     }
     strcat(dir, "/kazpi");
     // What already stands there is judged before anything is made, and the folder made is judged again.
-    if (create && !savefile_distrust(dir) && !gamepaths_makedirs(dir))
+    if (create && !filesys_distrust(dir) && !gamepaths_makedirs(dir))
         return nullptr;
-    why = savefile_distrust(dir);
+    why = filesys_distrust(dir);
     if (why) {
         _dbg_beginline();
         _dbg_printf("%s: not used for the saved game: %s\n", dir, why);

@@ -10,7 +10,8 @@
 
 // Chooses the places for a program at exepath (an absolute path, as /proc/self/exe names it): 1 when one
 // holds the resources; 0 after printing one line that says where it looked and what to run, or which
-// picture the game's own res/ lacks.
+// picture the game's own res/ lacks (the working directory's, or a res/ beside the program, as a Windows
+// player's folder holds it).
 int gamepaths_find(const char *exepath);
 
 // gamepaths_find for the running program.

@@ -18,6 +18,18 @@ static s_gamestartup kazpi_startup = GAMESTARTUP_DEFAULTS; // set before the she
 
 // ---- internal functions ----
 
+// The renderer the options or the settings file name, with where it was named.
+static void kazpi_renderer(int onthecommandline)
+{
+    if (gameoptions.video == OPTIONS_VIDEOAUTO)
+        return;
+    const char *name = gameoptions.video == OPTIONS_VIDEOSOFT ? "soft" : "gl";
+    char source[64];
+    snprintf(source, sizeof source, onthecommandline ? "--video=%s" : "video = %s in the settings file",
+             name);
+    ZEB_SetRenderer(name, source);
+}
+
 // 1 to play with gameoptions set from the settings file and the options, which win; else *status is the
 // program's exit status.
 static int kazpi_options(int argc, const char *const *argv, int *status)
@@ -43,6 +55,7 @@ static int kazpi_options(int argc, const char *const *argv, int *status)
     if (options_configpath(path, sizeof path))
         options_loadconfig(path, &gameoptions);
     options_parseargs(argc, argv, &gameoptions, error, sizeof error);
+    kazpi_renderer(asked.video != OPTIONS_VIDEOAUTO);
     return 1;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "savefile.h"
+#include "filesys.h"
 
 #ifndef KAZPI_VERSION
 #define KAZPI_VERSION "0"
@@ -16,8 +16,9 @@
 // ---- constants ----
 
 static const int OPTIONS_MINWIDTH = 320, OPTIONS_MINHEIGHT = 200, OPTIONS_MAXSIDE = 16384;
-static const size_t OPTIONS_MAXVALUE = 256;  // longest value a setting may hold, in bytes
-static const size_t OPTIONS_MAXFILE = 65536; // largest settings file read, in bytes
+static const size_t OPTIONS_MAXVALUE = 256;                  // longest value a setting may hold, in bytes
+static const size_t OPTIONS_MAXFILE = 65536;                 // largest settings file read, in bytes
+static const char OPTIONS_CONFIGNAME[] = "kazpi/kazpi.conf"; // under the user's settings folder
 
 // ---- types ----
 
@@ -39,7 +40,7 @@ struct s_optionrow {
 
 // ---- module state ----
 
-s_options gameoptions = {0, 0, 0, 1280, 800, 0, 100, 0};
+s_options gameoptions = {0, 0, 0, 1280, 800, 0, 100, 0, OPTIONS_VIDEOAUTO};
 
 // ---- internal functions ----
 
@@ -115,6 +116,17 @@ static int options_setmute(s_options *options, const char *value)
     return 1;
 }
 
+static int options_setvideo(s_options *options, const char *value)
+{
+    if (strcmp(value, "gl") == 0)
+        options->video = OPTIONS_VIDEOGL;
+    else if (strcmp(value, "soft") == 0)
+        options->video = OPTIONS_VIDEOSOFT;
+    else
+        return 0;
+    return 1;
+}
+
 static const s_optionrow options_table[] = {
     {"help", OPTION_NONE, 0, "", "print this help and exit", options_sethelp},
     {"version", OPTION_NONE, 0, "", "print the version and exit", options_setversion},
@@ -123,6 +135,8 @@ static const s_optionrow options_table[] = {
     {"keep-aspect", OPTION_NONE, 1, "", "keep the picture's shape, with black bars", options_setkeepaspect},
     {"volume", OPTION_REQUIRED, 1, "=0..100", "master volume in percent (100)", options_setvolume},
     {"mute", OPTION_NONE, 1, "", "no sound", options_setmute},
+    {"video", OPTION_REQUIRED, 1, "=gl|soft",
+     "the renderer: the GPU's or drawn on the CPU (chosen by itself)", options_setvideo},
 };
 
 // The row called name (length bytes, not NUL-ended); null when there is none.
@@ -213,7 +227,7 @@ static const char *options_configline(const char *line, const char *end, s_optio
 
 // ---- public functions ----
 
-void options_defaults(s_options *options) { *options = {0, 0, 0, 1280, 800, 0, 100, 0}; }
+void options_defaults(s_options *options) { *options = {0, 0, 0, 1280, 800, 0, 100, 0, OPTIONS_VIDEOAUTO}; }
 
 int options_parseargs(int argc, const char *const *argv, s_options *options, char *error, size_t errorsize)
 {
@@ -240,20 +254,22 @@ int options_parseconfig(const char *text, size_t size, const char *source, s_opt
     return bad;
 }
 
-int options_configpath(char *path, size_t size) { return savefile_configpath(path, (int)size); }
+int options_configpath(char *path, size_t size)
+{
+    return filesys_configpath(OPTIONS_CONFIGNAME, path, (int)size);
+}
 
 int options_loadconfig(const char *path, s_options *options)
 {
-    FILE *fp = fopen(path, "rb");
-    if (!fp && (errno == ENOENT || errno == ENOTDIR))
+    // One more byte than the largest file, to tell a longer one.
+    static char text[OPTIONS_MAXFILE + 1];
+    int error = 0;
+    int got = filesys_readfile(path, 1, text, (int)sizeof text, &error);
+    if (got == FILESYS_UNOPENED && (error == ENOENT || error == ENOTDIR))
         return 1;
-    static char text[OPTIONS_MAXFILE];
-    size_t size = fp ? fread(text, 1, sizeof text, fp) : 0;
-    int failed = !fp || ferror(fp) || (size == sizeof text && fgetc(fp) != EOF);
-    if (fp)
-        fclose(fp);
-    if (failed) {
-        printf("%s: not read (unreadable, or over %zu bytes); settings ignored\n", path, sizeof text);
+    size_t size = got > 0 ? (size_t)got : 0;
+    if (got < 0 || size > OPTIONS_MAXFILE) {
+        printf("%s: not read (unreadable, or over %zu bytes); settings ignored\n", path, OPTIONS_MAXFILE);
         return 0;
     }
     options_parseconfig(text, size, path, options);
@@ -270,7 +286,9 @@ void options_printusage(FILE *out)
     }
     fprintf(out, "  %-20s %s\n", "--record FILE", "play, and write the play to FILE when it ends");
     fprintf(out, "  %-20s %s\n", "--replay FILE", "play FILE back in the window; keys are not read");
-    fprintf(out, "\nThe settings file %s may hold\n", savefile_configplace());
+    char place[256];
+    filesys_configplace(OPTIONS_CONFIGNAME, place, sizeof place);
+    fprintf(out, "\nThe settings file %s may hold\n", place);
     fprintf(out, "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
                  "options win over it.\n");
 }

@@ -18,7 +18,12 @@ struct s_options {
     int keepaspect;    // 1: the present keeps the picture's shape, with black bars
     int volume;        // master volume 0 ... 100
     int mute;          // 1: master volume 0 whatever volume says
+    int video; // the renderer: OPTIONS_VIDEOAUTO (chosen by itself), OPTIONS_VIDEOGL, OPTIONS_VIDEOSOFT
 };
+
+#define OPTIONS_VIDEOAUTO 0
+#define OPTIONS_VIDEOGL 1
+#define OPTIONS_VIDEOSOFT 2
 
 extern s_options gameoptions; // the options the game plays with; the defaults until kazpi.cpp sets them
 

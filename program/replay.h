@@ -14,7 +14,7 @@
 //   +9      1     pictures: the city pictures the play loaded: 0 none yet, 1 normal (SD), 2 "_HD"
 //   +10     1     load: 1 when the 392 bytes of the saved game LOAD GAME would read follow, 0 when none
 //   +11     392   (only when load is 1) those bytes, as "savedata.dat" holds them
-//   +0      4     passes: masks in all
+//   +0      4     passes: masks in all, at most REPLAY_PASSMAX
 //   +4      4     r, the count of runs
 //   +8      6 r   runs: a 16-bit mask, then a 32-bit count of consecutive passes holding it, 1 or more
 //   +0      4     CRC-32 (IEEE) of every byte before it
@@ -29,6 +29,7 @@ static const int REPLAY_VERSION = 1;
 static const int REPLAY_BUILDIDMAX = 255;
 static const int REPLAY_LOADSIZE = 392;         // a saved game, SAVEGAME_SIZE
 static const size_t REPLAY_FILEMAX = 64u << 20; // larger files are refused before they are read
+static const uint32_t REPLAY_PASSMAX = 5760000; // one play of 24 hours at the 15 ms tick
 static const int REPLAY_WHYSIZE = 200;          // room for a reason line
 
 enum { REPLAY_START_TITLE = 0 };
@@ -54,14 +55,15 @@ struct s_replay {
 // Empties r and fills its ids with this build's and the given content id; start at the title, no load.
 void ReplayInit(s_replay *r, uint64_t contentid);
 // Adds one pass holding mask to the end of r: the last run grows or a new one starts. 0 when r already
-// holds 2^32 - 1 passes (nothing is added), else 1.
+// holds REPLAY_PASSMAX passes (nothing is added), else 1.
 int ReplayAppend(s_replay *r, int mask);
 
 // ---- reading ----
 
 // Fills out from the size bytes of a file. 1 on success; 0 with why (REPLAY_WHYSIZE bytes) set to one
 // line, no line end, naming the first fault: not a recording, another format version, short, a field out
-// of range, bad counts, a bad checksum, trailing bytes. The ids are not compared here (ReplayCheckIds).
+// of range, more than REPLAY_PASSMAX passes, bad counts, a bad checksum, trailing bytes. The ids are not
+// compared here (ReplayCheckIds).
 int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why);
 // 1 when r was made by this build with resources of content id contentid; else 0 with why naming which.
 int ReplayCheckIds(const s_replay *r, uint64_t contentid, char *why);
@@ -73,8 +75,11 @@ int ReplayMaskAt(const s_replay *r, size_t *run, uint32_t *used);
 
 // The file's bytes for r.
 std::vector<unsigned char> ReplayEncode(const s_replay *r);
-// Writes r to path through "<path>.tmp" beside it, created afresh (never through a link), synced and
-// renamed over path. 1 on success; 0 with why set (the temporary file is removed, path is left as it was).
+// Writes r to path as the saved game is written: through a temporary file of its own beside it,
+// "<path>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
+// two writers to one path never meet), synced, renamed over path, and the folder synced. Temporary files
+// of earlier writes to path over an hour old (a writer killed part way) are removed first. 1 on success; 0
+// with why set (only this write's temporary file is removed, path is left as it was).
 int ReplayWriteFile(const char *path, const s_replay *r, char *why);
 // Reads and checks the file at path (ReplayRead); files over REPLAY_FILEMAX bytes are refused unread.
 // 1 on success; 0 with why naming the file and the reason.
@@ -86,8 +91,9 @@ int ReplayReadFile(const char *path, s_replay *out, char *why);
 // target and the floating-point settings the compiler reports (evaluation method, fused multiply-add,
 // fast or finite maths, the maths unit), and the C library.
 const char *ReplayBuildId();
-// A 64-bit hash over every file under dir (names beginning with "." left out): the names relative to dir in
-// byte order, their sizes and their bytes. 0 with why set when dir or a file in it cannot be read.
+// A 64-bit hash over every file under dir (names beginning with "." and links the resource scan passes
+// over, those leading out of dir, left out): the names relative to dir in byte order, their sizes and their
+// bytes. 0 with why set when dir or a file in it cannot be read.
 int ReplayContentId(const char *dir, uint64_t *id, char *why);
 // FNV-1a, 64 bits, over size bytes: the hash kazreplay prints for a saved game.
 uint64_t ReplayHash(const unsigned char *bytes, size_t size);

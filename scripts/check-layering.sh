@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 build=${1:?usage: check-layering.sh <build directory>}
 status=0
 
-portable=(core/libzeb_core.a corefile/libzeb_corefile.a sound/libzeb_sound.a driver/libzeb_driver.a
-          engine/libzeb_video.a sound/libzeb_sound_null.a driver/libzeb_driver_null.a engine/libzeb_video_null.a)
+portable=(core/libzeb_core.a corefile/libzeb_corefile.a corefile/libzeb_corefile_null.a sound/libzeb_sound.a
+          driver/libzeb_driver.a engine/libzeb_video.a sound/libzeb_sound_null.a driver/libzeb_driver_null.a engine/libzeb_video_null.a)
 for lib in "${portable[@]}"; do
     # Undefined symbols a platform library would satisfy: SDL_*, gl*/glew*, X*.
     found=$(nm -u --format=posix "$build/$lib" | awk '{print $1}' | grep -E '^(SDL_|gl[A-Z_]|glew|__glew|X[A-Z])' || true)
@@ -20,12 +20,12 @@ for lib in "${portable[@]}"; do
 done
 
 # The files allowed platform code: the backends of each platform (SDL and OpenGL on Linux; HTML5, WebGL 2
-# and Web Audio in the browser; Win32, WGL and wave-out on Windows), the platform's answers of the core, the
-# directory listings, and the game's platform files of the save. Every other source is portable: no
-# platform header, no POSIX-only header and no platform macro.
+# and Web Audio in the browser; Win32, WGL and wave-out on Windows), the platform's answers of the core and
+# the file services' platform backends. Every other source is portable: no platform header, no POSIX-only
+# header and no platform macro.
 backends='driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp'
 backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|glentry)\.cpp|engine/video_glentry\.h'
-backends+='|core/coreplatform_[a-z0-9]+\.cpp|corefile/corefile-dir_(posix|win32)\.cpp|game/savefile_[a-z0-9]+\.cpp'
+backends+='|core/coreplatform_[a-z0-9]+\.cpp|corefile/filesys_(posix|linux|web|win32)\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
 posix='^\s*#\s*include\s*<(unistd|fcntl|pwd|dirent|malloc|pthread|dlfcn)\.h>|^\s*#\s*include\s*<sys/'

@@ -163,6 +163,24 @@ TEST(Shell, GameThreadThatCannotStartEndsWithOneLineAndStatusOne)
     EXPECT_EQ(output, "Could not start the game thread: Not enough resources to create thread\n");
 }
 
+// A window that cannot be made (here the OpenGL library cannot be loaded) is a failure: one line, status 1.
+TEST(Shell, WindowThatCannotBeMadeEndsWithOneLineAndStatusOne)
+{
+    std::string command =
+        std::string("env SDL_OPENGL_LIBRARY=/nonexistent/libGL.so ") + kDemo + " 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output.rfind("Window creation failed: ", 0), 0u) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+}
+
 TEST_F(Demo, CoversTheScreenWithTheStretchedPictureAndEndsOnEscape)
 {
     Window window = waitForWindow("ZEB - demo");
@@ -290,7 +308,8 @@ TEST_F(DemoThreadsLimited, StartsOneRendererThreadPer512MegabytesOfALimitedAddre
 
 } // namespace
 
-// SIGTERM and SIGINT end the program with 128 + the signal's number, so a caller sees it was stopped.
+// SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT (Ctrl+\) end the program with 128 + the
+// signal's number, so a caller sees it was stopped.
 class DemoSignal : public Demo, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DemoSignal, EndsWithOneTwentyEightPlusTheSignal)
@@ -300,4 +319,4 @@ TEST_P(DemoSignal, EndsWithOneTwentyEightPlusTheSignal)
     EXPECT_EQ(waitForExit(), 128 + GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, DemoSignal, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(EndingSignals, DemoSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT));

@@ -121,7 +121,7 @@ TEST(LoadBitmap, FileThatCannotHoldItsPixelsIsRefusedBeforeAnyStore)
 
 // A header of more pixels than the largest texture holds is refused before a bitmap or store exists, even
 // when the file holds enough run packets: 8 MB of them would otherwise take a 2 GiB store. A picture of one
-// side over the largest texture but few pixels still loads (TextureTheRendererRefusesIsNamed).
+// side over the largest texture but few pixels is refused the same way (the test below).
 TEST(LoadBitmap, PictureOfMorePixelsThanTheLargestTextureIsRefusedBeforeAnyStore)
 {
     const int side = ZEB_NULLMAXTEXTURE;
@@ -152,6 +152,40 @@ TEST(LoadBitmap, PictureOfMorePixelsThanTheLargestTextureIsRefusedBeforeAnyStore
                            "- ERROR: Image huge.tga not loaded.\n");
         EXPECT_EQ(b.pixels, nullptr);
         EXPECT_EQ(zeb_numbitmaps, bitmaps);
+    }
+}
+
+// A side over the largest texture, tiles counted, is refused before a bitmap or store exists, though the
+// pixels would fit: a 65535 x 4096 picture of run packets would otherwise take a 1 GiB store first.
+TEST(LoadBitmap, PictureWithASideOverTheLargestTextureIsRefusedBeforeAnyStore)
+{
+    const int side = ZEB_NULLMAXTEXTURE;
+    struct Case {
+        int width, height;
+    } cases[] = {{65535, 4096}, {side + 1, 1}, {1, side + 1}};
+    for (const Case &c : cases) {
+        std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> f = tga32(c.width, c.height, {});
+        f[2] = 11;
+        f[16] = 8;
+        uint64_t packets = ((uint64_t)c.width * c.height + 127) / 128;
+        for (uint64_t i = 0; i < packets; i++)
+            f.insert(f.end(), {0xFF, 200});
+        writeFile("wide.tga", f);
+        s_bitmap b = {};
+        int bitmaps = zeb_numbitmaps;
+        char name[] = "wide.tga";
+        std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+        EXPECT_EQ(out,
+                  "Loading TGA image.width: " + std::to_string(c.width) +
+                      ", height: " + std::to_string(c.height) + ", bpp: 8\nTGA picture of " + size +
+                      " is over the largest texture (16384 x 16384).\n- ERROR: Image wide.tga not loaded.\n");
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(zeb_numbitmaps, bitmaps);
+        const char *failed = nullptr, *why = nullptr;
+        ZEB_PictureFailures(&failed, &why);
+        EXPECT_STREQ(why, "over the largest texture");
     }
 }
 
@@ -195,7 +229,8 @@ TEST(LoadBitmap, LargePictureLoadsWholeWhileItsTextureIsMade)
     printed([] { ZEB_FlushGraphics(); });
 }
 
-// A picture the renderer cannot take as a texture keeps its pixels, and one line names it.
+// A picture the renderer cannot take as a texture keeps its pixels, and one line names it; one wider than
+// the largest texture is named and gets no store.
 TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
 {
     std::vector<uint8_t> wide = tga32(ZEB_NULLMAXTEXTURE + 1, 1, {});
@@ -208,10 +243,14 @@ TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
         const char *name;
         int refuse;
         const char *line;
+        bool kept;
     } cases[] = {
-        {"wide.tga", 0, "- ERROR: Image wide.tga is 16385 x 1, over the largest texture (16384).\n"},
-        {"pic.tga", 1, "- ERROR: Image pic.tga: texture upload failed.\n"},
-        {"pic.tga", 0, ""},
+        {"wide.tga", 0,
+         "TGA picture of 16385 x 1 is over the largest texture (16384 x 16384).\n- ERROR: Image wide.tga not "
+         "loaded.\n",
+         false},
+        {"pic.tga", 1, "- ERROR: Image pic.tga: texture upload failed.\n", true},
+        {"pic.tga", 0, "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -221,7 +260,7 @@ TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
         std::string out = printed([&] { ZEB_LoadBitmap(&name[0], &b); });
         zeb_nullrefuseuploads = 0;
         EXPECT_EQ(out.substr(out.find('\n') + 1), c.line);
-        EXPECT_NE(b.pixels, nullptr);
+        EXPECT_EQ(b.pixels != nullptr, c.kept);
         printed([] { ZEB_FlushGraphics(); });
     }
 }

@@ -656,6 +656,26 @@ TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
     EXPECT_EQ(savedSize(), -1);
 }
 
+// The terminal closed (SIGHUP) and Ctrl+\ (SIGQUIT) end the game as SIGTERM does: the recording written,
+// status 128 + the signal's number.
+TEST_F(Recorded, HangupAndQuitEndTheGameWithTheRecordingWritten)
+{
+    for (int signal : {SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        if (signal != SIGHUP)
+            start();
+        ASSERT_TRUE(waitForTitle());
+        ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
+        kill(pid, signal);
+        EXPECT_EQ(waitForExit(20), 128 + signal);
+        EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos) << gameOutput();
+        std::string report;
+        ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+        EXPECT_NE(report.find("end: "), std::string::npos) << report;
+        unlink((workdir + "/play.rec").c_str());
+    }
+}
+
 TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
 {
     // The fixture's game records; it is left at the title and killed: nothing is written.

@@ -93,6 +93,40 @@ const ArgsCase kArgsCases[] = {
     {{"--help=all"}, false, {}, "kazpi: --help takes no value"},
 };
 
+struct VideoCase {
+    std::vector<const char *> args;
+    bool good;
+    int video;
+};
+
+const VideoCase kVideoCases[] = {
+    {{}, true, OPTIONS_VIDEOAUTO},
+    {{"--video=gl"}, true, OPTIONS_VIDEOGL},
+    {{"--video", "soft"}, true, OPTIONS_VIDEOSOFT},
+    {{"--video=soft", "--video=gl"}, true, OPTIONS_VIDEOGL},
+    {{"--video=vulkan"}, false, 0},
+    {{"--video=GL"}, false, 0},
+    {{"--video"}, false, 0},
+};
+
+TEST(Video, TheRendererOptionTakesGlOrSoft)
+{
+    for (const VideoCase &c : kVideoCases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        std::vector<const char *> argv = {"kazpi"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        s_options options;
+        options_defaults(&options);
+        char error[256] = "";
+        ASSERT_EQ(options_parseargs((int)argv.size(), argv.data(), &options, error, sizeof error),
+                  c.good ? 1 : 0)
+            << error;
+        if (c.good) {
+            EXPECT_EQ(options.video, c.video);
+        }
+    }
+}
+
 class Args : public testing::TestWithParam<ArgsCase> {};
 
 TEST_P(Args, ParseIntoTheRecordOrNameTheBadOneInOneLine)

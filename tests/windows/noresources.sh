@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kazpi.exe with its resources in neither place under wine: a copy of the program in <dir>/bin started from
 # <dir>/elsewhere. It prints exactly the one line naming both places and ends with status 2 before any
-# window (DISPLAY is unset). Usage: noresources.sh <wine.sh> <prefix> <kazpi.exe> <dir>
+# window (DISPLAY is unset); then, with an empty res\ beside it, the line naming the first picture it lacks,
+# status 2. Usage: noresources.sh <wine.sh> <prefix> <kazpi.exe> <dir>
 set -uo pipefail
 wine=$1 prefix=$2 game=$3 dir=$4
 rm -rf "$dir"
@@ -14,6 +15,14 @@ status=$?
 # The Linux root is wine's drive Z:; the game writes its paths with '/'.
 expected="kazpi: no game resources in Z:$dir/elsewhere/res or Z:$dir/bin/res;"
 expected+=" run \"make res\" in the source tree, or install the game"
+echo "status $status: $output"
+[ "$status" -eq 2 ] || { echo "noresources: status $status, not 2"; exit 1; }
+[ "$output" = "$expected" ] || { echo "noresources: expected: $expected"; exit 1; }
+# A res\ beside the program that lacks a picture is named before any window, status 2, as on Linux.
+mkdir "$dir/bin/res"
+output=$(env -u DISPLAY "$wine" "$prefix" "$dir/bin/kazpi.exe" 2>&1)
+status=$?
+expected="kazpi: the game's resources in Z:$dir/bin/res lack arrow.tga; unpack or install the game again"
 echo "status $status: $output"
 [ "$status" -eq 2 ] || { echo "noresources: status $status, not 2"; exit 1; }
 [ "$output" = "$expected" ] || { echo "noresources: expected: $expected"; exit 1; }

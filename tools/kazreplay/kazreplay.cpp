@@ -1,7 +1,9 @@
 // kazreplay: plays a recording (kazpi --record) headless, as fast as it can: one line per story event with
 // its pass, then the end (passes, play time, the final save record's hash). --save FILE writes that record
 // as the game writes "savedata.dat"; --expect END fails (status 1) when the end differs, naming the first
-// field that differs. Status 2 for a bad command line, a damaged or foreign recording, or no resources.
+// field that differs. Status 2 for a bad command line, a damaged or foreign recording, no resources, or a
+// --save FILE that may not be written (checked before the play). Every million passes a line on standard
+// error says how far the play has come.
 // Runs in a folder holding res/ (or with the game installed beside it), like the game. The report goes to
 // standard output; what the engine and the game print while they play goes to standard error.
 #include <cinttypes>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "coredebug.h"
 #include "driver_null.h"
 #include "gamepass.h"
 #include "gamepaths.h"
@@ -159,7 +162,19 @@ static int kazreplay_load(const s_args *args, s_replay *r)
         printf("kazreplay: %s: %s\n", args->file, why);
         return 0;
     }
+    if (args->save && !ReplayCheckOutput(args->save, why)) {
+        printf("kazreplay: %s\n", why);
+        return 0;
+    }
     return 1;
+}
+
+// A long recording says how far it has come, beside the report.
+static void kazreplay_progress(uint32_t done, uint32_t passes)
+{
+    _dbg_beginline();
+    _dbg_printf("kazreplay: %u of %u passes played\n", done, passes);
+    fflush(stdout);
 }
 
 // ---- public functions ----
@@ -183,6 +198,7 @@ int main(int argc, char **argv)
     s_gamestartup startup = GAMESTARTUP_DEFAULTS;
     gamepaths_startup(&startup);
     GameStartup(&startup);
+    ReplaySetProgress(kazreplay_progress);
     s_replayend end;
     ReplayRun(&r, kazreplay_event, nullptr, &end);
     kazreplay_printend(&end);
