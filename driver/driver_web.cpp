@@ -511,10 +511,14 @@ int driver_padstate(s_padstate *state)
 {
     EmscriptenGamepadEvent pad;
     int found = web_findpad(&pad);
-    if (found && strcmp(pad.id, web_padname) != 0)
+    if (found && strcmp(pad.id, web_padname) != 0) {
+        _dbg_beginline();
         _dbg_printf("gamepad connected: %s\n", pad.id);
-    if (!found && web_padname[0])
+    }
+    if (!found && web_padname[0]) {
+        _dbg_beginline();
         _dbg_printf("gamepad disconnected: %s\n", web_padname);
+    }
     snprintf(web_padname, sizeof web_padname, "%s", found ? pad.id : "");
     if (found)
         web_readpad(pad, state);

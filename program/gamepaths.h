@@ -14,7 +14,8 @@
 // player's folder holds it).
 int gamepaths_find(const char *exepath);
 
-// gamepaths_find for the running program.
+// gamepaths_find for the running program; when its path is too long to be named, the working directory's
+// res/ alone, else 0 after one line that says so.
 int gamepaths_init();
 
 // The resource root to mount: "res" until a search has chosen the installed one.

@@ -78,8 +78,8 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r);
 // Writes r to path as the saved game is written: through a temporary file of its own beside it,
 // "<path>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
 // two writers to one path never meet), synced, renamed over path, and the folder synced. Temporary files
-// of earlier writes to path over an hour old (a writer killed part way) are removed first. 1 on success; 0
-// with why set (only this write's temporary file is removed, path is left as it was).
+// of earlier writes to path a minute old (FILESYS_STALEAGE: a writer killed part way) are removed first. 1 on
+// success; 0 with why set (only this write's temporary file is removed, path is left as it was).
 int ReplayWriteFile(const char *path, const s_replay *r, char *why);
 // Reads and checks the file at path (ReplayRead); files over REPLAY_FILEMAX bytes are refused unread.
 // 1 on success; 0 with why naming the file and the reason.

@@ -54,8 +54,7 @@ static int replay_loads = 0;
 static std::mutex replay_lock;
 static s_replay *replay_recording = nullptr;
 static int replay_stopped = 0;
-static int replay_full = 0;     // 1 once the recording holds REPLAY_PASSMAX passes (said once)
-static int replay_loadseen = 0; // 1 once the recorded play's first LOAD GAME has read the saved game
+static int replay_full = 0; // 1 once the recording holds REPLAY_PASSMAX passes (said once)
 
 // Progress of ReplayRun.
 static void (*replay_progress)(uint32_t done, uint32_t passes) = nullptr;
@@ -76,8 +75,8 @@ static int replay_nextmask()
 static int replay_save(const unsigned char *record)
 {
     if (replay_saysnowhere) {
-        printf("A recording is playing: saves go nowhere\n");
-        fflush(stdout);
+        _dbg_beginline(); // after the loader lines, which end none of theirs
+        _dbg_printf("A recording is playing: saves go nowhere\n");
         replay_saysnowhere = 0;
     }
     memcpy(replay_saverecord, record, REPLAY_LOADSIZE);
@@ -87,14 +86,12 @@ static int replay_save(const unsigned char *record)
     return 1;
 }
 
-// LOAD GAME of a playback reads what the recorded game read: the play's own last save, else the saved game
-// the recording holds.
 static int replay_load(unsigned char *record)
 {
-    if (!replay_saved && !replay_playing->hasload)
+    if (!replay_playing->hasload)
         return 0;
     replay_loads++;
-    memcpy(record, replay_saved ? replay_saverecord : replay_playing->load, REPLAY_LOADSIZE);
+    memcpy(record, replay_playing->load, REPLAY_LOADSIZE);
     return 1;
 }
 
@@ -131,14 +128,13 @@ static const char *replay_optionvalue(const char *arg, const char *name, int *i,
     return argv[++*i];
 }
 
-// The first LOAD GAME of a recorded play: the saved game it took goes into the recording, or none when it
-// took none. Later loads read the play's own saves, as the playback does.
+// LOAD GAME of a recorded play (the title menu, once a play): the saved game it took goes into the
+// recording, or none when it took none.
 static void replay_takeload(const unsigned char *record)
 {
     std::lock_guard<std::mutex> hold(replay_lock);
-    if (!replay_recording || replay_loadseen)
+    if (!replay_recording)
         return;
-    replay_loadseen = 1;
     replay_recording->hasload = record != nullptr;
     if (record)
         memcpy(replay_recording->load, record, REPLAY_LOADSIZE);
@@ -152,7 +148,6 @@ static int replay_preparerecord(uint64_t contentid)
         return 0;
     }
     ReplayInit(&replay_file, contentid);
-    replay_loadseen = 0;
     SaveLoadTap(replay_takeload);
     ReplayRecordStart(&replay_file);
     driver_setquithook(ReplayStop);
@@ -274,11 +269,11 @@ void ReplayStop()
     replay_stopped = 1;
     replay_recording = nullptr;
     char why[REPLAY_WHYSIZE];
+    _dbg_beginline();
     if (ReplayWriteFile(replay_path.c_str(), &replay_file, why))
-        printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
+        _dbg_printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
     else
-        printf("%s\n", why);
-    fflush(stdout);
+        _dbg_printf("%s\n", why);
 }
 
 void ReplayPlayStart(const s_replay *r)

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,7 +332,7 @@ TEST(ReplayFile, WrittenThroughATemporaryFileAndReadBack)
 
 // Each write goes through a temporary file of its own: a file the user keeps at "<path>.tmp" stays, and
 // two writers to one path each find their own recording written, the last one standing whole. Temporary
-// files an earlier, killed write left are removed once over an hour old; fresh ones and other names stay.
+// files an earlier, killed write left are removed once a minute old; fresh ones and other names stay.
 TEST(ReplayFile, WritersNeverMeetAndLeaveNoStaleTemporaryFiles)
 {
     char dir[] = "/tmp/kazpi_replaywriters_XXXXXX";
@@ -344,7 +345,7 @@ TEST(ReplayFile, WritersNeverMeetAndLeaveNoStaleTemporaryFiles)
         fclose(f);
     };
     put(path + ".tmp", "the user's own");
-    put(path + ".tmp.0badcafe", "killed an hour ago");
+    put(path + ".tmp.0badcafe", "killed two hours ago");
     put(path + ".tmp.12345678", "killed just now");
     put(path + ".tmp.old", "not a temporary name");
     struct timeval old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
@@ -755,6 +756,25 @@ TEST_F(GameReplay, KazreplayPrintsTheEventsAndTheEnd)
     unlink((workdir + "/play.rec").c_str());
 }
 
+// --record keeps the saved game LOAD GAME would read: a FIFO there is refused at once, never waited on (an
+// alarm ends a child that waits).
+TEST_F(GameReplay, RecordingNeverWaitsOnASpecialFileAsTheSavedGame)
+{
+    ASSERT_EQ(mkfifo("savedata.dat", 0600), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        char arg0[] = "kazpi", arg1[] = "--record", arg2[] = "fifo.rec";
+        char *argv[] = {arg0, arg1, arg2, nullptr};
+        int argc = 3;
+        _exit(ReplayOptions(&argc, argv) && ReplayPrepare() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    unlink("savedata.dat");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST_F(GameReplay, KazreplayRefusesDamagedAndForeignRecordings)
 {
     s_replay r = drivingPlay();
@@ -808,12 +828,14 @@ TEST_F(GameReplay, OutputsThatAreNotRegularFilesOrTheSavedGameAreRefusedBeforePl
     ASSERT_NE(f, nullptr);
     fputs("the player's save", f);
     fclose(f);
+    // A device of /dev/null's numbers where the test may make one (root), never the system's own.
+    bool device = mknod("device.rec", S_IFCHR | 0666, makedev(1, 3)) == 0;
     struct Case {
         std::string path, why;
     } cases[] = {
+        {device ? "device.rec" : "fifo.rec", "it is not a regular file"},
         {"folder.rec", "it is a folder"},
         {"fifo.rec", "it is not a regular file"},
-        {"/dev/null", "it is not a regular file"},
         {"link.rec", "it is a link"},
         {"savedata.dat", "it is the game's saved game"},
         {"./savedata.dat", "it is the game's saved game"},
@@ -835,6 +857,7 @@ TEST_F(GameReplay, OutputsThatAreNotRegularFilesOrTheSavedGameAreRefusedBeforePl
     struct stat info;
     EXPECT_TRUE(stat("folder.rec", &info) == 0 && S_ISDIR(info.st_mode));
     EXPECT_TRUE(stat("fifo.rec", &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(!device || (stat("device.rec", &info) == 0 && S_ISCHR(info.st_mode)));
     EXPECT_TRUE(lstat("link.rec", &info) == 0 && S_ISLNK(info.st_mode));
     EXPECT_TRUE(stat("savedata.dat", &info) == 0 && info.st_size == 17);
     // A regular file and a new name are taken.
@@ -844,7 +867,7 @@ TEST_F(GameReplay, OutputsThatAreNotRegularFilesOrTheSavedGameAreRefusedBeforePl
         EXPECT_EQ(game.status, 1) << game.out;
         EXPECT_EQ(game.out.rfind("No display", 0), 0u) << game.out;
     }
-    for (const char *name : {"fifo.rec", "link.rec", "savedata.dat", "play.rec"})
+    for (const char *name : {"fifo.rec", "device.rec", "link.rec", "savedata.dat", "play.rec"})
         unlink(name);
     rmdir("folder.rec");
 }
