@@ -61,7 +61,7 @@ EM_JS(int, web_audioopen, (unsigned rate, int channels, int frames, int bits), {
     var gestures = [ "keydown", "pointerdown", "pointerup", "touchend", "click" ];
     audio.resume = function()
     {
-        if (audio.context.state == = "suspended")
+        if (audio.context.state == "suspended")
             audio.context.resume().catch(function(e){});
     };
     audio.close = function()
@@ -69,7 +69,7 @@ EM_JS(int, web_audioopen, (unsigned rate, int channels, int frames, int bits), {
         audio.running = false;
         gestures.forEach(function(name) { window.removeEventListener(name, audio.resume, true); });
         audio.node.disconnect();
-        if (audio.context.state != = "closed")
+        if (audio.context.state != "closed")
             audio.context.close().catch(function(e){});
         Module.kazpiAudio = null;
     };
