@@ -65,8 +65,8 @@ static uint32_t replay_crc32(const unsigned char *bytes, size_t size)
 
 static void replay_why(char *why, const char *text) { snprintf(why, REPLAY_WHYSIZE, "%s", text); }
 
-// The header up to the pass count; 0 with why set.
-static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
+// The magic and the format version; 0 with why set.
+static int replay_readversion(s_replaycursor *c, char *why)
 {
     if (c->size < sizeof(REPLAY_MAGIC) || memcmp(c->bytes, REPLAY_MAGIC, sizeof(REPLAY_MAGIC)) != 0) {
         replay_why(why, "not a KAZ PI recording");
@@ -79,6 +79,12 @@ static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
                  REPLAY_VERSION);
         return 0;
     }
+    return 1;
+}
+
+// The build id's length and its printable bytes into out->buildid; 0 with why set.
+static int replay_readbuildid(s_replaycursor *c, s_replay *out, char *why)
+{
     int n = (int)replay_get(c, 2);
     if (!c->failed && (n < 1 || n > REPLAY_BUILDIDMAX)) {
         snprintf(why, REPLAY_WHYSIZE, "damaged: a build id of %d bytes", n);
@@ -93,6 +99,12 @@ static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
         out->buildid[i] = (char)ch;
     }
     out->buildid[c->failed ? 0 : n] = 0;
+    return 1;
+}
+
+// The content id, the start, the pictures and the saved game LOAD GAME reads; 0 with why set.
+static int replay_readstart(s_replaycursor *c, s_replay *out, char *why)
+{
     out->contentid = replay_get(c, 8);
     out->start = (int)replay_get(c, 1);
     out->pictures = (int)replay_get(c, 1);
@@ -294,7 +306,8 @@ int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why
 {
     s_replaycursor c = {bytes, size, 0, 0};
     out->runs.clear();
-    if (!replay_readheader(&c, out, why) || !replay_readruns(&c, out, why))
+    if (!replay_readversion(&c, why) || !replay_readbuildid(&c, out, why) ||
+        !replay_readstart(&c, out, why) || !replay_readruns(&c, out, why))
         return 0;
     size_t body = c.pos;
     uint32_t crc = (uint32_t)replay_get(&c, 4);
