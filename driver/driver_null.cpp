@@ -23,6 +23,7 @@ static s_padstate null_pad;
 static int null_padplugged = 0;
 static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 static int null_focus = 1;
+static unsigned char null_keys[ZEB_NUMKEYS]; // the keyboard's keys held, by virtual-key code
 
 // ---- public functions: the program ----
 
@@ -104,7 +105,7 @@ int driver_hasfocus() { return null_focus; }
 void driver_samplekeys(int *keys)
 {
     for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
-        keys[vkey] = 0;
+        keys[vkey] = null_keys[vkey] ? 0x8000 : 0;
 }
 
 void driver_getcursor(int *x, int *y)
@@ -148,6 +149,12 @@ void driver_null_setpad(const s_padstate *state)
 }
 
 void driver_null_setfocus(int focused) { null_focus = focused; }
+
+void driver_null_setkey(int vkey, int down)
+{
+    if (vkey >= 0 && vkey < ZEB_NUMKEYS)
+        null_keys[vkey] = down != 0;
+}
 
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)
 {

@@ -10,5 +10,7 @@ void driver_null_setmillistep(unsigned int ms); // added after each read; 1 at s
 // Plugs in a gamepad holding state (copied), or unplugs it with null; unplugged at start.
 void driver_null_setpad(const s_padstate *state);
 void driver_null_setfocus(int focused); // what driver_hasfocus answers; 1 at start
+void driver_null_setkey(int vkey,
+                        int down); // the keyboard's key vkey (0 ... 255) held or not; all up at start
 // The window mode the engine last asked for, and whether it was shown; 0 before any request.
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown);

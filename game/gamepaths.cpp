@@ -62,6 +62,7 @@ static const char *const GAMEPATHS_PICTURES[] = {
 static char gamepaths_root[GAMEPATHS_MAX] = "res";
 static int gamepaths_installed = 0;
 static char gamepaths_savebuffer[GAMEPATHS_MAX];
+static const char *gamepaths_program = "kazpi"; // the name that starts each line
 
 // ---- internal functions ----
 
@@ -122,11 +123,14 @@ static int gamepaths_ownres()
     if (!savefile_isfile(GAMEPATHS_MARK))
         return 0;
     _dbg_beginline();
-    _dbg_printf("kazpi: the game's resources in res/ lack %s; run \"make res\" again\n", missing);
+    _dbg_printf("%s: the game's resources in res/ lack %s; run \"make res\" again\n", gamepaths_program,
+                missing);
     return -1;
 }
 
 // ---- public functions ----
+
+void gamepaths_setprogram(const char *name) { gamepaths_program = name; }
 
 int gamepaths_find(const char *exepath)
 {
@@ -145,9 +149,10 @@ int gamepaths_find(const char *exepath)
     if (!savefile_workfolder(cwd, sizeof cwd))
         snprintf(cwd, sizeof cwd, ".");
     _dbg_beginline();
-    _dbg_printf("kazpi: no game resources in %s/res or %s; run \"make res\" in the source tree, or install "
+    _dbg_printf("%s: no game resources in %s/res or %s; run \"make res\" in the source tree, or install "
                 "the game\n",
-                cwd, exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
+                gamepaths_program, cwd,
+                exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
     return 0;
 }
 
@@ -169,7 +174,7 @@ const char *gamepaths_savefile(const char *name, int create)
         why = "the data folder's path is too long";
     if (why) {
         _dbg_beginline();
-        _dbg_printf("kazpi: the saved game has no place: %s\n", why);
+        _dbg_printf("%s: the saved game has no place: %s\n", gamepaths_program, why);
         return nullptr;
     }
     strcat(dir, "/kazpi");

@@ -11,6 +11,9 @@
 // picture the game's own res/ lacks.
 int gamepaths_find(const char *exepath);
 
+// The program's name that starts the lines printed here: "kazpi" unless set (name must stay valid).
+void gamepaths_setprogram(const char *name);
+
 // gamepaths_find for the running program.
 int gamepaths_init();
 

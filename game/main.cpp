@@ -182,6 +182,7 @@ int GamePass()
     if (main_screen == SCREEN_DONE)
         return 0;
     main_screen = main_screenpass(main_screen);
+    ReplayPassEnd();
     return main_screen != SCREEN_DONE;
 }
 

@@ -670,7 +670,8 @@ TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
     } cases[] = {
         {"", "not a KAZ PI recording"},
         {std::string("KAZPIREC\x01\x00\x00\x00", 12), "damaged: the file is short"},
-        {std::string("KAZPIREC\x02\x00\x00\x00", 12), "format version 2"},
+        {std::string("KAZPIREC\x03\x00\x00\x00", 12), "format version 3"},
+        {std::string("KAZPIREC\x02\x00\x00\x00", 12), "damaged: the file is short"},
         {"not a recording at all", "not a KAZ PI recording"},
     };
     for (const Case &c : cases) {
@@ -762,7 +763,7 @@ class Windows : public EndToEnd {
         ASSERT_TRUE(wine && prefix && exe)
             << "KAZPI_WINE, KAZPI_WINE_PREFIX and KAZPI_WINDOWS_PROGRAM name them";
         program = wine;
-        args = {prefix, exe};
+        args = {prefix, exe, "--record", "play.rec"};
         std::string appdata = AppData(prefix);
         ASSERT_FALSE(appdata.empty()) << "no user's AppData/Roaming in " << prefix;
         savefile = appdata + "/kazpi/savedata.dat";
@@ -830,6 +831,24 @@ TEST_F(Windows, TitleGamePauseSaveEndScreenAndTheSaveLoadedBack)
     EXPECT_NE(firstOutput.find("\nAUDIO: error opening audio buffer\n"), std::string::npos) << firstOutput;
     EXPECT_EQ(firstOutput.find("ALSA lib"), std::string::npos) << firstOutput;
     EXPECT_EQ(firstOutput.find('\r'), std::string::npos) << "no CR LF line ends";
+    ASSERT_NE(firstOutput.find("play.rec: "), std::string::npos) << firstOutput;
+    EXPECT_NE(firstOutput.find(" passes recorded"), std::string::npos) << firstOutput;
+    // The Windows game's recording replays on Linux, in the source folder beside res/, to the save the
+    // Windows game wrote, byte for byte.
+    std::string report;
+    std::string replayed = workdir + "/replayed.dat";
+    std::string command = std::string("cd '" ZEB_SOURCE_DIR "' && ") + kReplay + " '" + workdir +
+                          "/play.rec' --save '" + replayed + "' 2>/dev/null";
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+        report.append(buffer, n);
+    EXPECT_EQ(pclose(p), 0) << report;
+    EXPECT_NE(report.find("game saved"), std::string::npos) << report;
+    EXPECT_TRUE(readFile(replayed) == first) << "Linux replays the Windows recording to another save:\n"
+                                             << report;
+    args = {getenv("KAZPI_WINE_PREFIX"), getenv("KAZPI_WINDOWS_PROGRAM")};
 
     start();
     ASSERT_TRUE(focus());
