@@ -38,11 +38,13 @@ static void statesum_bullet(uint32_t *h, const c_bullet &b)
     statesum_int(h, (uint32_t)b.active);
 }
 
+// The car's vx and vy are left out: each car step sets them from the speed and the heading before anything
+// reads them, so they decide nothing after the pass (and their last bit follows the platform's sine).
 static void statesum_car(uint32_t *h)
 {
     for (const c_bullet &b : player.bullets)
         statesum_bullet(h, b);
-    const float values[] = {player.x, player.y, player.vx, player.vy, player.speed, player.angle};
+    const float values[] = {player.x, player.y, player.speed, player.angle};
     for (float f : values)
         statesum_float(h, f);
     const int ints[] = {player.bulletnr, player.shotdelay,  player.lives,      player.playtime,
