@@ -70,9 +70,10 @@ static void statesum_enemies(uint32_t *h)
 uint32_t GameStateSum()
 {
     uint32_t h = 2166136261u;
-    const int ints[] = {GameScreen(), gameactive, gamesaved, key,         keytrig, pauze,   wallcrash,
-                        watercrash,   level,      currentmission, missionstate, l1bdes, Bhit, pauzeselect,
-                        pauzestate,   delay,      scrollx,    scrolly,     bgsettings, ZEB_joykey};
+    const int ints[] = {GameScreen(), gameactive, gamesaved,  key,         keytrig,
+                        pauze,        wallcrash,  watercrash, level,       currentmission,
+                        missionstate, l1bdes,     Bhit,       pauzeselect, pauzestate,
+                        delay,        scrollx,    scrolly,    bgsettings,  ZEB_joykey};
     for (int v : ints)
         statesum_int(&h, (uint32_t)v);
     statesum_car(&h);

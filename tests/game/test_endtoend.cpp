@@ -695,6 +695,47 @@ TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
               "kazpi: no/such/folder/play.rec: cannot be written (No such file or directory)\n");
 }
 
+// A stored recording whose state after pass 64 another game had: the playback stops there, with the line
+// also in the window's title, after the events before it.
+TEST_F(Recorded, ADriftingRecordingStopsAtItsPassWithOneLine)
+{
+    ASSERT_TRUE(waitForTitle());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    std::string bytes = readFile(ZEB_SOURCE_DIR "/tests/replays/autopilot-1.kazrec");
+    ASSERT_GT(bytes.size(), 64u);
+    uint32_t runs, focus;
+    memcpy(&runs, bytes.data() + 31, 4);
+    size_t checks = 35 + 6 * (size_t)runs;
+    memcpy(&focus, bytes.data() + checks, 4);
+    checks += 4 + 4 * (size_t)focus + 4;
+    bytes[checks] ^= 1;
+    bytes.resize(bytes.size() - 4);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; k++)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    bytes.append((const char *)&crc, 4);
+    FILE *f = fopen((workdir + "/play.rec").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    args = {"--replay", "play.rec"};
+    start();
+    EXPECT_EQ(waitForExit(60), 0);
+    std::string output = gameOutput();
+    const std::string drift =
+        "\nkazpi: play.rec: the recording drifts from this game at pass 64: made by a game that plays "
+        "differently\n";
+    EXPECT_NE(output.find("\npass 3: new game\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(drift), std::string::npos) << output;
+    EXPECT_EQ(output.find("end id: "), std::string::npos) << output;
+}
+
 // The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
 // XDG_DATA_HOME nor XDG_RUNTIME_DIR set: the save goes to $HOME/.local/share/kazpi/.
 class Installed : public EndToEnd {
@@ -848,6 +889,12 @@ TEST_F(Windows, TitleGamePauseSaveEndScreenAndTheSaveLoadedBack)
     EXPECT_NE(report.find("game saved"), std::string::npos) << report;
     EXPECT_TRUE(readFile(replayed) == first) << "Linux replays the Windows recording to another save:\n"
                                              << report;
+    // Kept beside the test, for playing it elsewhere (the page, by hand).
+    std::string kept = readFile(workdir + "/play.rec");
+    if (FILE *f = fopen("windows-game.kazrec", "wb")) {
+        fwrite(kept.data(), 1, kept.size(), f);
+        fclose(f);
+    }
     args = {getenv("KAZPI_WINE_PREFIX"), getenv("KAZPI_WINDOWS_PROGRAM")};
 
     start();
