@@ -4,8 +4,6 @@
 // spread of ZEB_WaitRefresh at refresh rate 60 over 2000 passes. Needs a display.
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,7 +38,7 @@ void loadPictures()
     ZEB_ClearColorBitmap(car, (int)0xFF2080FF);
 }
 
-void clearFrame() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+void clearFrame() { ZEB_ClearFramebuffer(); }
 
 void BM_FloorClearAndPresent(benchmark::State &state)
 {
@@ -51,7 +49,7 @@ void BM_FloorClearAndPresent(benchmark::State &state)
         ZEB_SwapBuffers();
         frametimes_mark(&times, state);
     }
-    glFinish();
+    ZEB_FinishDrawing();
     frametimes_report(times, state);
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -78,7 +76,7 @@ void BM_FrameTwoCityBitmapsAnd30Quads(benchmark::State &state)
         frame++;
         frametimes_mark(&times, state);
     }
-    glFinish();
+    ZEB_FinishDrawing();
     frametimes_report(times, state);
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }

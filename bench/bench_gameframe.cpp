@@ -5,8 +5,6 @@
 // display and res/.
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
-
 #include "c_player.h"
 #include "citymap.h"
 #include "frametimes.h"
@@ -25,11 +23,11 @@ void BM_FloorClearAndPresent(benchmark::State &state)
     s_frametimes times;
     frametimes_start(&times);
     for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ZEB_ClearFramebuffer();
         ZEB_SwapBuffers();
         frametimes_mark(&times, state);
     }
-    glFinish();
+    ZEB_FinishDrawing();
     frametimes_report(times, state);
 }
 BENCHMARK(BM_FloorClearAndPresent)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
@@ -52,7 +50,7 @@ void BM_GameFrame(benchmark::State &state)
         }
         frametimes_mark(&times, state);
     }
-    glFinish();
+    ZEB_FinishDrawing();
     frametimes_report(times, state);
     ZEB_SetKeyStateSource(nullptr);
     state.SetLabel(bgsettings == 2 ? "HD city" : "SD city");

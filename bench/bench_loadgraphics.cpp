@@ -12,8 +12,6 @@
 // NEW GAME up to the first city frame, or each stage of one city picture.
 #include <benchmark/benchmark.h>
 
-#include <GL/glew.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -102,7 +100,7 @@ void BM_LoadGraphics(benchmark::State &state)
         ZEB_FlushGraphics();
         auto start = Clock::now();
         LoadGraphics();
-        glFinish();
+        ZEB_FinishDrawing();
         state.SetIterationTime(secondsSince(start));
     }
     ZEB_FlushGraphics();
@@ -167,7 +165,7 @@ void BM_CreateCityBitmap(benchmark::State &state)
         s_bitmap bitmap;
         auto start = Clock::now();
         ZEB_CreateBitmap(kCity, kCity, &bitmap);
-        glFinish();
+        ZEB_FinishDrawing();
         state.SetIterationTime(secondsSince(start));
         ZEB_FlushGraphics();
     }
@@ -188,10 +186,10 @@ template <class F> void stageLoop(benchmark::State &state, bool uploaded, F time
         makeStageBitmap(pixels, &bitmap);
         if (uploaded)
             ZEB_UpdateTexture(bitmap);
-        glFinish();
+        ZEB_FinishDrawing();
         auto start = Clock::now();
         timed(bitmap);
-        glFinish();
+        ZEB_FinishDrawing();
         state.SetIterationTime(secondsSince(start));
         ZEB_FlushGraphics();
     }
@@ -228,7 +226,7 @@ void loadTitleGraphics()
     ZEB_InitFont(const_cast<char *>("font_heat.tga"), &small);
     ZEB_InitFont(const_cast<char *>("font_kaz.tga"), &large);
     ZEB_LoadBitmap(const_cast<char *>("black.tga"), &black);
-    glFinish();
+    ZEB_FinishDrawing();
 }
 
 // The seconds a player spends on the title before choosing: memory that the previous fresh process gave back
@@ -246,10 +244,10 @@ void freshNewGame(double *ms)
     ZEB_FlushGraphics();
     NewGame();
     LoadGraphics();
-    glFinish();
+    ZEB_FinishDrawing();
     double loaded = secondsSince(start);
     GameFrame();
-    glFinish();
+    ZEB_FinishDrawing();
     ms[0] = secondsSince(start) * 1000;
     ms[1] = loaded * 1000;
     ms[2] = ms[0] - ms[1];
@@ -267,14 +265,14 @@ void freshStages(double *ms)
     s_bitmap bitmap;
     start = Clock::now();
     ZEB_CreateBitmap(file.header.width, file.header.height, &bitmap);
-    glFinish();
+    ZEB_FinishDrawing();
     ms[1] = secondsSince(start) * 1000;
     start = Clock::now();
     tga_decode(file.data, file.size, &file.header, bitmap.pixels);
     ms[2] = secondsSince(start) * 1000;
     start = Clock::now();
     ZEB_UpdateTexture(bitmap);
-    glFinish();
+    ZEB_FinishDrawing();
     ms[3] = secondsSince(start) * 1000;
     free(file.data);
 }

@@ -9,6 +9,7 @@
 
 #include "effects.h"
 #include "game.h"
+#include "gamepass.h"
 #include "sound_local.h"
 #include "zeb.h"
 
@@ -72,7 +73,7 @@ static void BM_MixBufferThemeAndEffects(benchmark::State &state)
         state.SkipWithError("res/ is not generated (make res)");
         return;
     }
-    StartSound();
+    StartSound(GAMESTARTUP_DEFAULTS.volume);
     corefile_closeimage();
     for (s_sound &s : effect_sound)
         Soundsystem_PlaySound(&s, 1);

@@ -127,7 +127,7 @@ int main(int argc, char **argv)
     if (report < 0 || !out || !freopen("/dev/null", "w", stdout))
         return 1;
     driver_null_setmillistep(15);
-    GameStartup();
+    GameStartup(&GAMESTARTUP_DEFAULTS);
     benchmark::ConsoleReporter reporter;
     reporter.SetOutputStream(&out);
     reporter.SetErrorStream(&std::cerr);

@@ -7,12 +7,12 @@
 // NEW GAME. What a scene draws depends on no clock and no random source, so a build draws the same hash on
 // every run. Needs a display and res/.
 //
-// The picture is read from the window's back buffer right after the swap, before the next present clears
-// it: Mesa's software swap here copies the back buffer into the window and keeps it, so it holds exactly
-// what the X server shows (checked against the screen's own picture), while reading the front buffer gives
-// black. A scene whose pictures are all of one colour fails, as a window whose buffer holds nothing.
-
-#include <GL/glew.h>
+// The picture is read from the window right after the swap, before the next present clears it
+// (ZEB_ReadPixels): on OpenGL from the back buffer, which Mesa's software swap here copies into the window
+// and keeps, so it holds exactly what the X server shows (checked against the screen's own picture), while
+// reading the front buffer gives black; on the soft renderer from the window's picture in memory. Either
+// renderer draws it, as ZEB_VIDEO chooses. A scene whose pictures are all of one colour fails, as a window
+// whose buffer holds nothing.
 
 #include <cstdint>
 #include <cstdio>
@@ -66,25 +66,10 @@ static int picture_titlesample = 0; // key samples the title screen has taken
 
 // ---- internal functions ----
 
-// Folds the window's presented picture into the hash and notes whether it is all one colour. The render
-// target's binding and the window's read buffer are put back, since the present and the engine's fallback
-// path read from them.
+// Folds the window's presented picture into the hash and notes whether it is all one colour.
 static void picture_foldwindow()
 {
-    GLint target = 0;
-    if (glBindFramebufferEXT) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &target);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    }
-    GLint readbuffer = GL_BACK;
-    glGetIntegerv(GL_READ_BUFFER, &readbuffer);
-    glReadBuffer(GL_BACK);
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, picture_pixels.data());
-    glReadBuffer((GLenum)readbuffer);
-    if (glBindFramebufferEXT)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, (GLuint)target);
+    ZEB_ReadPixels(-1, PICTURE_WIDTH, PICTURE_HEIGHT, (uint32_t *)picture_pixels.data());
     uint64_t hash = picture_hash;
     for (uint8_t byte : picture_pixels)
         hash = (hash ^ byte) * PICTURE_FNVPRIME;

@@ -1,8 +1,8 @@
 // corefile-dir: the directory scan behind a tree mount, the current directory inside the root, and the
 // listing of it by extension. The scan builds full paths and leaves the working directory alone; what a
-// folder holds and what each entry is comes from the platform's part (corefile-dir_posix.cpp,
-// corefile-dir_win32.cpp). Caps on entries, folders and depth stop a scan that would run on, with one line.
-// Depends on coremem (debug family) and coredebug. Game thread only.
+// folder holds and what each entry is comes from the platform's file services (filesys.h). Caps on entries,
+// folders and depth stop a scan that would run on, with one line. Depends on coremem (debug family) and
+// coredebug. Game thread only.
 #include "corefile_local.h"
 
 #include <cstdlib>
@@ -100,7 +100,7 @@ static void corefile_scandir(const char *fullpath, const char *name, int mode)
 // Scans fullpath; name is how the caller named it, which sets the sublevel count.
 static void corefile_scan(const char *fullpath, const char *name, int mode)
 {
-    void *folder = corefile_openfolder(fullpath);
+    void *folder = filesys_openfolder(fullpath);
     if (!folder) {
         _dbg_printf("error reading directory\n");
         return;
@@ -109,7 +109,7 @@ static void corefile_scan(const char *fullpath, const char *name, int mode)
     if (levels > 1)
         _dbg_printf("path has %d sublevels\n", levels);
     const char *entry;
-    while (!corefile_stopped && (entry = corefile_readfolder(folder)) != nullptr) {
+    while (!corefile_stopped && (entry = filesys_readfolder(folder)) != nullptr) {
         if (strcmp(entry, ".") == 0 || strcmp(entry, "..") == 0)
             continue;
         if (corefile_image.numfiles >= CF_MAXENTRIES) {
@@ -118,13 +118,15 @@ static void corefile_scan(const char *fullpath, const char *name, int mode)
         }
         char path[4096];
         int n = snprintf(path, sizeof path, "%s/%s", fullpath, entry);
-        int kind = n < 0 || n >= (int)sizeof path ? CF_ENTRYSKIP : corefile_entrykind(path);
-        if (kind == CF_ENTRYFILE)
+        int kind = n < 0 || n >= (int)sizeof path ? FILESYS_SCANSKIP : filesys_scankind(path);
+        if (kind == FILESYS_SCANFILE)
             corefile_scanfile(entry, mode);
-        else if (kind == CF_ENTRYFOLDER)
+        else if (kind == FILESYS_SCANFOLDER)
             corefile_scandir(path, entry, mode);
+        else if (kind == FILESYS_SCANFULL)
+            corefile_stop("folders", FILESYS_SCANFOLDERS);
     }
-    if (corefile_closefolder(folder) != 0)
+    if (filesys_closefolder(folder) != 0)
         _dbg_printf("Error closing directory\n");
 }
 
@@ -164,7 +166,7 @@ static int corefile_listsize(uint32_t index)
     char path[4096];
     int n =
         snprintf(path, sizeof path, "%s/%s", (const char *)corefile_image.image, corefile_image.names[index]);
-    return n < 0 || n >= (int)sizeof path ? 0 : corefile_disksize(path);
+    return n < 0 || n >= (int)sizeof path ? 0 : filesys_disksize(path);
 }
 
 // A "/" anywhere before the last character means the name lies in a subdirectory.
@@ -241,7 +243,7 @@ void corefile_opendir(const char *path, int mode)
 {
     corefile_depth = 0;
     corefile_stopped = 0;
-    corefile_beginscan(path);
+    filesys_beginscan(path);
     corefile_scan(path, path, mode);
 }
 

@@ -1,7 +1,8 @@
 // corefile-std: mounting the resource root and the file operations inside it.
 // A packed image is read through the one shared stream g_fp, seeking before every read; a directory tree
-// opens each file under the root path. Depends on coremem (debug family; corefile_readall uses the plain
-// heap), coredebug, corebytes and corestring. Game thread only.
+// opens each file under the root path, a regular file only and never waiting on one (filesys.h). Depends on
+// coremem (debug family; corefile_readall uses the plain heap), coredebug, corebytes and corestring. Game
+// thread only.
 #include "corefile_local.h"
 
 #include <cstdlib>
@@ -138,7 +139,8 @@ static int corefile_readheader(const char *path)
 
 static int corefile_openimage(const char *path, int appended)
 {
-    g_fp = fopen(path, "rb");
+    int error = 0;
+    g_fp = filesys_openstream(path, 1, &error);
     if (!g_fp) {
         _dbg_printf("could not open image: %s\n", path);
         return 0;
@@ -199,7 +201,10 @@ static int corefile_opentree(const char *lname, s_corefile *file, int mode)
     int n = snprintf(path, sizeof path, "%s/%s", (const char *)corefile_image.image, lname);
     if (n < 0 || n >= (int)sizeof path)
         return 0;
-    file->fp = fopen(path, mode == 1 ? "wb" : "rb");
+    int error = 0;
+    file->fp = mode == 1 ? fopen(path, "wb") : filesys_openstream(path, 1, &error);
+    if (error == FILESYS_NOTREGULAR)
+        _dbg_printf("%s: not read (%s)\n", path, filesys_reason(error));
     if (!file->fp)
         return 0;
     fseek(file->fp, 0, SEEK_END);

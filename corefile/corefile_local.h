@@ -1,10 +1,12 @@
 // corefile_local: the mount's tables and stream, the directory scan and its state, and the loaders' file
-// reader, shared by corefile-std.cpp and corefile-dir.cpp and read by the engine's loaders and tests.
+// reader, shared by corefile-std.cpp and corefile-dir.cpp and read by the engine's loaders and tests. What
+// a folder holds and what each entry is comes from the platform's file services (filesys.h).
 #pragma once
 
 #include <cstdint>
 
 #include "corefile.h"
+#include "filesys.h"
 
 // ---- the mount ----
 
@@ -36,21 +38,6 @@ extern char curFile[256];
 void corefile_opendir(const char *path, int mode); // the mount's scan; mode 1 records names
 // Prints the one line of a scan that the cap on what (cap of them) stops; 0, and the scan unwinds.
 int corefile_stop(const char *what, long cap);
-
-// ---- the scan's platform part (corefile-dir_posix.cpp or corefile-dir_win32.cpp) ----
-
-// What the scan makes of an entry.
-enum { CF_ENTRYSKIP, CF_ENTRYFILE, CF_ENTRYFOLDER };
-
-void corefile_beginscan(const char *root);   // a scan of the tree at root starts: no folder seen yet
-void *corefile_openfolder(const char *path); // for corefile_readfolder; null when it cannot be read
-// The next name in the folder ("." and ".." among them), valid until the next call; null at the end.
-const char *corefile_readfolder(void *folder);
-int corefile_closefolder(void *folder); // releases folder; 0 on success
-// A file to record, a folder not yet seen in this scan to enter, or an entry to pass over (its status
-// cannot be read, or a link the platform does not follow).
-int corefile_entrykind(const char *path);
-int corefile_disksize(const char *path); // the file's size in bytes, 0 when it cannot be read
 
 // Internal to the mount: both scan passes over a tree root, and the entry tables (zeroed; 1 when all exist).
 int corefile_scantree(const char *path);

@@ -8,6 +8,8 @@
 // the game stay as they are. Only the backend files include platform headers.
 #pragma once
 
+#include <cstdint>
+
 #include "driver.h"
 
 struct s_joystate;
@@ -33,6 +35,15 @@ void *driver_createglcontext();
 int driver_makecurrent(void *context);
 void driver_deletecontext(void *context);
 void driver_swapwindow(); // presents the window's back buffer
+
+// ---- the pixel present: the window shown from a picture in memory (the soft renderer) ----
+
+// 1 when the platform shows the window from a picture in memory (driver_lockpixels), else 0.
+int driver_canshowpixels();
+// The window's picture, *width x *height pixels of the drawable size, *pitch words a row from the top, each
+// word 0xAARRGGBB (the alpha byte not shown); null when there is none. It holds until the next call.
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch);
+void driver_showpixels(); // shows the picture on the window, stretched by nothing
 
 // ---- keyboard and cursor ----
 

@@ -5,6 +5,7 @@
 #include "driver_null.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "controllers_local.h"
@@ -24,6 +25,10 @@ static int null_padplugged = 0;
 static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 static int null_focus = 1;
 static unsigned char null_keys[ZEB_NUMKEYS]; // the keyboard's keys held, by virtual-key code
+static uint32_t *null_picture =
+    nullptr; // the window's picture in memory, null_picturewidth x null_pictureheight
+static int null_picturewidth = 0, null_pictureheight = 0;
+static int null_pictures = 0;
 
 // ---- public functions: the program ----
 
@@ -65,6 +70,26 @@ int driver_makecurrent(void *context) { return context == nullptr; }
 void driver_deletecontext(void *context) {}
 
 void driver_swapwindow() {}
+
+int driver_canshowpixels() { return 1; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch)
+{
+    if (null_width <= 0 || null_height <= 0)
+        return nullptr;
+    if (null_width != null_picturewidth || null_height != null_pictureheight) {
+        free(null_picture);
+        null_picture = (uint32_t *)calloc((size_t)null_width * (size_t)null_height, 4);
+        null_picturewidth = null_picture ? null_width : 0;
+        null_pictureheight = null_picture ? null_height : 0;
+    }
+    *width = null_picturewidth;
+    *height = null_pictureheight;
+    *pitch = null_picturewidth;
+    return null_picture;
+}
+
+void driver_showpixels() { null_pictures++; }
 
 void ZEB_SetTitle(const char *text) {}
 
@@ -154,6 +179,14 @@ void driver_null_setkey(int vkey, int down)
 {
     if (vkey >= 0 && vkey < ZEB_NUMKEYS)
         null_keys[vkey] = down != 0;
+}
+
+const uint32_t *driver_null_picture(int *width, int *height, int *shown)
+{
+    *width = null_picturewidth;
+    *height = null_pictureheight;
+    *shown = null_pictures;
+    return null_picture;
 }
 
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown)

@@ -3,6 +3,8 @@
 // number of reads and never waits on real time.
 #pragma once
 
+#include <cstdint>
+
 struct s_padstate;
 
 void driver_null_setmillis(unsigned int ms);    // the next ZEB_GetMillis answers ms
@@ -14,3 +16,6 @@ void driver_null_setkey(int vkey,
                         int down); // the keyboard's key vkey (0 ... 255) held or not; all up at start
 // The window mode the engine last asked for, and whether it was shown; 0 before any request.
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown);
+// The window's picture in memory as the soft renderer drew it (rows from the top, 0xAARRGGBB words, null
+// before the first) and the count of pictures shown.
+const uint32_t *driver_null_picture(int *width, int *height, int *shown);

@@ -3,8 +3,8 @@
 // The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
 // carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
 // made on the main thread and made current on the game thread. Closing the window ends the process at once
-// with status 0, saving nothing; SIGTERM and SIGINT, taken by the pump, let a save in flight finish and end
-// it with status 128 + the signal's number.
+// with status 0, saving nothing; SIGTERM, SIGINT, SIGHUP and SIGQUIT, taken by the pump, let a save in flight
+// finish and end it with status 128 + the signal's number.
 #include "driver_sdl.h"
 
 #include <SDL.h>
@@ -71,7 +71,7 @@ static unsigned int wait_edgemillis = 0;
 
 // ---- internal functions ----
 
-// SIGTERM and SIGINT only leave their number for the pump, whichever thread takes them.
+// The ending signals only leave their number for the pump, whichever thread takes them.
 static void shell_onendsignal(int signal) { shell_endsignal = signal; }
 
 static void shell_catchendsignals()
@@ -80,12 +80,12 @@ static void shell_catchendsignals()
     action.sa_handler = shell_onendsignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-// After SIGTERM or SIGINT the process ends once the save in flight, if any, is complete.
+// After an ending signal the process ends once the save in flight, if any, is complete.
 static void shell_takeendsignal()
 {
     int signal = shell_endsignal;
@@ -143,6 +143,9 @@ static int shell_initvideo()
         SDL_Quit();
         return 0;
     }
+    // The window's picture in memory goes straight to the X server (MIT-SHM where it has it), not through
+    // an OpenGL texture of SDL's: on a software rasteriser that costs more than the soft renderer's frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -331,7 +334,7 @@ int driver_runshell(void (*gamemain)())
     if (!shell_initvideo())
         return 1;
     if (!shell_createwindow())
-        return 0;
+        return 1;
     shell_gamemain = gamemain;
     shell_pumping = 1;
     SDL_Thread *zebthread = SDL_CreateThread(sdl_main, "zeb", nullptr);
@@ -417,6 +420,35 @@ int driver_makecurrent(void *context)
 void driver_deletecontext(void *context) { SDL_GL_DeleteContext((SDL_GLContext)context); }
 
 void driver_swapwindow() { SDL_GL_SwapWindow((SDL_Window *)winhandle); }
+
+// The window's surface when its words are 0xAARRGGBB or 0x00RRGGBB; else null.
+static SDL_Surface *shell_surface()
+{
+    SDL_Surface *surface = winhandle ? SDL_GetWindowSurface((SDL_Window *)winhandle) : nullptr;
+    if (!surface)
+        return nullptr;
+    Uint32 format = surface->format->format;
+    return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 ? surface : nullptr;
+}
+
+int driver_canshowpixels() { return shell_surface() != nullptr; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch)
+{
+    SDL_Surface *surface = shell_surface();
+    if (!surface)
+        return nullptr;
+    *width = surface->w;
+    *height = surface->h;
+    *pitch = surface->pitch / 4;
+    return (uint32_t *)surface->pixels;
+}
+
+void driver_showpixels()
+{
+    if (winhandle)
+        SDL_UpdateWindowSurface((SDL_Window *)winhandle);
+}
 
 unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }
 

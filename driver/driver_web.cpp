@@ -158,7 +158,6 @@ EM_JS(void, web_switchfullscreen, (void), {
 });
 
 EM_JS(void, web_focuscanvas, (void), { document.getElementById("canvas").focus(); });
-EM_JS(void, web_settitle, (const char *text), { document.title = UTF8ToString(text); });
 
 // The game never goes on after its end: the page shows the end state and the wait never wakes.
 EM_JS(void, web_endpage, (int status), {
@@ -419,6 +418,12 @@ void driver_deletecontext(void *context)
 // pictures (a slow renderer) falls behind with them and soon shows almost none: while its frames come
 // slower than WEB_LOCKFRAMEMS, the swap waits for each frame, and the game slows down with the renderer as
 // on a slow desktop; frames faster than WEB_TICKFRAMEMS give the tick back.
+int driver_canshowpixels() { return 0; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch) { return nullptr; }
+
+void driver_showpixels() {}
+
 void driver_swapwindow()
 {
     web_countswap();
@@ -428,7 +433,8 @@ void driver_swapwindow()
     web_yield(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
 }
 
-void ZEB_SetTitle(const char *text) { web_settitle(text); }
+// The page's tab keeps the page's own title.
+void ZEB_SetTitle(const char *text) {}
 
 unsigned int ZEB_GetMillis() { return (unsigned int)(uint64_t)(emscripten_get_now() - web_start); }
 
@@ -507,10 +513,14 @@ int driver_padstate(s_padstate *state)
 {
     EmscriptenGamepadEvent pad;
     int found = web_findpad(&pad);
-    if (found && strcmp(pad.id, web_padname) != 0)
+    if (found && strcmp(pad.id, web_padname) != 0) {
+        _dbg_beginline();
         _dbg_printf("gamepad connected: %s\n", pad.id);
-    if (!found && web_padname[0])
+    }
+    if (!found && web_padname[0]) {
+        _dbg_beginline();
         _dbg_printf("gamepad disconnected: %s\n", web_padname);
+    }
     snprintf(web_padname, sizeof web_padname, "%s", found ? pad.id : "");
     if (found)
         web_readpad(pad, state);

@@ -3,8 +3,9 @@
 // the window class "ZEB", creates the window, starts the game thread and pumps messages, sleeping 1 ms when
 // the queue is empty; it carries out the window calls the game thread asks for (a message sent to the
 // window). The OpenGL context is made on WGL there and made current on the game thread. Closing the window
-// ends the process at once with status 0, saving nothing; a console's Ctrl+C, Ctrl+Break or close lets a
-// save in flight finish and ends it with status 128 + 2 (SIGINT) or 128 + 15 (SIGTERM), as on Linux.
+// ends the process at once with status 0, saving nothing; a console's Ctrl+C, Ctrl+Break, close, log-off or
+// shut-down lets a save in flight finish and ends it with status 128 + the number of the signal Linux sends
+// for it: SIGINT (2), SIGQUIT (3, Ctrl+\ on a terminal), SIGHUP (1, the terminal closed) or SIGTERM (15).
 #include "driver_win32.h"
 
 #define NOMINMAX
@@ -35,7 +36,9 @@ static const DWORD SHELL_FRAMEEXSTYLES = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE 
 // The tick wait sleeps until this many milliseconds before the deadline and reads the clock for the rest.
 static const unsigned int WAIT_SPINMS = 2;
 // The status of an end by console event: 128 + the number of the signal Linux would send.
+static const int SHELL_SIGHUP = 1;
 static const int SHELL_SIGINT = 2;
+static const int SHELL_SIGQUIT = 3;
 static const int SHELL_SIGTERM = 15;
 
 // ---- types ----
@@ -69,7 +72,10 @@ static HWND shell_window() { return (HWND)winhandle; }
 // own, which the system starts for the event.
 static BOOL WINAPI shell_consoleevent(DWORD event)
 {
-    int signal = event == CTRL_C_EVENT ? SHELL_SIGINT : SHELL_SIGTERM;
+    int signal = event == CTRL_C_EVENT       ? SHELL_SIGINT
+                 : event == CTRL_BREAK_EVENT ? SHELL_SIGQUIT
+                 : event == CTRL_CLOSE_EVENT ? SHELL_SIGHUP
+                                             : SHELL_SIGTERM;
     corewrite_holdall();
     if (shell_quithook)
         shell_quithook();
@@ -122,8 +128,9 @@ static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 // The class, the window "ZEB Application" (hidden, 10 x 10) and the millisecond clock's resolution. 1 when
-// the window exists; else 0 after one line and the message box.
-static int shell_createwindow()
+// the window exists; else 0 after one line and the message box, with *status the program's exit status: 0
+// when the class cannot be registered, 1 when the window cannot be made.
+static int shell_createwindow(int *status)
 {
     // Sizes are the display's pixels, not scaled ones.
     SetProcessDPIAware();
@@ -137,6 +144,7 @@ static int shell_createwindow()
         _dbg_printf("Could not register Window class");
         fflush(stdout);
         MessageBoxA(nullptr, "Register class FAILED", nullptr, MB_OK);
+        *status = 0;
         return 0;
     }
     HWND window = CreateWindowExA(SHELL_EXSTYLE, SHELL_CLASS, "ZEB Application", WS_OVERLAPPEDWINDOW, 0, 0,
@@ -145,6 +153,7 @@ static int shell_createwindow()
         _dbg_printf("Window creation failed: error %lu\n", (unsigned long)GetLastError());
         fflush(stdout);
         MessageBoxA(nullptr, "Window creation failed", nullptr, MB_OK);
+        *status = 1;
         return 0;
     }
     winhandle = window;
@@ -276,8 +285,9 @@ static void shell_unsyncswaps()
 int driver_runshell(void (*gamemain)())
 {
     SetConsoleCtrlHandler(shell_consoleevent, TRUE);
-    if (!shell_createwindow())
-        return 0;
+    int status = 0;
+    if (!shell_createwindow(&status))
+        return status;
     shell_gamemain = gamemain;
     HANDLE zebthread = CreateThread(nullptr, 0, win32_main, nullptr, 0, nullptr);
     // Without the game thread nothing can run: a fatal error.
@@ -295,7 +305,11 @@ int driver_runshell(void (*gamemain)())
 
 void driver_setquithook(void (*fn)()) { shell_quithook = fn; }
 
-int driver_openwindow() { return shell_createwindow(); }
+int driver_openwindow()
+{
+    int status = 0;
+    return shell_createwindow(&status);
+}
 
 // At once, as _exit on Linux: no clean-up runs, whatever the other threads are doing.
 void driver_exit(int status)
@@ -360,6 +374,12 @@ void driver_deletecontext(void *context)
     if (context)
         wglDeleteContext((HGLRC)context);
 }
+
+int driver_canshowpixels() { return 0; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch) { return nullptr; }
+
+void driver_showpixels() {}
 
 void driver_swapwindow() { SwapBuffers(shell_dc); }
 

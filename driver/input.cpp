@@ -47,6 +47,10 @@ int zeb_mouse_buttons = 0;
 int zeb_input_focused = 1;
 int zeb_input_lostfocus = 0;
 
+// Return went down while Alt was held: it is the window switch, not ENTER, until it is let go.
+static int input_altreturn = 0;
+static int input_returnwasdown = 0;
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -80,6 +84,19 @@ static int input_samplefocus()
     return focused;
 }
 
+// Alt+Return switches the window (the game's screen keys) and is never also ENTER: a Return pressed while
+// Alt is down stays out of the mask until it is released, whichever key is let go first.
+static int input_returnisenter()
+{
+    int down = ZEB_keys[ZEB_VK_RETURN] != 0;
+    if (!down)
+        input_altreturn = 0;
+    else if (!input_returnwasdown && ZEB_keys[ZEB_VK_MENU])
+        input_altreturn = 1;
+    input_returnwasdown = down;
+    return !input_altreturn;
+}
+
 // ---- public functions ----
 
 void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
@@ -90,8 +107,9 @@ static int input_samplemask()
     int focused = input_samplefocus();
     input_samplekeys(focused);
     int mask = focused ? controllers_padkeys() : 0;
+    int returnisenter = input_returnisenter();
     for (const s_keybit &key : input_keybits)
-        if (ZEB_keys[key.vkey])
+        if (ZEB_keys[key.vkey] && (key.vkey != ZEB_VK_RETURN || returnisenter))
             mask |= key.bit;
     return mask;
 }
@@ -156,6 +174,7 @@ int ZEB_KeyDown(int vkey)
 void ZEB_ResetKeys()
 {
     zeb_input_prevkey = 0;
+    input_altreturn = input_returnwasdown = 0;
     ZEB_joykey = 0;
 }
 

@@ -43,7 +43,8 @@ extern int ZEB_joykey;            // held mask of the last ZEB_GetKeys
 // Samples the keyboard and the first connected gamepad, whose buttons and sticks add the bits of their keys
 // (the map in controllers_local.h); held gets the key mask, pressed the keys newly down since the previous
 // call (either may be null). Returns the held mask. While the game's window lacks the input focus, keyboard
-// and gamepad read as released; a key-state source is read whatever the focus.
+// and gamepad read as released; a key-state source is read whatever the focus. Return pressed while Alt is
+// down (Alt+Enter, the window switch) gives no ENTER until it is released; digit 1 and the gamepad still do.
 int ZEB_GetKeys(int *held, int *pressed);
 // 1 when the last ZEB_GetKeys found the input focus gone that the call before it found; else 0.
 int ZEB_LostFocus();

@@ -20,6 +20,8 @@ static const uint32_t BITMAP_TY2BITS = 0x3F7FF972;
 
 s_bitmap *zeb_bitmaplist[ZEB_MAXBITMAPS];
 int zeb_numbitmaps = 0;
+// 1 for a listed record whose store was given back while its texture lives on (bitmap_givestore).
+static unsigned char bitmap_given[ZEB_MAXBITMAPS];
 
 // ---- internal functions ----
 
@@ -39,6 +41,15 @@ static uint32_t bitmap_swapredblue(uint32_t c)
 static int bitmap_inside(int x, int y, const s_bitmap &bitmap)
 {
     return bitmap.pixels && x >= 0 && y >= 0 && x < bitmap.width && y < bitmap.height;
+}
+
+// The record's place in the bitmap list, or -1.
+static int bitmap_listed(const s_bitmap *bitmap)
+{
+    for (int i = 0; i < zeb_numbitmaps; i++)
+        if (zeb_bitmaplist[i] == bitmap)
+            return i;
+    return -1;
 }
 
 static void bitmap_fillrecord(int width, int height, s_bitmap *bitmap)
@@ -79,7 +90,24 @@ void bitmap_newtexture(s_bitmap *bitmap)
     s_bitmap storage = *bitmap;
     storage.pixels = nullptr;
     bitmap->texture = ZEB_CreateTexture(storage);
+    bitmap_given[zeb_numbitmaps] = 0;
     zeb_bitmaplist[zeb_numbitmaps++] = bitmap;
+}
+
+void bitmap_givestore(s_bitmap *bitmap)
+{
+    int i = bitmap_listed(bitmap);
+    if (i < 0 || !bitmap->pixels)
+        return;
+    free(bitmap->pixels);
+    bitmap->pixels = nullptr;
+    bitmap_given[i] = 1;
+}
+
+int bitmap_storegiven(const s_bitmap *bitmap)
+{
+    int i = bitmap->pixels ? -1 : bitmap_listed(bitmap);
+    return i >= 0 && bitmap_given[i];
 }
 
 void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
@@ -90,12 +118,15 @@ void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap)
 
 void ZEB_DeleteBitmap(s_bitmap *bitmap)
 {
-    if (!bitmap->pixels)
+    int given = bitmap_storegiven(bitmap);
+    if (!bitmap->pixels && !given)
         return;
     _dbg_printf("deleting bitmap\n");
     ZEB_DeleteTexture(*bitmap);
     free(bitmap->pixels);
     bitmap->pixels = nullptr;
+    if (given)
+        bitmap_given[bitmap_listed(bitmap)] = 0;
 }
 
 void ZEB_UpdateBitmap(s_bitmap bitmap) { ZEB_UpdateTexture(bitmap); }

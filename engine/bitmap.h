@@ -26,7 +26,8 @@ struct s_bitmap {
 // texture and lists its address: the record must stay in place until the next flush. With the list full
 // it prints one line and leaves pixels null and texture 0.
 void ZEB_CreateBitmap(int width, int height, s_bitmap *bitmap);
-// Frees pixels and texture when pixels is not null ("deleting bitmap"); pixels becomes null.
+// Frees pixels and texture when pixels is not null, or when ZEB_LoadPicture gave the store back while the
+// texture lives ("deleting bitmap"); pixels becomes null.
 void ZEB_DeleteBitmap(s_bitmap *bitmap);
 void ZEB_UpdateBitmap(s_bitmap bitmap); // uploads the whole pixel buffer to the texture
 void ZEB_ClearBitmap(s_bitmap bitmap);  // pixels to 0 and uploads; nothing when pixels is null

@@ -11,3 +11,8 @@ extern int zeb_numbitmaps;
 // and the list entry (game thread).
 int bitmap_newstore(int width, int height, s_bitmap *bitmap);
 void bitmap_newtexture(s_bitmap *bitmap);
+// Frees a listed record's store while its texture stays: pixels becomes null, and the flush
+// (ZEB_DeleteBitmap) still deletes the texture. For pictures only drawn, on a renderer that draws from its
+// textures alone.
+void bitmap_givestore(s_bitmap *bitmap);
+int bitmap_storegiven(const s_bitmap *bitmap); // 1 for a listed record whose store was given back

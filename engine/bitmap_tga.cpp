@@ -21,6 +21,7 @@
 #include "corefile_local.h"
 #include "corestring.h"
 #include "video.h"
+#include "video_local.h"
 #include "video_tiles.h"
 
 #if defined(__linux__)
@@ -70,11 +71,13 @@ struct s_tgacursor {
 
 // ---- module state ----
 
-// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's name and why; why the current load
-// failed.
+// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's and the first one's name and why;
+// why the current load failed.
 static int tga_failures = 0;
 static char tga_failedname[256] = "";
 static char tga_failedwhy[160] = "";
+static char tga_firstname[256] = "";
+static char tga_firstwhy[160] = "";
 static char tga_why[160] = "";
 
 // ---- internal functions ----
@@ -83,6 +86,10 @@ static void tga_setwhy(const char *why) { snprintf(tga_why, sizeof tga_why, "%s"
 
 static void tga_fail(const char *name)
 {
+    if (tga_failures == 0) {
+        snprintf(tga_firstname, sizeof tga_firstname, "%s", name);
+        snprintf(tga_firstwhy, sizeof tga_firstwhy, "%s", tga_why);
+    }
     tga_failures++;
     snprintf(tga_failedname, sizeof tga_failedname, "%s", name);
     snprintf(tga_failedwhy, sizeof tga_failedwhy, "%s", tga_why);
@@ -391,37 +398,105 @@ static int tga_checksize(size_t size, const s_tgaheader *h)
     return 0;
 }
 
-// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds (its side
-// at most TGA_MAXSIDE): prints one line and returns 0.
+// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds, or with
+// a side over it (the largest texture, tiles counted, its side at most TGA_MAXSIDE): prints one line and
+// returns 0.
 static int tga_checkstore(const s_tgaheader *h)
 {
     int side = tiles_largestpicture();
     if (side <= 0 || side > TGA_MAXSIDE)
         side = TGA_MAXSIDE;
     uint64_t pixels = (uint64_t)h->width * h->height, most = (uint64_t)side * side;
-    if (pixels <= most)
+    if (pixels <= most && h->width <= side && h->height <= side)
         return 1;
-    _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n", h->width,
-                h->height, side, side);
+    if (pixels > most)
+        _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n",
+                    h->width, h->height, side, side);
+    else
+        _dbg_printf("TGA picture of %d x %d is over the largest texture (%d x %d).\n", h->width, h->height,
+                    side, side);
+    tga_setwhy("over the largest texture");
     return 0;
 }
 
 // Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture, and 0.
 static int tga_upload(const char *name, const s_bitmap &bitmap)
 {
-    int largest = tiles_largestpicture();
-    if (bitmap.width > largest || bitmap.height > largest) {
-        _dbg_printf("- ERROR: Image %s is %d x %d, over the largest texture (%d).\n", name, bitmap.width,
-                    bitmap.height, largest);
-        tga_setwhy("over the largest texture");
-        return 0;
-    }
     if (!tiles_upload(bitmap)) {
         _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
         tga_setwhy("the texture cannot be made");
         return 0;
     }
     return 1;
+}
+
+// Reads the file into a new bitmap; fill 1 decodes it into the store, 0 checks it and makes the record, its
+// texture and its list entry, then gives the store back unfilled. Pixels null when it cannot be loaded.
+static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
+{
+    int read = 0;
+    errno = 0;
+    uint8_t *data = (uint8_t *)corefile_readall(name, &read);
+    if (!data)
+        tga_setreadwhy(read, errno);
+    size_t size = read > 0 ? (size_t)read : 0;
+    if (data)
+        tga_setwhy(TGA_REFUSED); // unless a check below names its own reason
+    s_tgaheader header;
+    int ok = data && tga_readheader(data, size, &header);
+    if (data && !ok)
+        _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
+    if (ok) {
+        _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
+        ok = tga_checksize(size, &header) && tga_checkstore(&header);
+    }
+    if (!ok) {
+        free(data);
+        bitmap->pixels = nullptr;
+        return;
+    }
+    // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
+    int listed = bitmap_newstore(header.width, header.height, bitmap);
+    if (!bitmap->pixels)
+        tga_setwhy(listed ? TGA_NOMEMORY : "the bitmap list is full");
+    int decoded = 1;
+    auto decode = [&] { decoded = tga_decode(data, size, &header, bitmap->pixels); };
+    std::thread decoder;
+    int started = fill && bitmap->pixels && tga_startthread(&decoder, decode);
+    if (listed)
+        bitmap_newtexture(bitmap);
+    if (header.imagetype >= 8)
+        _dbg_printf("TGA is RLE packed.");
+    if (!tga_supporteddepth(header.bpp))
+        _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
+    if (started)
+        decoder.join();
+    else if (fill && bitmap->pixels)
+        decode();
+    if (bitmap->pixels && !decoded && tga_supporteddepth(header.bpp))
+        _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
+    free(data);
+    if (!fill && bitmap->pixels)
+        bitmap_givestore(bitmap);
+}
+
+// ZEB_LoadBitmap, with fill as tga_loadimage's: an unfilled picture is not uploaded.
+static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
+{
+    if (!zeb_hasextension(name, ".TGA")) {
+        _dbg_printf("File format not supported.\n");
+        tga_setwhy("not a .tga file");
+        tga_fail(name);
+        return;
+    }
+    _dbg_printf("Loading TGA image.");
+    tga_loadimage(name, bitmap, fill);
+    if (!bitmap->pixels && !bitmap_storegiven(bitmap)) {
+        _dbg_printf("- ERROR: Image %s not loaded.\n", name);
+        tga_fail(name);
+    } else if (fill && !tga_upload(name, *bitmap)) {
+        tga_fail(name);
+    }
 }
 
 // ---- public functions ----
@@ -489,69 +564,20 @@ int ConvertTransp(int colour) { return zeb_iskey((uint32_t)colour) ? 0 : colour;
 
 char *upcase(char *text) { return zeb_upcase(text); }
 
-void LoadImageTGA(char *name, s_bitmap *bitmap)
-{
-    int read = 0;
-    errno = 0;
-    uint8_t *data = (uint8_t *)corefile_readall(name, &read);
-    if (!data)
-        tga_setreadwhy(read, errno);
-    size_t size = read > 0 ? (size_t)read : 0;
-    s_tgaheader header;
-    int ok = data && tga_readheader(data, size, &header);
-    if (data && !ok)
-        _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
-    if (ok) {
-        _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
-        ok = tga_checksize(size, &header) && tga_checkstore(&header);
-    }
-    if (!ok) {
-        if (data)
-            tga_setwhy(TGA_REFUSED);
-        free(data);
-        bitmap->pixels = nullptr;
-        return;
-    }
-    // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
-    int listed = bitmap_newstore(header.width, header.height, bitmap);
-    if (!bitmap->pixels)
-        tga_setwhy(listed ? TGA_NOMEMORY : "the bitmap list is full");
-    int decoded = 1;
-    auto decode = [&] { decoded = tga_decode(data, size, &header, bitmap->pixels); };
-    std::thread decoder;
-    int started = bitmap->pixels && tga_startthread(&decoder, decode);
-    if (listed)
-        bitmap_newtexture(bitmap);
-    if (header.imagetype >= 8)
-        _dbg_printf("TGA is RLE packed.");
-    if (!tga_supporteddepth(header.bpp))
-        _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
-    if (started)
-        decoder.join();
-    else if (bitmap->pixels)
-        decode();
-    if (bitmap->pixels && !decoded && tga_supporteddepth(header.bpp))
-        _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
-    free(data);
-}
+void LoadImageTGA(char *name, s_bitmap *bitmap) { tga_loadimage(name, bitmap, 1); }
 
-void ZEB_LoadBitmap(char *name, s_bitmap *bitmap)
+void ZEB_LoadBitmap(char *name, s_bitmap *bitmap) { tga_loadbitmap(name, bitmap, 1); }
+
+void ZEB_LoadPicture(char *name, s_bitmap *bitmap)
 {
-    if (!zeb_hasextension(name, ".TGA")) {
-        _dbg_printf("File format not supported.\n");
-        tga_setwhy("not a .tga file");
-        tga_fail(name);
+    if (video_storeuse == VIDEO_STORES_NONE) {
+        tga_loadbitmap(name, bitmap, 0);
         return;
     }
-    _dbg_printf("Loading TGA image.");
-    LoadImageTGA(name, bitmap);
-    if (bitmap->pixels) {
-        if (!tga_upload(name, *bitmap))
-            tga_fail(name);
-    } else {
-        _dbg_printf("- ERROR: Image %s not loaded.\n", name);
-        tga_fail(name);
-    }
+    int failures = tga_failures;
+    tga_loadbitmap(name, bitmap, 1);
+    if (video_storeuse == VIDEO_STORES_UPLOAD && bitmap->pixels && tga_failures == failures)
+        bitmap_givestore(bitmap);
 }
 
 int ZEB_PictureFailures(const char **name, const char **why)
@@ -560,5 +586,12 @@ int ZEB_PictureFailures(const char **name, const char **why)
         *name = tga_failedname;
     if (why)
         *why = tga_failedwhy;
+    return tga_failures;
+}
+
+int ZEB_FirstPictureFailure(const char **name, const char **why)
+{
+    *name = tga_firstname;
+    *why = tga_firstwhy;
     return tga_failures;
 }

@@ -5,13 +5,16 @@
 // what reaches the renderer goes through the renderer calls of video_local.h. Game thread only.
 #include "video.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bitmap_local.h"
 #include "coredebug.h"
 #include "driver_local.h"
+#include "filesys.h"
 #include "sprite_local.h"
 #include "video_local.h"
 #include "video_matrix.h"
@@ -26,6 +29,14 @@ static const float VIDEO_ZFAR = 1000.0f;
 static const double VIDEO_DEGREES = 57.29577951308232;
 static const double VIDEO_PI = 3.14159265358979323846;
 
+// What the renderer's choice may be.
+#define VIDEO_AUTO 0
+#define VIDEO_GPU 1
+#define VIDEO_SOFT 2
+
+// The names software rasterisers give as their OpenGL or WebGL renderer.
+static const char *const VIDEO_SOFTWARE[] = {"llvmpipe", "softpipe", "swrast", "GDI Generic", "SwiftShader"};
+
 // ---- module state ----
 
 void *hrc = nullptr;
@@ -33,6 +44,7 @@ s_video ZEB_video;
 s_bitmap ZEB_scanlinebitmap;
 int ZEB_projectionmode = 1;
 int ZEB_shaders_enabled = 0;
+int video_storeuse = VIDEO_STORES_KEEP;
 
 s_framebuffer ZEB_framebuffers[ZEB_MAXFRAMEBUFFERS];
 s_framebufferdata ZEB_framebufferdata[ZEB_MAXFRAMEBUFFERS];
@@ -52,6 +64,10 @@ int ZEB_stats_numtriangles = 0;
 int ZEB_stats_numtexturebinds = 0;
 int ZEB_stats_numstateswitches = 0;
 
+const s_renderer *video_renderer = nullptr;
+static int video_choice = VIDEO_AUTO; // as ZEB_SetRenderer asked
+static char video_choicesource[64];   // who asked, for the console
+
 // What the renderer was last given: the matrices and the viewport (x, y, width, height).
 static float video_projection[16];
 static float video_modelview[16];
@@ -59,12 +75,72 @@ static int video_viewport[4];
 
 // ---- internal functions ----
 
+// VIDEO_GPU for "gl", VIDEO_SOFT for "soft", -1 for any other name.
+static int video_parsechoice(const char *name)
+{
+    if (strcmp(name, "gl") == 0)
+        return VIDEO_GPU;
+    return strcmp(name, "soft") == 0 ? VIDEO_SOFT : -1;
+}
+
+// 1 when text holds word, in any case.
+static int video_holds(const char *text, const char *word)
+{
+    size_t length = strlen(word);
+    for (const char *at = text; *at; at++) {
+        size_t i = 0;
+        while (i < length && at[i] && tolower((unsigned char)at[i]) == tolower((unsigned char)word[i]))
+            i++;
+        if (i == length)
+            return 1;
+    }
+    return 0;
+}
+
+// The choice ZEB_SetRenderer made, else ZEB_VIDEO's, with who made it in source.
+static int video_askedchoice(char *source, size_t size)
+{
+    snprintf(source, size, "%s", video_choicesource);
+    if (video_choice != VIDEO_AUTO)
+        return video_choice;
+    const char *env = getenv("ZEB_VIDEO");
+    if (!env || !*env)
+        return VIDEO_AUTO;
+    int choice = video_parsechoice(env);
+    if (choice < 0) {
+        _dbg_printf("ZEB_VIDEO=%s is neither gl nor soft: the renderer is chosen as without it\n", env);
+        return VIDEO_AUTO;
+    }
+    snprintf(source, size, "ZEB_VIDEO=%s", env);
+    return choice;
+}
+
+// The renderer chosen by itself: soft where the GPU's renderer is a software rasteriser or missing.
+static const s_renderer *video_chooseauto(const s_renderer *gpu, const s_renderer *soft)
+{
+    const char *name = gpu->probe ? gpu->probe() : gpu->name;
+    if (!name && driver_canshowpixels()) {
+        _dbg_printf("video: %s renderer: no %s context\n", soft->name, gpu->name);
+        return soft;
+    }
+    if (name && video_issoftware(name) && driver_canshowpixels()) {
+        _dbg_printf("video: %s renderer: %s is %s, a software rasteriser\n", soft->name, gpu->name, name);
+        gpu->closecontext();
+        hrc = nullptr;
+        return soft;
+    }
+    _dbg_printf("video: %s renderer: %s\n", gpu->name, name ? name : "no context");
+    return gpu;
+}
+
 static void video_makescanlines(int width, int height)
 {
     ZEB_CreateBitmap(width, height, &ZEB_scanlinebitmap);
-    for (int y = 0; y < height; y++)
+    // Odd rows opaque black, even rows clear; both words read the same with red and blue exchanged.
+    uint32_t *row = ZEB_scanlinebitmap.pixels;
+    for (int y = 0; row && y < height; y++, row += width)
         for (int x = 0; x < width; x++)
-            ZEB_DrawPixel(x, y, (y & 1) ? (int)0xFF000000 : 0, ZEB_scanlinebitmap);
+            row[x] = (y & 1) ? 0xFF000000u : 0u;
     ZEB_UpdateBitmap(ZEB_scanlinebitmap);
 }
 
@@ -81,7 +157,8 @@ static char *video_readtext(const char *path)
 {
     if (!path)
         return nullptr;
-    FILE *fp = fopen(path, "r");
+    int error = 0;
+    FILE *fp = filesys_openstream(path, 1, &error);
     if (!fp)
         return nullptr;
     fseek(fp, 0, SEEK_END);
@@ -200,12 +277,53 @@ static void video_presentfixed(const float *rect)
     video_capability(ZEB_RS_BLEND, 0);
 }
 
+// ---- public functions: the renderer's choice ----
+
+int video_issoftware(const char *name)
+{
+    for (const char *word : VIDEO_SOFTWARE)
+        if (video_holds(name, word))
+            return 1;
+    return 0;
+}
+
+const s_renderer *video_choose(const s_renderer *gpu, const s_renderer *soft)
+{
+    char source[96];
+    int choice = video_askedchoice(source, sizeof source);
+    if (choice == VIDEO_AUTO)
+        return video_chooseauto(gpu, soft);
+    if (choice == VIDEO_SOFT && driver_canshowpixels()) {
+        _dbg_printf("video: %s renderer (%s)\n", soft->name, source);
+        return soft;
+    }
+    if (choice == VIDEO_SOFT)
+        _dbg_printf("video: %s renderer (%s): this platform shows no pictures from memory\n", gpu->name,
+                    source);
+    else
+        _dbg_printf("video: %s renderer (%s)\n", gpu->name, source);
+    return gpu;
+}
+
+int ZEB_SetRenderer(const char *name, const char *source)
+{
+    int choice = name ? video_parsechoice(name) : VIDEO_AUTO;
+    if (choice < 0)
+        return 0;
+    video_choice = choice;
+    snprintf(video_choicesource, sizeof video_choicesource, "%s", source ? source : "");
+    return 1;
+}
+
+const char *ZEB_RendererName() { return video_renderer ? video_renderer->name : nullptr; }
+
 // ---- public functions: video context and projections ----
 
 void ZEB_InitVideo(int width, int height, int flags)
 {
     driver_setwindowmode(width, height, flags & 1);
     driver_showwindow();
+    video_r();
     ZEB_shaders_enabled = video_opencontext(width, height);
     video_setview(0, 0, width, height);
     video_loadperspective(width, height);
@@ -353,6 +471,20 @@ void ZEB_SwapBuffers()
     ZEB_stats_numtexturebinds = 0;
     ZEB_stats_numstateswitches = 0;
 }
+
+void ZEB_ReadPixels(int index, int width, int height, uint32_t *rgba)
+{
+    if (index >= 0 && !video_validtarget(index))
+        return;
+    video_bindframebuffer(index >= 0 && ZEB_framebuffers_enabled ? index : -1);
+    video_renderer->readpixels(width, height, rgba);
+    if (ZEB_framebuffers_enabled)
+        video_bindframebuffer(ZEB_FrameBuffer->slot);
+}
+
+void ZEB_ClearFramebuffer() { video_clearwindow(); }
+
+void ZEB_FinishDrawing() { video_r()->finish(); }
 
 void ZEB_SwapBuffers2()
 {

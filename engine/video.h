@@ -48,6 +48,16 @@ struct s_shader {
     uint32_t program, vertexshader, fragmentshader; // 0: never filled, program 0 is fixed function
 };
 
+// ---- the renderer ----
+
+// The renderer ZEB_InitVideo is to use: "gl" (the GPU's: OpenGL, in a browser WebGL 2) or "soft" (drawn on
+// the CPU), source naming who asked for the console ("--video=soft"); null: chosen by itself, by ZEB_VIDEO
+// (gl or soft) where it is set, else soft where the GPU's renderer is a software rasteriser or missing and
+// the platform shows pictures from memory. 0 for another name, which changes nothing. Before ZEB_InitVideo.
+int ZEB_SetRenderer(const char *name, const char *source);
+// The renderer in use: "OpenGL", "WebGL 2", "soft" or "null"; null before the video starts.
+const char *ZEB_RendererName();
+
 // ---- video context and pacing ----
 
 extern void *hrc; // the window's OpenGL context from the platform backend; null without one (video_null)
@@ -91,6 +101,12 @@ void ZEB_SetFramebuffer(int index); // makes it the current render target
 void ZEB_DrawFramebuffer(int x, int y, int w, int h, int index);
 void ZEB_SwapBuffers();  // stretches the current target over the window and swaps the window's buffers
 void ZEB_SwapBuffers2(); // swaps only, leaves the window's framebuffer bound
+// The width x height pixels at the bottom-left of render target index, or of the window's last presented
+// picture for index -1, rows from the bottom, bytes red, green, blue, alpha (the window's alpha 255). The
+// current target stays current.
+void ZEB_ReadPixels(int index, int width, int height, uint32_t *rgba);
+void ZEB_ClearFramebuffer(); // what draws go to (the current target) to black
+void ZEB_FinishDrawing();    // returns once every draw given is done (for timing)
 // Slot of a program built from two text files; -1 when either is missing or empty.
 int ZEB_LoadShader(const char *vertexfile, const char *fragmentfile);
 // Slot of a program built from two texts (problems are printed, the slot still counts); -1 when either text

@@ -106,35 +106,48 @@ static int video_makefbo(s_framebufferdata *data)
     return 0;
 }
 
-// ---- public functions: context, matrices and fixed state ----
+// ---- the renderer's calls: context, matrices and fixed state ----
 
-int video_opencontext(int width, int height)
+static const char *gl_probe()
 {
-    hrc = driver_createglcontext();
-    if (!hrc || !driver_makecurrent(hrc))
+    if (!hrc) {
+        hrc = driver_createglcontext();
+        if (hrc && !driver_makecurrent(hrc)) {
+            driver_deletecontext(hrc);
+            hrc = nullptr;
+        }
+    }
+    return hrc ? (const char *)glGetString(GL_RENDERER) : nullptr;
+}
+
+static int gl_opencontext(int width, int height)
+{
+    if (!gl_probe())
         error("no OpenGL context for the window");
     video_setglstate();
+    // Textures hold everything drawn: a store is read only while it is uploaded.
+    video_storeuse = VIDEO_STORES_UPLOAD;
     return video_initglew();
 }
 
-void video_closecontext()
+static void gl_closecontext()
 {
     driver_makecurrent(nullptr);
     driver_deletecontext(hrc);
 }
 
-void video_setviewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+static void gl_setviewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 
-void video_setprojection(const float m[16])
+static void gl_setprojection(const float m[16])
 {
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(m);
     glMatrixMode(GL_MODELVIEW);
 }
 
-void video_setmodelview(const float m[16]) { glLoadMatrixf(m); }
+static void gl_setmodelview(const float m[16]) { glLoadMatrixf(m); }
 
-void video_capability(int bits, int on)
+static void gl_capability(int bits, int on)
 {
     static const int order[4] = {ZEB_RS_ALPHATEST, ZEB_RS_DEPTHTEST, ZEB_RS_BLEND, ZEB_RS_LIGHTING};
     static const GLenum caps[4] = {GL_ALPHA_TEST, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING};
@@ -148,7 +161,7 @@ void video_capability(int bits, int on)
     }
 }
 
-void video_setblend(int mode)
+static void gl_setblend(int mode)
 {
     if (mode == 1)
         glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
@@ -158,11 +171,11 @@ void video_setblend(int mode)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void video_setcolour(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
+static void gl_setcolour(float r, float g, float b, float a) { glColor4f(r, g, b, a); }
 
-// ---- public functions: render targets and the window ----
+// ---- the renderer's calls: render targets and the window ----
 
-int video_maketarget(int i, int width, int height, int *complete)
+static int gl_maketarget(int i, int width, int height, int *complete)
 {
     s_framebufferdata *data = &ZEB_framebufferdata[i];
     if (!video_maketextures(data, width, height))
@@ -172,13 +185,13 @@ int video_maketarget(int i, int width, int height, int *complete)
     return 1;
 }
 
-void video_bindframebuffer(int i)
+static void gl_bindframebuffer(int i)
 {
     if (glBindFramebufferEXT)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, i < 0 ? 0 : ZEB_framebufferdata[i].fbo);
 }
 
-void video_copybackbuffer(int i)
+static void gl_copybackbuffer(int i)
 {
     s_framebufferdata *data = &ZEB_framebufferdata[i];
     int width = ZEB_framebuffers[i].width, height = ZEB_framebuffers[i].height;
@@ -189,13 +202,22 @@ void video_copybackbuffer(int i)
     glTexImage2D(GL_TEXTURE_2D, 0, 4, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
 }
 
-void video_clearwindow() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+static void gl_clearwindow() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
-void video_swapwindow() { driver_swapwindow(); }
+static void gl_swapwindow() { driver_swapwindow(); }
 
-// ---- public functions: GLSL programs ----
+static void gl_readpixels(int width, int height, uint32_t *rgba)
+{
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
 
-void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
+static void gl_finish() { glFinish(); }
+
+// ---- the renderer's calls: GLSL programs ----
+
+static void gl_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
 {
     s_shader *shader = &ZEB_shader[slot];
     shader->vertexshader = glsl_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
@@ -207,27 +229,27 @@ void video_buildshader(int slot, const char *vertexsource, const char *fragments
     glsl_reportprogram(shader->program);
 }
 
-void video_deleteshader(int slot) { glsl_deleteshader(&ZEB_shader[slot]); }
+static void gl_deleteshader(int slot) { glsl_deleteshader(&ZEB_shader[slot]); }
 
-void video_useprogram(unsigned int program) { glUseProgram(program); }
+static void gl_useprogram(unsigned int program) { glUseProgram(program); }
 
-void video_setuniform(unsigned int program, const char *name, float value)
+static void gl_setuniform(unsigned int program, const char *name, float value)
 {
     GLint location = glGetUniformLocation(program, name);
     if (location >= 0)
         glUniform1f(location, value);
 }
 
-// ---- public functions: textures and quads ----
+// ---- the renderer's calls: textures and quads ----
 
-int video_largesttexture()
+static int gl_largesttexture()
 {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     return (int)largest;
 }
 
-int video_createtexture(int width, int height, const uint32_t *pixels, int edges)
+static int gl_createtexture(int width, int height, const uint32_t *pixels, int edges)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -239,7 +261,7 @@ int video_createtexture(int width, int height, const uint32_t *pixels, int edges
     return (int)texture;
 }
 
-int video_uploadtexture(s_bitmap bitmap)
+static int gl_uploadtexture(s_bitmap bitmap)
 {
     glGetError(); // an earlier call's error is not this upload's
     glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
@@ -248,7 +270,7 @@ int video_uploadtexture(s_bitmap bitmap)
     return glGetError() == GL_NO_ERROR;
 }
 
-int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+static int gl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
     glGetError();
     glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
@@ -259,15 +281,15 @@ int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
     return glGetError() == GL_NO_ERROR;
 }
 
-void video_deletetexture(int texture)
+static void gl_deletetexture(int texture)
 {
     GLuint name = (GLuint)texture;
     glDeleteTextures(1, &name);
 }
 
-void video_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
+static void gl_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
 
-void video_drawquad(const s_quad &q)
+static void gl_drawquad(const s_quad &q)
 {
     const float *c = q.corners;
     const float corners[12] = {c[0], c[1], 0.0f, c[2], c[3], 0.0f, c[4], c[5], 0.0f, c[6], c[7], 0.0f};
@@ -276,3 +298,16 @@ void video_drawquad(const s_quad &q)
     glTexCoordPointer(2, GL_FLOAT, 0, coords);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, VIDEO_QUADINDEX);
 }
+
+// ---- public functions ----
+
+const s_renderer renderer_gl = {
+    "OpenGL",         gl_probe,           gl_opencontext,    gl_closecontext,  gl_setviewport,
+    gl_setprojection, gl_setmodelview,    gl_capability,     gl_setblend,      gl_setcolour,
+    gl_maketarget,    gl_bindframebuffer, gl_copybackbuffer, gl_clearwindow,   gl_swapwindow,
+    gl_readpixels,    gl_finish,          gl_buildshader,    gl_deleteshader,  gl_useprogram,
+    gl_setuniform,    gl_largesttexture,  gl_createtexture,  gl_uploadtexture, gl_uploadtile,
+    gl_deletetexture, gl_bindtexture,     gl_drawquad,
+};
+
+const s_renderer *video_chooserenderer() { return video_choose(&renderer_gl, &renderer_soft); }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "coremath.h"
+
 // ---- constants ----
 
 static const double MATRIX_PI = 3.14159265358979323846;
@@ -66,7 +68,9 @@ void matrix_rotate(float m[16], float angle, int axis)
 {
     // The radians in double, rounded to float, as the fixed-function path has them.
     float radians = (float)(angle * MATRIX_PI / 180.0);
-    float s = sinf(radians), c = cosf(radians);
+    // Correctly rounded, so that pictures are the same on every platform.
+    float s, c;
+    coremath_sincosf(radians, &s, &c);
     float turn[16];
     matrix_identity(turn);
     // The two axes the turn moves: (i, j) turns towards j by the angle.

@@ -6,6 +6,7 @@
 // matrices it is given, and draws each quad's corners through them. Game thread only.
 #include "video_null.h"
 
+#include <climits>
 #include <cstring>
 
 #include "video.h"
@@ -28,38 +29,46 @@ static float null_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---- internal functions ----
 
+// The count stops at INT_MAX: a long headless run draws more quads than an int counts.
 static void null_record(const s_nullquad &quad)
 {
-    if (zeb_numnullquads < ZEB_NULLMAXQUADS)
+    if (zeb_numnullquads >= 0 && zeb_numnullquads < ZEB_NULLMAXQUADS)
         zeb_nullquads[zeb_numnullquads] = quad;
-    zeb_numnullquads++;
+    if (zeb_numnullquads < INT_MAX)
+        zeb_numnullquads++;
 }
 
-// ---- public functions: context, matrices and fixed state ----
+// ---- the renderer's calls: context, matrices and fixed state ----
 
-int video_opencontext(int width, int height) { return 1; }
+// Nothing is drawn, so no picture's pixels are read (a renderer that draws from the stores leaves
+// video_storeuse at VIDEO_STORES_KEEP).
+static int null_opencontext(int width, int height)
+{
+    video_storeuse = VIDEO_STORES_NONE;
+    return 1;
+}
 
-void video_closecontext() {}
+static void null_closecontext() {}
 
-void video_setviewport(int x, int y, int width, int height) {}
+static void null_setviewport(int x, int y, int width, int height) {}
 
-void video_setprojection(const float m[16]) {}
+static void null_setprojection(const float m[16]) {}
 
-void video_setmodelview(const float m[16]) {}
+static void null_setmodelview(const float m[16]) {}
 
-void video_capability(int bits, int on) {}
+static void null_capability(int bits, int on) {}
 
-void video_setblend(int mode) {}
+static void null_setblend(int mode) {}
 
-void video_setcolour(float r, float g, float b, float a)
+static void null_setcolour(float r, float g, float b, float a)
 {
     const float colour[4] = {r, g, b, a};
     memcpy(null_colour, colour, sizeof null_colour);
 }
 
-// ---- public functions: render targets and the window ----
+// ---- the renderer's calls: render targets and the window ----
 
-int video_maketarget(int i, int width, int height, int *complete)
+static int null_maketarget(int i, int width, int height, int *complete)
 {
     if (zeb_nullrefusetargets)
         return 0;
@@ -69,29 +78,36 @@ int video_maketarget(int i, int width, int height, int *complete)
     return 1;
 }
 
-void video_bindframebuffer(int i) { null_target = i; }
+static void null_bindframebuffer(int i) { null_target = i; }
 
-void video_copybackbuffer(int i) {}
+static void null_copybackbuffer(int i) {}
 
-void video_clearwindow() {}
+static void null_clearwindow() {}
 
-void video_swapwindow() { zeb_nullpresents++; }
+static void null_swapwindow() { zeb_nullpresents++; }
 
-// ---- public functions: GLSL programs ----
+static void null_readpixels(int width, int height, uint32_t *rgba)
+{
+    memset(rgba, 0, (size_t)width * (size_t)height * 4);
+}
 
-void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource) {}
+static void null_finish() {}
 
-void video_deleteshader(int slot) {}
+// ---- the renderer's calls: GLSL programs ----
 
-void video_useprogram(unsigned int program) {}
+static void null_buildshader(int slot, const char *vertexsource, const char *fragmentsource) {}
 
-void video_setuniform(unsigned int program, const char *name, float value) {}
+static void null_deleteshader(int slot) {}
 
-// ---- public functions: textures and quads ----
+static void null_useprogram(unsigned int program) {}
 
-int video_largesttexture() { return zeb_nulllargesttexture; }
+static void null_setuniform(unsigned int program, const char *name, float value) {}
 
-int video_createtexture(int width, int height, const uint32_t *pixels, int edges)
+// ---- the renderer's calls: textures and quads ----
+
+static int null_largesttexture() { return zeb_nulllargesttexture; }
+
+static int null_createtexture(int width, int height, const uint32_t *pixels, int edges)
 {
     if (pixels)
         zeb_nulluploads++;
@@ -99,25 +115,25 @@ int video_createtexture(int width, int height, const uint32_t *pixels, int edges
     return null_boundtexture;
 }
 
-int video_uploadtexture(s_bitmap bitmap)
+static int null_uploadtexture(s_bitmap bitmap)
 {
     zeb_nulluploads++;
     null_boundtexture = bitmap.texture;
     return !zeb_nullrefuseuploads;
 }
 
-int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+static int null_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
     zeb_nulluploads++;
     null_boundtexture = texture;
     return !zeb_nullrefuseuploads;
 }
 
-void video_deletetexture(int texture) {}
+static void null_deletetexture(int texture) {}
 
-void video_bindtexture(int texture) { null_boundtexture = texture; }
+static void null_bindtexture(int texture) { null_boundtexture = texture; }
 
-void video_drawquad(const s_quad &q)
+static void null_drawquad(const s_quad &q)
 {
     s_nullquad quad = {
         null_boundtexture, q.x,         q.y, q.w, q.h, q.tx1, q.ty1, q.tx2, q.ty2, q.angle, q.rotated,
@@ -127,7 +143,40 @@ void video_drawquad(const s_quad &q)
     null_record(quad);
 }
 
-// ---- public functions: test controls ----
+// ---- public functions ----
+
+const s_renderer renderer_null = {
+    "null",
+    nullptr,
+    null_opencontext,
+    null_closecontext,
+    null_setviewport,
+    null_setprojection,
+    null_setmodelview,
+    null_capability,
+    null_setblend,
+    null_setcolour,
+    null_maketarget,
+    null_bindframebuffer,
+    null_copybackbuffer,
+    null_clearwindow,
+    null_swapwindow,
+    null_readpixels,
+    null_finish,
+    null_buildshader,
+    null_deleteshader,
+    null_useprogram,
+    null_setuniform,
+    null_largesttexture,
+    null_createtexture,
+    null_uploadtexture,
+    null_uploadtile,
+    null_deletetexture,
+    null_bindtexture,
+    null_drawquad,
+};
+
+const s_renderer *video_chooserenderer() { return &renderer_null; }
 
 void video_null_reset()
 {

@@ -226,9 +226,9 @@ static void webgl_settexparams(GLint minfilter, int edges)
     }
 }
 
-// ---- public functions: context, matrices and fixed state ----
+// ---- the renderer's calls: context, matrices and fixed state ----
 
-int video_opencontext(int width, int height)
+static int webgl_opencontext(int width, int height)
 {
     hrc = driver_createglcontext();
     if (!hrc || !driver_makecurrent(hrc))
@@ -236,30 +236,32 @@ int video_opencontext(int width, int height)
     webgl_setstate();
     webgl_makeprogram();
     webgl_makebuffers();
+    // Textures hold everything drawn: a store is read only while it is uploaded.
+    video_storeuse = VIDEO_STORES_UPLOAD;
     _dbg_printf("\nReady for GLSL\n");
     return 1;
 }
 
-void video_closecontext()
+static void webgl_closecontext()
 {
     driver_makecurrent(nullptr);
     driver_deletecontext(hrc);
 }
 
-void video_setviewport(int x, int y, int width, int height)
+static void webgl_setviewport(int x, int y, int width, int height)
 {
     const int viewport[4] = {x, y, width, height};
     memcpy(webgl_viewport, viewport, sizeof webgl_viewport);
     glViewport(x, y, width, height);
 }
 
-void video_setprojection(const float m[16])
+static void webgl_setprojection(const float m[16])
 {
     memcpy(webgl_projection, m, sizeof webgl_projection);
     webgl_changed(webgl_giveprojection);
 }
 
-void video_setmodelview(const float m[16])
+static void webgl_setmodelview(const float m[16])
 {
     if (memcmp(webgl_modelview, m, sizeof webgl_modelview) == 0)
         return;
@@ -267,7 +269,7 @@ void video_setmodelview(const float m[16])
     webgl_changed(webgl_givemodelview);
 }
 
-void video_capability(int bits, int on)
+static void webgl_capability(int bits, int on)
 {
     if (bits & ZEB_RS_ALPHATEST) {
         webgl_alphatest = on;
@@ -287,7 +289,7 @@ void video_capability(int bits, int on)
     }
 }
 
-void video_setblend(int mode)
+static void webgl_setblend(int mode)
 {
     if (mode == 1)
         glBlendFunc(GL_SRC_COLOR, GL_DST_COLOR);
@@ -297,16 +299,16 @@ void video_setblend(int mode)
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void video_setcolour(float r, float g, float b, float a)
+static void webgl_setcolour(float r, float g, float b, float a)
 {
     const float colour[4] = {r, g, b, a};
     memcpy(webgl_colour, colour, sizeof webgl_colour);
     webgl_changed(webgl_givecolour);
 }
 
-// ---- public functions: render targets and the window ----
+// ---- the renderer's calls: render targets and the window ----
 
-int video_maketarget(int i, int width, int height, int *complete)
+static int webgl_maketarget(int i, int width, int height, int *complete)
 {
     s_framebufferdata *data = &ZEB_framebufferdata[i];
     glGetError(); // an earlier call's error is not this target's
@@ -334,12 +336,12 @@ int video_maketarget(int i, int width, int height, int *complete)
     return 1;
 }
 
-void video_bindframebuffer(int i)
+static void webgl_bindframebuffer(int i)
 {
     glBindFramebuffer(GL_FRAMEBUFFER, i < 0 ? 0 : ZEB_framebufferdata[i].fbo);
 }
 
-void video_copybackbuffer(int i)
+static void webgl_copybackbuffer(int i)
 {
     s_framebufferdata *data = &ZEB_framebufferdata[i];
     int width = ZEB_framebuffers[i].width, height = ZEB_framebuffers[i].height;
@@ -350,13 +352,20 @@ void video_copybackbuffer(int i)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data->pixels);
 }
 
-void video_clearwindow() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+static void webgl_clearwindow() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
-void video_swapwindow() { driver_swapwindow(); }
+static void webgl_swapwindow() { driver_swapwindow(); }
 
-// ---- public functions: GLSL programs ----
+static void webgl_readpixels(int width, int height, uint32_t *rgba)
+{
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
 
-void video_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
+static void webgl_finish() { glFinish(); }
+
+// ---- the renderer's calls: GLSL programs ----
+
+static void webgl_buildshader(int slot, const char *vertexsource, const char *fragmentsource)
 {
     s_shader *shader = &ZEB_shader[slot];
     shader->vertexshader = glsl_compile(GL_VERTEX_SHADER, vertexsource, "vertexshader");
@@ -365,7 +374,7 @@ void video_buildshader(int slot, const char *vertexsource, const char *fragments
     glsl_reportprogram(shader->program);
 }
 
-void video_deleteshader(int slot)
+static void webgl_deleteshader(int slot)
 {
     s_shader *shader = &ZEB_shader[slot];
     glsl_deleteshader(shader);
@@ -373,7 +382,7 @@ void video_deleteshader(int slot)
         webgl_user = 0;
 }
 
-void video_useprogram(unsigned int program)
+static void webgl_useprogram(unsigned int program)
 {
     webgl_user = program;
     if (program) {
@@ -382,23 +391,23 @@ void video_useprogram(unsigned int program)
     }
 }
 
-void video_setuniform(unsigned int program, const char *name, float value)
+static void webgl_setuniform(unsigned int program, const char *name, float value)
 {
     GLint location = glGetUniformLocation(program, name);
     if (location >= 0)
         glUniform1f(location, value);
 }
 
-// ---- public functions: textures and quads ----
+// ---- the renderer's calls: textures and quads ----
 
-int video_largesttexture()
+static int webgl_largesttexture()
 {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     return (int)largest;
 }
 
-int video_createtexture(int width, int height, const uint32_t *pixels, int edges)
+static int webgl_createtexture(int width, int height, const uint32_t *pixels, int edges)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -408,7 +417,7 @@ int video_createtexture(int width, int height, const uint32_t *pixels, int edges
     return (int)texture;
 }
 
-int video_uploadtexture(s_bitmap bitmap)
+static int webgl_uploadtexture(s_bitmap bitmap)
 {
     glGetError(); // an earlier call's error is not this upload's
     glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
@@ -417,7 +426,7 @@ int video_uploadtexture(s_bitmap bitmap)
     return glGetError() == GL_NO_ERROR;
 }
 
-int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+static int webgl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
     glGetError();
     glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
@@ -428,15 +437,15 @@ int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
     return glGetError() == GL_NO_ERROR;
 }
 
-void video_deletetexture(int texture)
+static void webgl_deletetexture(int texture)
 {
     GLuint name = (GLuint)texture;
     glDeleteTextures(1, &name);
 }
 
-void video_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
+static void webgl_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
 
-void video_drawquad(const s_quad &q)
+static void webgl_drawquad(const s_quad &q)
 {
     const float *c = q.corners;
     const float vertices[20] = {c[0], c[1], 0.0f, q.tx1, q.ty1, c[2], c[3], 0.0f, q.tx2, q.ty1,
@@ -450,3 +459,16 @@ void video_drawquad(const s_quad &q)
     glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof vertices, vertices);
     glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_BYTE, (void *)0);
 }
+
+// ---- public functions ----
+
+const s_renderer renderer_webgl = {
+    "WebGL 2",           webgl_probe,           webgl_opencontext,    webgl_closecontext,  webgl_setviewport,
+    webgl_setprojection, webgl_setmodelview,    webgl_capability,     webgl_setblend,      webgl_setcolour,
+    webgl_maketarget,    webgl_bindframebuffer, webgl_copybackbuffer, webgl_clearwindow,   webgl_swapwindow,
+    webgl_readpixels,    webgl_finish,          webgl_buildshader,    webgl_deleteshader,  webgl_useprogram,
+    webgl_setuniform,    webgl_largesttexture,  webgl_createtexture,  webgl_uploadtexture, webgl_uploadtile,
+    webgl_deletetexture, webgl_bindtexture,     webgl_drawquad,
+};
+
+const s_renderer *video_chooserenderer() { return video_choose(&renderer_webgl, &renderer_soft); }

@@ -27,8 +27,10 @@ void c_bullet::Init(float x, float y, float, float, float angle)
     this->x = x;
     this->y = y;
     active = 1;
-    vx = sin(angle * GAME_DEG2RAD) * speed;
-    vy = -cos(angle * GAME_DEG2RAD) * speed;
+    double s, c;
+    HeadingSinCos(angle, &s, &c);
+    vx = s * speed;
+    vy = -c * speed;
 }
 
 void c_bullet::Move()

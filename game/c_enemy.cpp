@@ -47,9 +47,10 @@ static const s_ring &enemy_ring()
     static const s_ring ring = [] {
         s_ring r;
         for (int i = 0; i < 8; i++) {
-            double a = i * 45 * GAME_DEG2RAD;
-            r.ox[i] = (float)(sin(a) * ENEMY_RING_RADIUS);
-            r.oy[i] = (float)(-cos(a) * ENEMY_RING_RADIUS);
+            double s, c;
+            HeadingSinCos(i * 45, &s, &c);
+            r.ox[i] = (float)(s * ENEMY_RING_RADIUS);
+            r.oy[i] = (float)(-c * ENEMY_RING_RADIUS);
         }
         return r;
     }();

@@ -14,10 +14,16 @@
 
 // ---- constants ----
 
-static const double PLAYER_PI = 3.14159265358979323846;
 static const float PLAYER_PROBE_RADIUS = 10.0f;
 // Below half a pixel per frame the car is at rest to the eye; friction alone never takes the speed to zero.
 static const float PLAYER_RESTSPEED = 0.5f;
+
+// ---- types ----
+
+// The collision probes' offsets from the car's centre, every 45 degrees from up, clockwise.
+struct s_probes {
+    float ox[8], oy[8];
+};
 
 // ---- module state ----
 
@@ -27,6 +33,22 @@ int wallcrash;
 int watercrash;
 
 // ---- internal functions ----
+
+// The probes' offsets, sin and cos taken in double precision and each offset stored as a float.
+static const s_probes &player_probes()
+{
+    static const s_probes probes = [] {
+        s_probes p;
+        for (int i = 0; i < 8; i++) {
+            double s, c;
+            HeadingSinCos(i * 45, &s, &c);
+            p.ox[i] = (float)(s * PLAYER_PROBE_RADIUS);
+            p.oy[i] = (float)(-c * PLAYER_PROBE_RADIUS);
+        }
+        return p;
+    }();
+    return probes;
+}
 
 // Adds one step to a counter, stopping at the ends of the int range instead of overflowing.
 static int player_step(int value, int delta)
@@ -52,8 +74,7 @@ static void player_aim(c_player *car)
 {
     float dx = missionx[currentmission] - car->x;
     float dy = missiony[currentmission] - car->y;
-    double degrees = atan2((double)ToPixel(dx), -(double)ToPixel(dy)) * 180 / PLAYER_PI;
-    car->arrowangle = (int)degrees;
+    car->arrowangle = ArrowDegrees(ToPixel(dx), ToPixel(dy));
 }
 
 // Moves along one axis unless the new centre touches a wall. A blocked axis costs one health while the car
@@ -96,11 +117,10 @@ static void player_drawgauges(const c_player *car)
 
 int CheckCollision(float x, float y)
 {
-    for (int p = 0; p < 360; p += 45) {
-        float ox = sin(p * GAME_DEG2RAD) * PLAYER_PROBE_RADIUS;
-        float oy = -cos(p * GAME_DEG2RAD) * PLAYER_PROBE_RADIUS;
-        float px = x + ox;
-        float py = y + oy;
+    const s_probes &probes = player_probes();
+    for (int i = 0; i < 8; i++) {
+        float px = x + probes.ox[i];
+        float py = y + probes.oy[i];
         int t = GetTile(ToPixel(px), ToPixel(py));
         if (t == TILE_WALL || t == TILE_TARGET)
             return 1;
@@ -127,8 +147,10 @@ void c_player::Handle()
         player_fire(this);
     if (shotdelay > 0)
         shotdelay -= 1;
-    vx = sin(angle * GAME_DEG2RAD) * speed;
-    vy = -cos(angle * GAME_DEG2RAD) * speed;
+    double s, c;
+    HeadingSinCos(angle, &s, &c);
+    vx = s * speed;
+    vy = -c * speed;
     player_aim(this);
     speed = speed * 0.97;
     needleangle = TruncToInt(fabs(speed * 15.0));

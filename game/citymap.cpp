@@ -52,6 +52,12 @@ static void city_loadbitmap(const char *name, s_bitmap *bitmap)
     ZEB_LoadBitmap(const_cast<char *>(name), bitmap);
 }
 
+// A picture the game only draws: its store is kept only where the renderer draws from it.
+static void city_loadpicture(const char *name, s_bitmap *bitmap)
+{
+    ZEB_LoadPicture(const_cast<char *>(name), bitmap);
+}
+
 static void city_loadsprite(const char *name, s_sprite *sprite)
 {
     ZEB_LoadSprite(const_cast<char *>(name), sprite);
@@ -86,10 +92,10 @@ void DrawBackground()
 void LoadGraphics()
 {
     int hd = bgsettings == 2;
-    city_loadbitmap(hd ? "background1_HD.tga" : "background1.tga", &bmp_background);
-    city_loadbitmap(hd ? "background2_HD.tga" : "background2.tga", &bmp_background2);
-    city_loadbitmap("black.tga", &bmp_reset);
-    city_loadbitmap("minimap.tga", &bmp_minimap);
+    city_loadpicture(hd ? "background1_HD.tga" : "background1.tga", &bmp_background);
+    city_loadpicture(hd ? "background2_HD.tga" : "background2.tga", &bmp_background2);
+    city_loadpicture("black.tga", &bmp_reset);
+    city_loadpicture("minimap.tga", &bmp_minimap);
     city_loadbitmap("cartop1.tga", &bmp_mask);
     city_loadsprite("DotR.tga", &spr_dotR);
     city_loadsprite("DotG.tga", &spr_dotG);
@@ -97,8 +103,8 @@ void LoadGraphics()
     city_loadsprite("cartop2.tga", &spr_enemy);
     city_loadsprite("cartop2des.tga", &spr_enemydes);
     city_loadfont("font_heat.tga", &gamefont);
-    city_loadbitmap("crash.tga", &bmp_crash);
-    city_loadbitmap("watercrash.tga", &bmp_watercrash);
+    city_loadpicture("crash.tga", &bmp_crash);
+    city_loadpicture("watercrash.tga", &bmp_watercrash);
     city_loadsprite("HaloRed.tga", &spr_Hred);
     city_loadsprite("HaloGreen.tga", &spr_Hgreen);
     city_loadsprite("buildingred.tga", &spr_Bred);

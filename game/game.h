@@ -1,19 +1,15 @@
-// game: the game thread's entry and the frame loop's globals and steps (main.cpp). Each part of the game
+// game: the frame loop's globals and steps (main.cpp). Each part of the game
 // has its own header.
 #pragma once
 
 #include "coresound.h"
 
-// The game thread: start-up, then GamePass (gamepass.h) until the game ends the process; it returns only
-// when a played-back recording (kazpi --replay) runs out, leaving the end to the shell.
-void coremain();
-
 extern int horizontal, vertical; // desktop size in pixels
 void GetDesktopResolution(int &horizontal, int &vertical);
 extern s_sound kaztheme; // the title music, looping from start-up to the end
 // The sound of start-up, from the mounted resource root: the sound system at 44100 Hz, 16 bits, stereo, at
-// the master volume of the options (full without them), the theme playing in a loop, and the effects loaded.
-void StartSound();
+// master volume (0 ... 256), the theme playing in a loop, and the effects loaded.
+void StartSound(int volume);
 extern int gameactive;   // 1 while a game is played; the pause menu's exit page clears it
 extern int gamesaved;    // 1 after a save that worked since the last game frame
 extern int key, keytrig; // keys held and newly pressed, as last read by the pause, wreck and water screens

@@ -1,6 +1,6 @@
 // main: the game's start-up, its passes over the screens (gamepass.h), the frame loop built on them, and the
 // wreck and water screens that interrupt play. Depends on every game module and the engine; runs on the
-// game thread, started by the shell.
+// game thread, which the program around the game starts.
 #include "game.h"
 
 #include <cstdio>
@@ -13,13 +13,10 @@
 #include "effects.h"
 #include "gamemath.h"
 #include "gamepass.h"
-#include "gamepaths.h"
 #include "gamescreens.h"
 #include "hud.h"
 #include "menurow.h"
-#include "options.h"
 #include "pausemenu.h"
-#include "replaymode.h"
 #include "savegame.h"
 #include "screenmode.h"
 #include "startcheck.h"
@@ -38,6 +35,7 @@ int keytrig = 0;
 s_sound kaztheme;
 
 static int main_screen = SCREEN_START;
+static void (*main_passend)() = nullptr; // called at the end of every pass (GameOnPassEnd)
 
 // ---- internal functions ----
 
@@ -97,7 +95,7 @@ static int main_titlepass(int screen)
     return SCREEN_PLAY;
 }
 
-static int main_screenpass(int screen)
+static int main_showscreen(int screen)
 {
     switch (screen) {
     case SCREEN_START:
@@ -121,25 +119,34 @@ static int main_screenpass(int screen)
     }
 }
 
+// One pass of the screen shown; F11 and Alt+Enter switch the window after it, whatever the screen.
+static int main_screenpass(int screen)
+{
+    int next = main_showscreen(screen);
+    HandleScreenKeys();
+    return next;
+}
+
 // ---- public functions ----
 
-void GameStartup()
+void GameStartup(const s_gamestartup *startup)
 {
     GetDesktopResolution(horizontal, vertical);
-    corefile_mountimage(gamepaths_resroot(), 2);
-    StartVideo();
+    corefile_mountimage(startup->resroot, 2);
+    SavePlace(startup->saveplace);
+    StartVideo(startup);
     ZEB_SetTitle("ZEB - KAZ PI");
     ZEB_SetFramebuffer(NeedRenderTarget(1920, 1200));
-    StartSound();
+    StartSound(startup->volume);
     NeedSound(&kaztheme, "kaztheme.wav");
 }
 
 void GetDesktopResolution(int &horizontal, int &vertical) { driver_getdesktopsize(&horizontal, &vertical); }
 
-void StartSound()
+void StartSound(int volume)
 {
     Soundsystem_Init(44100, 16, 2);
-    Soundsystem_SetMasterVolume(options_mastervolume(&gameoptions));
+    Soundsystem_SetMasterVolume(volume);
     Soundsystem_LoadSound("kaztheme.wav", &kaztheme);
     Soundsystem_PlaySound(&kaztheme, 1);
     LoadEffects();
@@ -156,10 +163,10 @@ void GameFrame()
     // Another window taking the keys pauses the game as ESC does.
     if (ZEB_LostFocus())
         pauze = 1;
-    HandleScreenKeys();
     DrawHUD();
+    DrawLoadNotice();
     ZEB_SwapBuffers();
-    gamesaved = 0;
+    gamesaved = savefailed = 0;
 }
 
 void WreckStep(int pressed)
@@ -182,18 +189,21 @@ int GamePass()
     if (main_screen == SCREEN_DONE)
         return 0;
     main_screen = main_screenpass(main_screen);
-    ReplayPassEnd();
+    if (main_passend)
+        main_passend();
     return main_screen != SCREEN_DONE;
 }
 
 int GameScreen() { return main_screen; }
+
+void GameOnPassEnd(void (*fn)()) { main_passend = fn; }
 
 void ResetGameState()
 {
     if (main_screen != SCREEN_START)
         ZEB_FlushGraphics();
     main_screen = SCREEN_START;
-    gameactive = gamesaved = key = keytrig = 0;
+    gameactive = gamesaved = savefailed = key = keytrig = 0;
     level = 1;
     currentmission = missionstate = l1bdes = 0;
     Bhit = 100;
@@ -207,16 +217,4 @@ void ResetGameState()
     bgsettings = 0;
     ResetEffects();
     ZEB_ResetKeys();
-}
-
-void coremain()
-{
-    GameStartup();
-    while (ReplayGoesOn() && GamePass()) {
-    }
-    ReplayStop();
-    // A recording played to its end leaves the ending to the shell, as a closed window does.
-    if (GameScreen() != SCREEN_DONE)
-        return;
-    ZEB_Exit(1);
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake make pkg-config git
     libsdl2-dev libglew-dev libgl-dev libgl1-mesa-dri libx11-dev libxtst-dev libxfixes-dev libxdamage-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
     clang libclang-rt-14-dev clang-format
     chromium python3-websocket
     xvfb xauth xdotool x11-apps x11-utils imagemagick

@@ -1,8 +1,9 @@
 // audiodriver_web: the audio backend in a browser page, on Web Audio: an AudioContext at the mixer's rate
 // and a ScriptProcessorNode that pulls one block of frames per call from the output ring
-// (audiodriver_pull) and hands it to the browser as float samples. Browsers start sound only after a
-// gesture: the context resumes on the page's first key press or click. The pulls run on the page's one
-// thread between the game's passes, so the device lock has nothing to keep out.
+// (audiodriver_pull) and hands it to the browser as float samples, through a gain node the page's mute
+// switch sets (window.kazpi.muted). Browsers start sound only after a gesture: the context resumes on the
+// page's first key press, click or touch. The pulls run on the page's one thread between the game's
+// passes, so the device lock has nothing to keep out.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -50,11 +51,28 @@ EM_JS(int, web_audioopen, (unsigned rate, int channels, int frames, int bits), {
             }
         }
     };
-    audio.node.connect(audio.context.destination);
-    // The first gesture on the page lets the sound start.
-    audio.resume = function() { audio.context.resume(); };
-    window.addEventListener("keydown", audio.resume, true);
-    window.addEventListener("pointerdown", audio.resume, true);
+    audio.gain = audio.context.createGain();
+    audio.node.connect(audio.gain);
+    audio.gain.connect(audio.context.destination);
+    audio.mute = function(on) { audio.gain.gain.value = on ? 0 : 1; };
+    audio.mute(window.kazpi && kazpi.muted);
+    // The first gesture on the page lets the sound start: a key, a click, or a touch's end.
+    var gestures = [ "keydown", "pointerdown", "pointerup", "touchend", "click" ];
+    audio.resume = function()
+    {
+        if (audio.context.state == = "suspended")
+            audio.context.resume().catch(function(e){});
+    };
+    audio.close = function()
+    {
+        audio.running = false;
+        gestures.forEach(function(name) { window.removeEventListener(name, audio.resume, true); });
+        audio.node.disconnect();
+        if (audio.context.state != = "closed")
+            audio.context.close().catch(function(e){});
+        Module.kazpiAudio = null;
+    };
+    gestures.forEach(function(name) { window.addEventListener(name, audio.resume, true); });
     Module.kazpiAudio = audio;
     return 1;
 });
@@ -65,15 +83,8 @@ EM_JS(void, web_audiostart, (void), {
 });
 
 EM_JS(void, web_audioclose, (void), {
-    var audio = Module.kazpiAudio;
-    if (!audio)
-        return;
-    audio.running = false;
-    window.removeEventListener("keydown", audio.resume, true);
-    window.removeEventListener("pointerdown", audio.resume, true);
-    audio.node.disconnect();
-    audio.context.close();
-    Module.kazpiAudio = null;
+    if (Module.kazpiAudio)
+        Module.kazpiAudio.close();
 });
 
 // The block the page's audio node copies from, refilled from the output ring.

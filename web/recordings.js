@@ -68,8 +68,7 @@
 
   function refuse(why) {
     say('The recording ' + shown + ' cannot be played: ' + why);
-    document.getElementById('overtext').textContent = 'The recording cannot be played.';
-    window.kazpi.over(2);
+    window.kazpi.over(2, 'The recording cannot be played.');
   }
 
   Module.preRun = Module.preRun || [];
@@ -92,11 +91,9 @@
 
   // The end of a recorded play offers its file; the end of a playback says so.
   var over = window.kazpi.over;
-  window.kazpi.over = function(status) {
+  window.kazpi.over = function(status, text) {
     var ended = window.kazpi.state === 'running';
-    over(status);
-    if (ended && (link || dropped) && status !== 2)
-      document.getElementById('overtext').textContent = 'The recording has ended.';
+    over(status, text || (ended && (link || dropped) ? 'The recording has ended.' : ''));
     if (ended && recording)
       offer();
   };

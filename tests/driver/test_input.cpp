@@ -100,6 +100,42 @@ TEST_F(KeyMask, TwoCallersInOneFrameShareThePreviousMask)
     EXPECT_EQ(first, ZEB_KEY_ESC);
 }
 
+// Alt+Enter is the window switch: a Return that goes down while Alt is held is never ENTER, however the two
+// are let go; a Return held before Alt stays ENTER, digit 1 with Alt is still ENTER, Alt+F4 is no key.
+TEST_F(KeyMask, ReturnPressedWithAltIsNoEnterUntilItIsReleased)
+{
+    const struct {
+        std::set<int> vkeys;
+        int mask, pressed;
+    } steps[] = {
+        {{ZEB_VK_MENU}, 0, 0},
+        {{ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 0},
+        {{ZEB_VK_RETURN}, 0, 0}, // Alt let go first: the Return still held is no ENTER
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 0}, // both in one sample
+        {{ZEB_VK_MENU}, 0, 0},
+        {{}, 0, 0},
+        {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, ZEB_KEY_ENTER},
+        {{ZEB_VK_RETURN, ZEB_VK_MENU}, ZEB_KEY_ENTER, 0}, // Alt added to a held Return: ENTER stays held
+        {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, 0},
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, '1'}, ZEB_KEY_ENTER, ZEB_KEY_ENTER},
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, 115}, 0, 0}, // Alt+F4 is the window's close and nothing of the game's
+        {{}, 0, 0},
+        {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, ZEB_KEY_ENTER}, // a plain Return after all of it is ENTER again
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        held = step.vkeys;
+        int pressed = -1;
+        EXPECT_EQ(keys(&pressed), step.mask);
+        EXPECT_EQ(pressed, step.pressed);
+        EXPECT_EQ(ZEB_keys[ZEB_VK_RETURN] != 0, step.vkeys.count(ZEB_VK_RETURN) != 0)
+            << "the key itself reads";
+    }
+}
+
 // ---- gamepad ----
 
 // A gamepad with SDL's ranges: sticks -32768 ... 32767, triggers 0 ... 32767, all at rest unless given.

@@ -1,12 +1,14 @@
 // The matrices the engine computes and hands to OpenGL against what OpenGL's own fixed-function calls
 // make of the same arguments, float for float: the 2D box, the perspective, a turned quad's model-view and
-// the camera of ZEB_LookAt. Equal floats draw equal pictures.
+// the camera of ZEB_LookAt. Equal floats draw equal pictures. The engine's turn takes correctly rounded sin
+// and cos (coremath); where the C library's sinf and cosf give other bits, OpenGL gets the turn as a matrix.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
+#include "coremath.h"
 #include "gl_fixture.h"
 #include "video_matrix.h"
 
@@ -80,6 +82,20 @@ TEST_F(MatrixGl, TheTargetsProjectionsAreTheFixedFunctionOnes)
     expectSame(perspective, glMatrix(GL_PROJECTION_MATRIX));
 }
 
+// glRotatef about z where the C library's sin and cos of the angle are the correctly rounded ones, else the
+// same turn multiplied in from the correctly rounded values.
+void fixedRotate(float angle)
+{
+    float radians = (float)(angle * M_PI / 180.0), s, c;
+    coremath_sincosf(radians, &s, &c);
+    if (sinf(radians) == s && cosf(radians) == c) {
+        glRotatef(angle, 0.0f, 0.0f, 1.0f);
+        return;
+    }
+    const float turn[16] = {c, s, 0, 0, -s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glMultMatrixf(turn);
+}
+
 TEST_F(MatrixGl, TurnedQuadsModelViewIsTheFixedFunctionOne)
 {
     s_bitmap white;
@@ -93,7 +109,7 @@ TEST_F(MatrixGl, TurnedQuadsModelViewIsTheFixedFunctionOne)
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glTranslatef(x + w / 2.0f, y + h / 2.0f, 0.0f);
-        glRotatef(angle, 0.0f, 0.0f, 1.0f);
+        fixedRotate(angle);
         Matrix fixed = glMatrix(GL_MODELVIEW_MATRIX);
         if (memcmp(engine.m, fixed.m, sizeof engine.m) != 0)
             ADD_FAILURE() << "angle " << angle << ", element 0: " << engine.m[0] << " against " << fixed.m[0];

@@ -16,6 +16,7 @@
 #include "effects.h"
 #include "game.h"
 #include "gamemath.h"
+#include "gamepass.h"
 #include "gamescreens.h"
 #include "menurow.h"
 #include "pausemenu.h"
@@ -100,7 +101,7 @@ class Effects : public testing::Test {
         ASSERT_EQ(corefile_mountimage(res.c_str(), 2), 1);
         // The game's render target, for the drawing the frame does through the engine.
         PlayOpenTarget();
-        StartSound();
+        StartSound(GAMESTARTUP_DEFAULTS.volume);
         corefile_closeimage();
         loaded = true;
     }

@@ -549,6 +549,8 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     playSaveAndQuit();
     ASSERT_TRUE(waitForOutput("play.rec: ", 1)) << "the recording is written as the game ends";
     EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos);
+    EXPECT_NE(gameOutput().find("\nplay.rec: "), std::string::npos)
+        << "on a line of its own after the loader's";
     std::string recorded = readFile(savefile);
     ASSERT_EQ(recorded.size(), 392u);
 
@@ -576,6 +578,7 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     size_t said = output.find(nowhere);
     ASSERT_NE(said, std::string::npos) << output;
     EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
+    EXPECT_TRUE(said == 0 || output[said - 1] == '\n') << "on a line of its own:\n" << output;
 
     // Played back again and stopped with Q at the exit page; ESC and ENTER in the pause menu change nothing.
     start();
@@ -619,6 +622,49 @@ static Window gameWindow(Display *display)
     return found;
 }
 
+// Alt+Enter on the exit page switches the full screen to the 1280 x 800 window and back; it is no ENTER,
+// so the game stays on the page until ENTER itself leaves it.
+TEST_F(EndToEnd, AltEnterOnTheExitPageSwitchesTheWindowAndTheGameStays)
+{
+    ASSERT_TRUE(waitForTitle());
+    Screen title = grab();
+    ASSERT_TRUE(pressUntil(
+        XK_Return,
+        [&] {
+            Screen s = grab();
+            return s.lit() > 0.5 && s.changed(title) > 0.5;
+        },
+        20))
+        << "the game did not start";
+    ASSERT_TRUE(pressUntil(
+        XK_Escape, [&] { return pauseMenu(grab()) && selectedEntry() == 1; }, 5))
+        << "no pause menu";
+    ASSERT_TRUE(openPage(4)) << "no exit page";
+    waitForPresents(20, 5); // past the page's guard, which a plain ENTER would now pass
+    auto width = [&] {
+        XWindowAttributes attributes = {};
+        Window window = gameWindow(display);
+        return window && XGetWindowAttributes(display, window, &attributes) ? attributes.width : 0;
+    };
+    ASSERT_EQ(width(), 1920);
+    for (int expected : {1280, 1920}) {
+        SCOPED_TRACE(expected);
+        sendKey(XK_Alt_L, true);
+        sendKey(XK_Return, true);
+        EXPECT_TRUE(waitFor([&] { return width() == expected; }, 10)) << "the window is " << width();
+        sendKey(XK_Alt_L, false); // Alt let go first: the Return still held is no ENTER either
+        waitForPresents(5, 2);
+        sendKey(XK_Return, false);
+        waitForPresents(20, 5);
+        EXPECT_EQ(exitStatus(), -1);
+    }
+    EXPECT_EQ(shownPage(), 4) << "the exit page is still shown";
+    ASSERT_TRUE(pressUntil(
+        XK_Return, [&] { return grab().lit() > 0.5 || exitStatus() != -1; }, 10))
+        << "ENTER does not leave the exit page";
+    EXPECT_EQ(exitStatus(), -1) << "the end screen shows";
+}
+
 TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
 {
     ASSERT_TRUE(waitForTitle());
@@ -654,6 +700,26 @@ TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
     EXPECT_NE(report.find("end: "), std::string::npos) << report;
     EXPECT_EQ(report.find("new game"), std::string::npos) << "still in the title menu:\n" << report;
     EXPECT_EQ(savedSize(), -1);
+}
+
+// The terminal closed (SIGHUP) and Ctrl+\ (SIGQUIT) end the game as SIGTERM does: the recording written,
+// status 128 + the signal's number.
+TEST_F(Recorded, HangupAndQuitEndTheGameWithTheRecordingWritten)
+{
+    for (int signal : {SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        if (signal != SIGHUP)
+            start();
+        ASSERT_TRUE(waitForTitle());
+        ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
+        kill(pid, signal);
+        EXPECT_EQ(waitForExit(20), 128 + signal);
+        EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos) << gameOutput();
+        std::string report;
+        ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+        EXPECT_NE(report.find("end: "), std::string::npos) << report;
+        unlink((workdir + "/play.rec").c_str());
+    }
 }
 
 TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)

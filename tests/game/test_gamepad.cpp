@@ -17,6 +17,7 @@
 
 #include "c_player.h"
 #include "game.h"
+#include "gamepass.h"
 #include "zeb.h"
 
 namespace
@@ -181,6 +182,15 @@ int ScriptKey(int vkey)
     return 0;
 }
 
+// The game thread as the program runs it, with the choices of no options.
+void GameMain()
+{
+    GameStartup(&GAMESTARTUP_DEFAULTS);
+    while (GamePass()) {
+    }
+    ZEB_Exit(1);
+}
+
 // The pad first, then the game's shell; never returns.
 void RunGame(int pipe)
 {
@@ -194,7 +204,7 @@ void RunGame(int pipe)
     if (!script.pad)
         Report(3);
     ZEB_SetKeyStateSource(ScriptKey);
-    driver_runshell(coremain);
+    driver_runshell(GameMain);
     Report(4);
 }
 

@@ -1,6 +1,6 @@
 // The car, its bullets, its gauges and the story drawn through the engine into the 1920 x 1200 render
-// target of a real window (Mesa), read back. Pictures are solid squares made in memory.
-#include <GL/glew.h>
+// target of a real window (Mesa, or the soft renderer as ZEB_VIDEO chooses), read back. Pictures are solid
+// squares made in memory.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,16 +57,14 @@ Target ReadTarget()
 {
     Target t;
     t.pixels.resize(1920 * 1200);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, 1920, 1200, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, t.pixels.data());
+    ZEB_ReadPixels(ZEB_FrameBuffer->slot, 1920, 1200, t.pixels.data());
+    // Bytes red, green, blue, alpha to 0xAARRGGBB.
+    for (uint32_t &c : t.pixels)
+        c = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
     return t;
 }
 
-void ClearTarget()
-{
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
+void ClearTarget() { ZEB_ClearFramebuffer(); }
 
 class PlayGlTest : public ::testing::Test {
   protected:

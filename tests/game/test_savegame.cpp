@@ -1025,9 +1025,9 @@ TEST_F(SaveGameTest, LoadTakesNeitherASpecialFileNorALinkAndNeverWaitsOnOne)
         {"a socket", SPECIAL_SOCKET,
          "savedata.dat: cannot be opened (No such device or address), starting a new game\n"},
         {"a link to a FIFO", SPECIAL_LINK_TO_FIFO,
-         "savedata.dat: cannot be opened (Too many levels of symbolic links), starting a new game\n"},
+         "savedata.dat: cannot be opened (it is a link), starting a new game\n"},
         {"a link to a saved game", SPECIAL_LINK_TO_GAME,
-         "savedata.dat: cannot be opened (Too many levels of symbolic links), starting a new game\n"},
+         "savedata.dat: cannot be opened (it is a link), starting a new game\n"},
         {"a directory", SPECIAL_DIRECTORY, "savedata.dat: cannot be read, starting a new game\n"},
     };
     Scramble();

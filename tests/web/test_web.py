@@ -6,8 +6,10 @@ title, START NEW GAME, a drive with the cursor held, SAVE GAME in the pause menu
 opened by the canvas losing the focus, its EXIT to the end screen and that screen's ENTER, and the title's
 EXIT GAME (each to the page's end state). The title, the pause menu's map over the page's own save and the
 city scene are compared at a 1:1 viewport with the desktop game's pictures of the
-same scene, taken here from the release build through XTEST. Any exception, console error or abort in the
-page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
+same scene, taken here from the release build through XTEST. Then the page on touch screens (controls
+beside the gauges, an upright phone asked to turn) and a play by touch alone to a save, and the failures
+said in words (opened from the disk, a missing pack, too little memory). Any exception, console error or
+abort in the page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
 Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
@@ -176,10 +178,11 @@ IDB_SAVE = """(async (bytes) => {
 class Web:
     """The page in headless Chromium, with the checks every step makes."""
 
-    def __init__(self, browser, address, folder):
+    def __init__(self, browser, address, folder, webdir):
         self.page = browser.page()
         self.address = address
         self.folder = folder
+        self.webdir = webdir
 
     def check(self):
         problems = self.page.problems
@@ -240,6 +243,10 @@ class Web:
         self.page.key("Enter", True)
         self.page.wait(lambda: self.page.hook("state") == "over", "the page's end state after " + what, 60)
         self.page.key("Enter", False)
+        # A key on the end page finds no sound left to resume.
+        self.page.key("Up", True)
+        self.page.key("Up", False)
+        self.page.pump(0.3)
         self.check()
 
     def stored_save(self, replace=None):
@@ -308,8 +315,130 @@ def play(web):
     web.end("the title's EXIT GAME")
     web.shot("exit")
     web.check()
+    touch_play(web)
+    failures(web)
     fatal_start(web)
     return pictures, bytes(saved["bytes"])
+
+
+# ---- touch play ----
+
+# The game's screens (gamepass.h) the touch play waits for.
+SCREEN_MENU, SCREEN_PLAY, SCREEN_PAUSE = 2, 3, 4
+# The controls of a touch screen and the keys they stand for.
+TOUCH_KEYS = {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "ControlLeft", "Enter", "Escape"}
+# The gauges' places on the 1920 × 1200 picture (x, y, width, height): speedometer and arrow, health bar,
+# portrait, time display. No control may cover them.
+HUD_PLACES = ((0, 858, 300, 300), (40, 900, 220, 216), (1700, 25, 200, 25), (1700, 740, 133, 309),
+              (660, 0, 600, 80))
+# Screens in page pixels: a phone held across and upright, a tablet; device pixels per page pixel.
+PHONE, PHONE_UPRIGHT, TABLET = (844, 390, 3), (390, 844, 3), (1180, 820, 2)
+
+# The controls shown, each as [key, x, y, width, height] in page pixels, and the canvas's box.
+CONTROLS = """(() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };
+  const pad = document.getElementById('touch');
+  return {canvas: box(document.getElementById('canvas')), turn: !document.getElementById('turn').hidden,
+          controls: pad.hidden ? [] : [...pad.children].map((e) => [e.dataset.key].concat(box(e)))};
+})()"""
+# Every key event the canvas receives, as "down CODE" or "up CODE".
+RECORD_KEYS = """(() => {
+  window.seenKeys = [];
+  for (const kind of ['keydown', 'keyup'])
+    document.getElementById('canvas').addEventListener(kind, (e) => seenKeys.push(kind.slice(3) + ' ' + e.code));
+})()"""
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+class Touch:
+    """The page on a touch screen, played by fingers on its controls."""
+
+    def __init__(self, web, screen):
+        self.web = web
+        self.page = web.page
+        width, height, scale = screen
+        self.page.open(web.address, width, height, touch=True, scale=scale)
+        self.page.wait(lambda: (self.page.hooks() or {}).get("state") == "running", "the game to run", 180)
+        self.page.wait(lambda: self.screen() == SCREEN_MENU, "the title menu on a touch screen", 120)
+        self.shown = self.page.evaluate(CONTROLS)
+        self.places = {c[0]: (c[1] + c[3] / 2, c[2] + c[4] / 2) for c in self.shown["controls"]}
+
+    def screen(self):
+        self.web.check()
+        return self.page.evaluate("Module.__Z10GameScreenv()")
+
+    def check_layout(self, name):
+        """Every control shown and none over a gauge."""
+        keys = {c[0] for c in self.shown["controls"]}
+        if keys != TOUCH_KEYS:
+            raise devtools.Failure("%s: the touch controls stand for %r, not %r" % (name, sorted(keys),
+                                                                                   sorted(TOUCH_KEYS)))
+        x, y, width, height = self.shown["canvas"]
+        sx, sy = width / WIDTH, height / HEIGHT
+        for control in self.shown["controls"]:
+            for place in HUD_PLACES:
+                gauge = (x + place[0] * sx, y + place[1] * sy, place[2] * sx, place[3] * sy)
+                if overlap(control[1:], gauge):
+                    raise devtools.Failure("%s: the %s control covers the gauge at %r" % (name, control[0], place))
+
+    def hold(self, keys, passes):
+        """Fingers on the controls of keys for passes game passes, then lifted."""
+        self.page.touch({i: self.places[key] for i, key in enumerate(keys)})
+        self.web.passes_after(passes)
+        self.page.touch({})
+
+    def tap(self, key, settle=12):
+        self.hold([key], 4)
+        self.web.passes_after(settle)
+
+    def until(self, screen, what):
+        self.page.wait(lambda: self.screen() == screen, what, 120)
+
+
+def touch_play(web):
+    """A phone held across: START NEW GAME, a drive with a turn and shots, the pause menu and SAVE GAME, by
+    touch alone; the canvas receives the keys the controls name. A phone held upright asks to be turned, a
+    tablet shows the controls beside the gauges too, and a desktop with a mouse shows none."""
+    if web.page.evaluate(CONTROLS)["controls"]:
+        raise devtools.Failure("a desktop with a mouse shows the touch controls")
+    for name, screen in (("tablet", TABLET), ("phone upright", PHONE_UPRIGHT)):
+        touch = Touch(web, screen)
+        web.shot(name.replace(" ", "-"))
+        touch.check_layout(name)
+        if touch.shown["turn"] != (screen == PHONE_UPRIGHT):
+            raise devtools.Failure("%s: the request to turn the device is %s" % (name, "missing" if
+                                   screen == PHONE_UPRIGHT else "shown"))
+    touch = Touch(web, PHONE)
+    touch.check_layout("phone")
+    web.shot("phone")
+    before = web.stored_save()
+    web.page.evaluate(RECORD_KEYS)
+    touch.tap("Enter")
+    touch.until(SCREEN_PLAY, "START NEW GAME by touch")
+    touch.hold(["ArrowUp"], 90)
+    touch.hold(["ArrowUp", "ArrowLeft"], 30)
+    touch.hold(["ArrowUp", "ControlLeft"], 20)
+    touch.hold(["ArrowDown"], 10)
+    web.shot("phone-drive")
+    touch.tap("Escape")
+    touch.until(SCREEN_PAUSE, "the pause menu by touch")
+    for key in ("ArrowRight", "ArrowRight", "Enter", "Enter"):
+        touch.tap(key)
+    saved = web.page.wait(lambda: (lambda s: s and s != before and s)(web.stored_save()),
+                          "the saved game of the touch play", 30)
+    if len(saved["bytes"]) != 392 or distance(car_place(saved["bytes"]), HOSPITAL) < 100:
+        raise devtools.Failure("the touch play's save: %d bytes, the car at %r" % (len(saved["bytes"]),
+                                                                                  car_place(saved["bytes"])))
+    seen = web.page.evaluate("seenKeys")
+    for key in TOUCH_KEYS:
+        if "down " + key not in seen or "up " + key not in seen:
+            raise devtools.Failure("the canvas never saw %s pressed and let go by touch: %r" % (key, seen))
+    print("touch play: new game, drive, turn, fire, pause and save by touch; the car at %.0f, %.0f"
+          % car_place(saved["bytes"]))
+    web.check()
 
 
 def fatal_start(web):
@@ -320,12 +449,75 @@ def fatal_start(web):
               source="WebGL2RenderingContext.prototype.getError = function() { return 0x0505; };")
     page.reload()
     page.wait(lambda: page.hook("state") == "over", "the page's end state after a failed start-up check", 120)
-    if not any("Error: the window's render target cannot be made: out of memory" in t for _, t in page.lines):
-        raise devtools.Failure("the failed start-up check printed no line of its own")
+    line = "Error: the window's render target cannot be made: out of memory"
+    page.wait(lambda: any(line in t for _, t in page.lines), "the failed start-up check's line", 10)
     shown = page.evaluate("document.getElementById('overtext').textContent")
-    if shown != "The game stopped: the console says why.":
+    if shown != "The game stopped: " + line:
         raise devtools.Failure("the end state after a failed start-up check says %r" % shown)
     web.check()
+
+
+# ---- failures said in words ----
+
+# The wasm memory's growth refused past a number of MiB, as a browser with that much to give refuses it.
+CAP_MEMORY = """(() => {
+  const grow = WebAssembly.Memory.prototype.grow;
+  WebAssembly.Memory.prototype.grow = function(pages) {
+    if ((this.buffer.byteLength >> 16) + pages > %d * 16) throw new RangeError('no more memory');
+    return grow.call(this, pages);
+  };
+})()"""
+
+
+def loading_says(web, address, expected, allowed=None):
+    """The page at address stops loading and its panel says expected; allowed: the one problem the browser
+    itself reports on the way (a refused file's log line)."""
+    page = web.page
+    page.open(address, WIDTH, HEIGHT)
+    page.wait(lambda: page.hook("state") == "failed", "the loading panel's failure at " + address, 60)
+    shown = page.evaluate("document.getElementById('status').textContent")
+    if not shown.startswith(expected):
+        raise devtools.Failure("loading %s, the page says %r, not %r" % (address, shown, expected))
+    page.pump(0.5)
+    page.problems = [p for p in page.problems if not (allowed and allowed in p)]
+    web.check()
+    return shown
+
+
+def failures(web):
+    """Opened from the disk, a pack missing on the server, wasm memory short of the city: each said in
+    words on the page, with no exception."""
+    page, webdir = web.page, web.webdir
+    said = [loading_says(web, "file://" + os.path.abspath(os.path.join(webdir, page_address(webdir))),
+                         "KAZ PI needs a web server: run make serve-web")]
+    folder = tempfile.mkdtemp(prefix="kazpi-nopack-")
+    try:
+        for name in os.listdir(webdir):
+            if not name.endswith(".data"):
+                os.symlink(os.path.join(os.path.abspath(webdir), name), os.path.join(folder, name))
+        server, base = devtools.serve(folder)
+        try:
+            said.append(loading_says(web, base + page_address(webdir),
+                                     "kazpi.data could not be loaded: HTTP 404", "404"))
+        finally:
+            server.shutdown()
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+    script = page.call("Page.addScriptToEvaluateOnNewDocument", source=CAP_MEMORY % 128)["identifier"]
+    try:
+        web.start()
+        page.key("Enter", True)
+        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
+        page.key("Enter", False)
+    finally:
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+    shown = page.evaluate("document.getElementById('overtext').textContent")
+    if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
+        raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
+    said.append(shown)
+    web.check()
+    for text in said:
+        print("the page says: " + text)
 
 
 def page_address(webdir):
@@ -347,7 +539,7 @@ def main():
     server, base = devtools.serve(webdir)
     browser = devtools.Browser()
     try:
-        web = Web(browser, base + name, folder)
+        web = Web(browser, base + name, folder, webdir)
         pictures, page_save = play(web)
     finally:
         browser.close()

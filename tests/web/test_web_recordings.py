@@ -29,8 +29,9 @@ def site(webdir, source, folder):
     root = os.path.join(folder, "site")
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
-    for name in ("kazpi.html", "kazpi.js", "kazpi.wasm", "kazpi.data"):
-        os.symlink(os.path.join(webdir, name), os.path.join(root, name))
+    for name in os.listdir(webdir):
+        if name.startswith("kazpi.") or name.endswith(".js") or name.endswith(".ico"):
+            os.symlink(os.path.join(webdir, name), os.path.join(root, name))
     stored = os.path.join(source, "tests", "replays")
     for name in ("autopilot-1.kazrec", "autopilot-2.kazrec"):
         shutil.copy(os.path.join(stored, name), root)

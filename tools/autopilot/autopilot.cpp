@@ -116,7 +116,9 @@ int main(int argc, char **argv)
     }
     std::string dir = argv[1];
     driver_null_setmillistep(15);
-    GameStartup();
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    gamepaths_startup(&startup);
+    GameStartup(&startup);
     ZEB_SetKeyMaskSource(autopilot_nextmask);
     SaveRedirect(autopilot_save, autopilot_load);
 

@@ -2,8 +2,9 @@
 // its pass, then the end (passes, play time, the final save record's hash). --save FILE writes that record
 // as the game writes "savedata.dat"; --expect END fails (status 1) when the end differs, naming the first
 // field that differs. Status 2 for a bad command line, a damaged or foreign recording, a recording that
-// drifts from this game (a check of the state differs: one line names the pass), or no resources; --help
-// prints the usage with status 0.
+// drifts from this game (a check of the state differs: one line names the pass), no resources, or a
+// --save FILE that may not be written (checked before the play); --help prints the usage with status 0.
+// Every million passes a line on standard error says how far the play has come.
 // Runs in a folder holding res/ (or with the game installed beside it), like the game. The report goes to
 // standard output; what the engine and the game print while they play goes to standard error.
 #include <cinttypes>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "coredebug.h"
 #include "driver_null.h"
 #include "gamepass.h"
 #include "gamepaths.h"
@@ -154,9 +156,21 @@ static int kazreplay_load(const s_args *args, s_replay *r)
         printf("kazreplay: %s: %s\n", args->file, why);
         return 0;
     }
+    if (args->save && !ReplayCheckOutput(args->save, why)) {
+        printf("kazreplay: %s\n", why);
+        return 0;
+    }
     if (ReplayUncheckedNote(r, why))
         printf("kazreplay: %s: %s\n", args->file, why);
     return 1;
+}
+
+// A long recording says how far it has come, beside the report.
+static void kazreplay_progress(uint32_t done, uint32_t passes)
+{
+    _dbg_beginline();
+    _dbg_printf("kazreplay: %u of %u passes played\n", done, passes);
+    fflush(stdout);
 }
 
 // ---- public functions ----
@@ -179,7 +193,10 @@ int main(int argc, char **argv)
     kazreplay_splitoutput();
     // One clock read per tick wait: the null clock moves a whole tick per read.
     driver_null_setmillistep(15);
-    GameStartup();
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    gamepaths_startup(&startup);
+    GameStartup(&startup);
+    ReplaySetProgress(kazreplay_progress);
     s_replayend end;
     ReplayRun(&r, kazreplay_event, nullptr, &end);
     char drift[REPLAY_WHYSIZE];

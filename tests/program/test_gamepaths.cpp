@@ -128,6 +128,7 @@ class GamePathsTest : public ::testing::Test {
         hadxdg = xdg != nullptr;
         setenv("HOME", (dir + "/home").c_str(), 1);
         unsetenv("XDG_DATA_HOME");
+        SavePlace(gamepaths_savefile);
     }
 
     void TearDown() override
@@ -140,6 +141,7 @@ class GamePathsTest : public ::testing::Test {
         if (hadxdg)
             setenv("XDG_DATA_HOME", oldxdg.c_str(), 1);
         RemoveTree(dir);
+        SavePlace(nullptr);
     }
 
     void Enter(const char *sub) { ASSERT_EQ(chdir((dir + sub).c_str()), 0); }
@@ -148,6 +150,16 @@ class GamePathsTest : public ::testing::Test {
     bool hadxdg = false;
     char olddir[4096];
 };
+
+TEST_F(GamePathsTest, TheGameStartsWithTheChosenPlaces)
+{
+    Enter("/elsewhere");
+    ASSERT_EQ(gamepaths_find(exe.c_str()), 1);
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    gamepaths_startup(&startup);
+    EXPECT_EQ(std::string(startup.resroot), dir + "/opt/bin/../share/kazpi/res");
+    EXPECT_EQ(startup.saveplace, &gamepaths_savefile);
+}
 
 TEST_F(GamePathsTest, ResInTheWorkingDirectoryWinsAndKeepsTheSaveThere)
 {
@@ -290,6 +302,34 @@ TEST_F(GamePathsTest, TheGeneratedResourcesAreTheGamesOwnWithOrWithoutTheMark)
         ASSERT_EQ(symlink((generated + "/" + name).c_str(), (dir + "/elsewhere/res/" + name).c_str()), 0);
     EXPECT_EQ(gamepaths_find(exe.c_str()), 1);
     EXPECT_STREQ(gamepaths_resroot(), "res");
+}
+
+// The program of this build folder, started where no res/ stands, reads the source tree's res/ and keeps the
+// saved game beside it, as make run does; the same program anywhere else (installed, copied) does not look
+// there.
+TEST_F(GamePathsTest, ADevelopmentBuildReadsItsSourceTreesResAndACopyElsewhereDoesNot)
+{
+    char source[4096], build[4096];
+    ASSERT_NE(realpath(ZEB_SOURCE_DIR, source), nullptr);
+    ASSERT_NE(realpath(ZEB_BINARY_DIR, build), nullptr);
+    if (!IsDir(std::string(source) + "/res"))
+        GTEST_SKIP() << "res/ is not generated (make res)";
+    Enter("/elsewhere");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gamepaths_find((std::string(build) + "/kazpi").c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(std::string(gamepaths_resroot()), std::string(source) + "/res");
+    EXPECT_EQ(std::string(gamepaths_savefile("savedata.dat", 1)), std::string(source) + "/savedata.dat");
+    EXPECT_EQ(Entries(dir + "/elsewhere"), std::vector<std::string>{}) << "nothing is written here";
+
+    for (std::string elsewhere : {dir + "/nowhere/bin/kazpi", std::string(build) + "/tools/kazpi"}) {
+        SCOPED_TRACE(elsewhere);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(gamepaths_find(elsewhere.c_str()), 0);
+        std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.rfind("kazpi: no game resources in " + dir + "/elsewhere/res or ", 0), 0u) << line;
+        EXPECT_STREQ(gamepaths_resroot(), "res");
+    }
 }
 
 TEST_F(GamePathsTest, TheGameStopsWithStatusTwoAndOneLineBeforeAnyWindowWhenItsResLacksAPicture)

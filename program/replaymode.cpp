@@ -4,6 +4,7 @@
 // on the shell's thread.
 #include "replaymode.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +15,13 @@
 #include "citymap.h"
 #include "coredebug.h"
 #include "driver.h"
+#include "filesys.h"
 #include "gamepass.h"
 #include "gamepaths.h"
 #include "hud.h"
 #include "input.h"
 #include "menurow.h"
 #include "pausemenu.h"
-#include "savefile.h"
 #include "savegame.h"
 #include "statesum.h"
 #include "storyline.h"
@@ -31,6 +32,7 @@ enum { REPLAY_MODE_NONE, REPLAY_MODE_RECORD, REPLAY_MODE_PLAY };
 
 static const char REPLAY_SAVENAME[] = "savedata.dat";
 static const int REPLAY_STOPKEY = 'Q'; // a key no mask holds: it stops a playback in the window
+static const uint32_t REPLAY_PROGRESSPASSES = 1000000; // passes of ReplayRun between two progress calls
 
 // ---- module state ----
 
@@ -65,6 +67,11 @@ static int replay_stopped = 0;
 static uint32_t replay_donepasses = 0; // passes of the recording whose end has been reached
 static uint32_t replay_donesum = 0;    // the state sum after the last of them
 static int replay_recordpasses = 0;    // 1 from ReplayRecordStart to ReplayRecordEnd (game thread)
+static int replay_full = 0;            // 1 once the recording holds REPLAY_PASSMAX passes (said once)
+static int replay_loadseen = 0;        // 1 once the recorded play's first LOAD GAME has read the saved game
+
+// Progress of ReplayRun.
+static void (*replay_progress)(uint32_t done, uint32_t passes) = nullptr;
 
 // ---- internal functions ----
 
@@ -87,8 +94,8 @@ static int replay_nextmask()
 static int replay_save(const unsigned char *record)
 {
     if (replay_saysnowhere) {
-        printf("A recording is playing: saves go nowhere\n");
-        fflush(stdout);
+        _dbg_beginline(); // after the loader lines, which end none of theirs
+        _dbg_printf("A recording is playing: saves go nowhere\n");
         replay_saysnowhere = 0;
     }
     memcpy(replay_saverecord, record, REPLAY_LOADSIZE);
@@ -98,12 +105,14 @@ static int replay_save(const unsigned char *record)
     return 1;
 }
 
+// LOAD GAME of a playback reads what the recorded game read: the play's own last save, else the saved game
+// the recording holds.
 static int replay_load(unsigned char *record)
 {
-    if (!replay_playing->hasload)
+    if (!replay_saved && !replay_playing->hasload)
         return 0;
     replay_loads++;
-    memcpy(record, replay_playing->load, REPLAY_LOADSIZE);
+    memcpy(record, replay_saved ? replay_saverecord : replay_playing->load, REPLAY_LOADSIZE);
     return 1;
 }
 
@@ -112,9 +121,16 @@ static void replay_tap(int mask)
     std::lock_guard<std::mutex> hold(replay_lock);
     if (!replay_recording)
         return;
-    ReplayAppend(replay_recording, mask);
-    if (ZEB_LostFocus())
+    if (!ReplayAppend(replay_recording, mask)) {
+        if (!replay_full) {
+            replay_full = 1;
+            _dbg_beginline();
+            _dbg_printf("%s: the recording holds a play of 24 hours, the passes after it are not recorded\n",
+                        replay_path.c_str());
+        }
+    } else if (ZEB_LostFocus()) {
         ReplayFocusLost(replay_recording);
+    }
     if (GameScreen() == SCREEN_PLAY)
         replay_recording->pictures = bgsettings;
 }
@@ -172,40 +188,29 @@ static const char *replay_optionvalue(const char *arg, const char *name, int *i,
     return argv[++*i];
 }
 
-// The 392 bytes "savedata.dat" holds now, when it holds exactly that many.
-static void replay_takeload(s_replay *r)
+// The first LOAD GAME of a recorded play: the saved game it took goes into the recording, or none when it
+// took none. Later loads read the play's own saves, as the playback does.
+static void replay_takeload(const unsigned char *record)
 {
-    FILE *f = fopen(gamepaths_savefile(REPLAY_SAVENAME, 0), "rb");
-    if (!f)
+    std::lock_guard<std::mutex> hold(replay_lock);
+    if (!replay_recording || replay_loadseen)
         return;
-    unsigned char bytes[REPLAY_LOADSIZE + 1];
-    size_t got = fread(bytes, 1, sizeof(bytes), f);
-    int failed = ferror(f);
-    fclose(f);
-    if (!failed && got == (size_t)REPLAY_LOADSIZE) {
-        memcpy(r->load, bytes, REPLAY_LOADSIZE);
-        r->hasload = 1;
-    }
-}
-
-// 1 when the folder FILE goes into takes new files; else 0 after one line.
-static int replay_writable(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const char *why = savefile_canwrite(dir.c_str());
-    if (!why)
-        return 1;
-    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), why);
-    return 0;
+    replay_loadseen = 1;
+    replay_recording->hasload = record != nullptr;
+    if (record)
+        memcpy(replay_recording->load, record, REPLAY_LOADSIZE);
 }
 
 static int replay_preparerecord(uint64_t contentid)
 {
-    if (!replay_writable(replay_path))
+    char why[REPLAY_WHYSIZE];
+    if (!ReplayCheckOutput(replay_path.c_str(), why)) {
+        printf("kazpi: %s\n", why);
         return 0;
+    }
     ReplayInit(&replay_file, contentid);
-    replay_takeload(&replay_file);
+    replay_loadseen = 0;
+    SaveLoadTap(replay_takeload);
     ReplayRecordStart(&replay_file);
     replay_donepasses = 0;
     replay_donesum = GameStateSum();
@@ -316,6 +321,32 @@ int ReplayPrepare()
     return replay_prepareplay(contentid);
 }
 
+int ReplayCheckOutput(const char *path, char *why)
+{
+    int error = 0;
+    int kind = filesys_kind(path, 0, &error);
+    const char *reason = kind == FILESYS_FOLDER                    ? "it is a folder"
+                         : kind == FILESYS_LINK                    ? "it is a link"
+                         : kind == FILESYS_OTHER                   ? "it is not a regular file"
+                         : kind == FILESYS_NONE && error != ENOENT ? filesys_reason(error)
+                                                                   : nullptr;
+    const char *save = gamepaths_savefile(REPLAY_SAVENAME, 0);
+    if (!reason && save && filesys_samename(path, save))
+        reason = "it is the game's saved game";
+    if (!reason) {
+        size_t slash = std::string(path).rfind('/');
+        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : std::string(path, slash);
+        error = filesys_canwrite(dir.c_str());
+        reason = error ? filesys_reason(error) : nullptr;
+    }
+    if (!reason)
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
+    return 0;
+}
+
+void ReplaySetProgress(void (*fn)(uint32_t done, uint32_t passes)) { replay_progress = fn; }
+
 int ReplayGoesOn()
 {
     return replay_mode != REPLAY_MODE_PLAY ||
@@ -337,15 +368,16 @@ void ReplayStop()
     replay_recording = nullptr;
     ReplayFinish(&replay_file, replay_donepasses, replay_donesum);
     char why[REPLAY_WHYSIZE];
+    _dbg_beginline();
     if (ReplayWriteFile(replay_path.c_str(), &replay_file, why))
-        printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
+        _dbg_printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
     else
-        printf("%s\n", why);
-    fflush(stdout);
+        _dbg_printf("%s\n", why);
 }
 
 void ReplayPlayStart(const s_replay *r)
 {
+    GameOnPassEnd(ReplayPassEnd);
     replay_playing = r;
     replay_run = 0;
     replay_used = 0;
@@ -388,6 +420,7 @@ void ReplayRecordStart(s_replay *r)
     replay_donepasses = r->passes;
     replay_donesum = sum;
     ZEB_SetKeyMaskTap(replay_tap);
+    GameOnPassEnd(ReplayPassEnd);
 }
 
 void ReplayRecordEnd()
@@ -446,6 +479,8 @@ void ReplayRun(const s_replay *r, replay_eventfn fn, void *ctx, s_replayend *end
     while (goes && ReplayPlayLeft() > 0 && !replay_drift) {
         goes = GamePass();
         passes++;
+        if (replay_progress && passes % REPLAY_PROGRESSPASSES == 0)
+            replay_progress(passes, r->passes);
         const char *events[16];
         int n = ReplayWatchPass(&watch, events, 16);
         for (int i = 0; fn && i < n; i++)

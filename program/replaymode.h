@@ -28,11 +28,16 @@ int ReplayOptions(int *argc, char **argv);
 // The chosen mode, once gamepaths_init has found the resources and before any window opens. --replay
 // reads and checks FILE against this build and these resources and feeds the game its masks instead of
 // the keyboard and gamepad (only Q, which no mask holds, is looked at: it stops the playback); saves then
-// go nowhere (said once) and LOAD GAME reads the recording's saved game. --record keeps the saved game
-// LOAD GAME would read and records every mask (refused when FILE's folder takes no new files); the file
-// is written by ReplayStop, which the game's end and the shell's quit hook call. 0 after one line naming
-// why (status 2), 1 to go on; 1 without an option.
+// go nowhere (said once) and LOAD GAME reads the play's last save, else the recording's saved game.
+// --record (refused unless ReplayCheckOutput takes FILE) records every mask, up to REPLAY_PASSMAX (said
+// once when full), and the saved game the play's first LOAD GAME reads, as it reads it; the file is
+// written by ReplayStop, which the game's end and the shell's quit hook call. 0 after one line naming why
+// (status 2), 1 to go on; 1 without an option.
 int ReplayPrepare();
+// 1 when a recording or a saved record may be written to path: nothing stands there or a regular file
+// does (not a link, a folder, a FIFO or a device), it is not the game's own "savedata.dat", and its folder
+// takes new files. Else 0 with why (REPLAY_WHYSIZE bytes) set to "PATH: cannot be written (REASON)".
+int ReplayCheckOutput(const char *path, char *why);
 // 0 once kazpi's playback has handed out its last mask or Q has stopped it; 1 otherwise.
 int ReplayGoesOn();
 // Ends the mode: a recording is written to FILE through a temporary file (one line says how many passes,
@@ -41,8 +46,9 @@ void ReplayStop();
 
 // ---- sessions ----
 
-// The end of every game pass (GamePass calls it): a recording keeps the state's check, a playback compares
-// it with the recording's, and kazpi's playback prints the pass's story events.
+// The end of every game pass (GamePass calls it once a session has started, GameOnPassEnd): a recording keeps
+// the state's check, a playback compares it with the recording's, and kazpi's playback prints the pass's
+// story events.
 void ReplayPassEnd();
 // 1 with line set when the playback met a check that differs, naming that pass: "the recording drifts from
 // this game at pass 4,032: made by a game that plays differently"; else 0.
@@ -90,6 +96,9 @@ typedef void (*replay_eventfn)(uint32_t pass, const char *event, void *ctx);
 // reporting the events to fn (may be null), and end filled in. A version 2 recording whose game ends before
 // its last pass drifts at that end. The game must have been started (GameStartup).
 void ReplayRun(const s_replay *r, replay_eventfn fn, void *ctx, s_replayend *end);
+// fn is called every million passes of ReplayRun with the passes made and the recording's passes; null
+// for none.
+void ReplaySetProgress(void (*fn)(uint32_t done, uint32_t passes));
 
 // What the story events are read from, between passes.
 struct s_replaywatch {

@@ -6,9 +6,12 @@
 // it is a folder of the user's own that no one else may write. Start-up thread, then the game thread.
 #pragma once
 
+#include "gamepass.h"
+
 // Chooses the places for a program at exepath (an absolute path, as /proc/self/exe names it): 1 when one
 // holds the resources; 0 after printing one line that says where it looked and what to run, or which
-// picture the game's own res/ lacks.
+// picture the game's own res/ lacks (the working directory's, or a res/ beside the program, as a Windows
+// player's folder holds it).
 int gamepaths_find(const char *exepath);
 
 // The program's name that starts the lines printed here: "kazpi" unless set (name must stay valid).
@@ -26,3 +29,7 @@ const char *gamepaths_resroot();
 // another user's, or writable by its group or others; never the working directory instead. The result
 // stays valid until the next call.
 const char *gamepaths_savefile(const char *name, int create);
+
+// The game's start-up choices the places make: the resource root and gamepaths_savefile as the saved
+// game's place.
+void gamepaths_startup(s_gamestartup *startup);

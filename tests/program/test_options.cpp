@@ -1,4 +1,4 @@
-// The command-line options and the settings file (game/options), as tables of cases, and the real program
+// The command-line options and the settings file (program/options), as tables of cases, and the real program
 // answering --help, --version and a bad option without a display.
 #include <gtest/gtest.h>
 
@@ -76,6 +76,10 @@ const ArgsCase kArgsCases[] = {
     {{"--"}, false, {}, "kazpi: unknown argument \"--\""},
     {{"window"}, false, {}, "kazpi: unknown argument \"window\""},
     {{"--window=319x800"}, false, {}, "kazpi: --window has a bad value"},
+    {{"--window=100x100"},
+     false,
+     {},
+     "kazpi: --window has a bad value (--window[=WxH], width 320..16384, height 200..16384)"},
     {{"--window=1280x199"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=16385x800"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=1280"}, false, {}, "kazpi: --window has a bad value"},
@@ -92,6 +96,40 @@ const ArgsCase kArgsCases[] = {
     {{"--mute=1"}, false, {}, "kazpi: --mute takes no value"},
     {{"--help=all"}, false, {}, "kazpi: --help takes no value"},
 };
+
+struct VideoCase {
+    std::vector<const char *> args;
+    bool good;
+    int video;
+};
+
+const VideoCase kVideoCases[] = {
+    {{}, true, OPTIONS_VIDEOAUTO},
+    {{"--video=gl"}, true, OPTIONS_VIDEOGL},
+    {{"--video", "soft"}, true, OPTIONS_VIDEOSOFT},
+    {{"--video=soft", "--video=gl"}, true, OPTIONS_VIDEOGL},
+    {{"--video=vulkan"}, false, 0},
+    {{"--video=GL"}, false, 0},
+    {{"--video"}, false, 0},
+};
+
+TEST(Video, TheRendererOptionTakesGlOrSoft)
+{
+    for (const VideoCase &c : kVideoCases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        std::vector<const char *> argv = {"kazpi"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        s_options options;
+        options_defaults(&options);
+        char error[256] = "";
+        ASSERT_EQ(options_parseargs((int)argv.size(), argv.data(), &options, error, sizeof error),
+                  c.good ? 1 : 0)
+            << error;
+        if (c.good) {
+            EXPECT_EQ(options.video, c.video);
+        }
+    }
+}
 
 class Args : public testing::TestWithParam<ArgsCase> {};
 
@@ -145,19 +183,20 @@ const ConfigCase kConfigCases[] = {
     {"help\nversion\n", kDefaults, 2,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"},
     {"volume = loud\nmute = yes\nwindow = 1x1\nvolume\n", kDefaults, 4,
-     "kazpi.conf:1: bad value, line skipped\nkazpi.conf:2: takes no value, line skipped\n"
-     "kazpi.conf:3: bad value, line skipped\nkazpi.conf:4: needs a value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\nkazpi.conf:2: takes no value, line skipped\n"
+     "kazpi.conf:3: bad value (width 320..16384, height 200..16384), line skipped\n"
+     "kazpi.conf:4: needs a value, line skipped\n"},
     {"= 5\n=\nvolume 50\n", kDefaults, 3,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"
      "kazpi.conf:3: unknown setting, line skipped\n"},
     {std::string("mute\0\nvolume = 1\0\n", 18),
      {0, 0, 0, 1280, 800, 0, 100, 0},
      2,
-     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value, line skipped\n"},
+     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value (0..100), line skipped\n"},
     {"volume = " + std::string(300, '1') + "\nmute\n",
      {0, 0, 0, 1280, 800, 0, 100, 1},
      1,
-     "kazpi.conf:1: bad value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\n"},
 };
 
 class Config : public testing::TestWithParam<ConfigCase> {};
@@ -333,7 +372,9 @@ TEST(ScreenMode, TheOptionsChooseTheWindowAndThePresent)
         gameoptions.width = c.width;
         gameoptions.height = c.height;
         gameoptions.keepaspect = c.keep;
-        StartVideo();
+        s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+        options_startup(&gameoptions, &startup);
+        StartVideo(&startup);
         Mode mode = NullMode();
         EXPECT_EQ(mode.width, c.mode.width);
         EXPECT_EQ(mode.height, c.mode.height);
@@ -371,7 +412,9 @@ TEST(ScreenMode, F11AndAltEnterSwitchOncePerPress)
     gameoptions.width = 1024;
     gameoptions.height = 640;
     ASSERT_EQ(driver_openwindow(), 1);
-    StartVideo();
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    options_startup(&gameoptions, &startup);
+    StartVideo(&startup);
     ZEB_SetKeyStateSource(heldKey);
     for (auto &step : steps) {
         SCOPED_TRACE(&step - steps);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "savefile.h"
+#include "filesys.h"
 
 #ifndef KAZPI_VERSION
 #define KAZPI_VERSION "0"
@@ -16,8 +16,10 @@
 // ---- constants ----
 
 static const int OPTIONS_MINWIDTH = 320, OPTIONS_MINHEIGHT = 200, OPTIONS_MAXSIDE = 16384;
-static const size_t OPTIONS_MAXVALUE = 256;  // longest value a setting may hold, in bytes
-static const size_t OPTIONS_MAXFILE = 65536; // largest settings file read, in bytes
+static const char OPTIONS_WINDOWRANGE[] = "width 320..16384, height 200..16384"; // as the three above
+static const size_t OPTIONS_MAXVALUE = 256;                  // longest value a setting may hold, in bytes
+static const size_t OPTIONS_MAXFILE = 65536;                 // largest settings file read, in bytes
+static const char OPTIONS_CONFIGNAME[] = "kazpi/kazpi.conf"; // under the user's settings folder
 
 // ---- types ----
 
@@ -33,13 +35,14 @@ struct s_optionrow {
     int inconfig;      // 1 when the settings file may hold it
     const char *arg;   // the value's form in the usage text, or ""
     const char *about; // its line of the usage text
+    const char *range; // the values it takes, named when one is refused; null for none
     // Stores the option; value is null when none was given. 1 when the value is good.
     int (*set)(s_options *options, const char *value);
 };
 
 // ---- module state ----
 
-s_options gameoptions = {0, 0, 0, 1280, 800, 0, 100, 0};
+s_options gameoptions = {0, 0, 0, 1280, 800, 0, 100, 0, OPTIONS_VIDEOAUTO};
 
 // ---- internal functions ----
 
@@ -115,14 +118,29 @@ static int options_setmute(s_options *options, const char *value)
     return 1;
 }
 
+static int options_setvideo(s_options *options, const char *value)
+{
+    if (strcmp(value, "gl") == 0)
+        options->video = OPTIONS_VIDEOGL;
+    else if (strcmp(value, "soft") == 0)
+        options->video = OPTIONS_VIDEOSOFT;
+    else
+        return 0;
+    return 1;
+}
+
 static const s_optionrow options_table[] = {
-    {"help", OPTION_NONE, 0, "", "print this help and exit", options_sethelp},
-    {"version", OPTION_NONE, 0, "", "print the version and exit", options_setversion},
-    {"window", OPTION_OPTIONAL, 1, "[=WxH]", "play in a window, 1280x800 unless given", options_setwindow},
-    {"fullscreen", OPTION_NONE, 1, "", "play full screen (the default)", options_setfullscreen},
-    {"keep-aspect", OPTION_NONE, 1, "", "keep the picture's shape, with black bars", options_setkeepaspect},
-    {"volume", OPTION_REQUIRED, 1, "=0..100", "master volume in percent (100)", options_setvolume},
-    {"mute", OPTION_NONE, 1, "", "no sound", options_setmute},
+    {"help", OPTION_NONE, 0, "", "print this help and exit", nullptr, options_sethelp},
+    {"version", OPTION_NONE, 0, "", "print the version and exit", nullptr, options_setversion},
+    {"window", OPTION_OPTIONAL, 1, "[=WxH]", "play in a window, 1280x800 unless given", OPTIONS_WINDOWRANGE,
+     options_setwindow},
+    {"fullscreen", OPTION_NONE, 1, "", "play full screen (the default)", nullptr, options_setfullscreen},
+    {"keep-aspect", OPTION_NONE, 1, "", "keep the picture's shape, with black bars", nullptr,
+     options_setkeepaspect},
+    {"volume", OPTION_REQUIRED, 1, "=0..100", "master volume in percent (100)", "0..100", options_setvolume},
+    {"mute", OPTION_NONE, 1, "", "no sound", nullptr, options_setmute},
+    {"video", OPTION_REQUIRED, 1, "=gl|soft",
+     "the renderer: the GPU's or drawn on the CPU (chosen by itself)", "gl|soft", options_setvideo},
 };
 
 // The row called name (length bytes, not NUL-ended); null when there is none.
@@ -167,7 +185,10 @@ static int options_parseone(int argc, const char *const *argv, int *i, s_options
     if (!misfit && !row->set(options, value))
         misfit = "has a bad value";
     if (misfit) {
-        snprintf(error, errorsize, "kazpi: --%s %s (--%s%s)", row->name, misfit, row->name, row->arg);
+        // The range is named unless the option's form already shows it.
+        const char *range = row->range && !strstr(row->arg, row->range) ? row->range : nullptr;
+        snprintf(error, errorsize, "kazpi: --%s %s (--%s%s%s%s)", row->name, misfit, row->name, row->arg,
+                 range ? ", " : "", range ? range : "");
         return 0;
     }
     return 1;
@@ -184,7 +205,18 @@ static void options_trim(const char **start, const char **end)
         (*end)--;
 }
 
-// Why one settings line [line, end) is bad, or null when it is good (and stored) or empty.
+// "bad value", with the range of row's values where it has one.
+static const char *options_badvalue(const s_optionrow *row)
+{
+    static char text[96];
+    if (!row->range)
+        return "bad value";
+    snprintf(text, sizeof text, "bad value (%s)", row->range);
+    return text;
+}
+
+// Why one settings line [line, end) is bad, or null when it is good (and stored) or empty; a refused value
+// names the option's range.
 static const char *options_configline(const char *line, const char *end, s_options *options)
 {
     options_trim(&line, &end);
@@ -201,19 +233,19 @@ static const char *options_configline(const char *line, const char *end, s_optio
         const char *start = equals + 1;
         options_trim(&start, &end);
         if ((size_t)(end - start) >= sizeof value || memchr(start, 0, (size_t)(end - start)))
-            return "bad value";
+            return options_badvalue(row);
         memcpy(value, start, (size_t)(end - start));
         value[end - start] = 0;
     }
     const char *misfit = options_misfit(row, equals ? value : nullptr);
     if (misfit)
         return misfit;
-    return row->set(options, equals ? value : nullptr) ? nullptr : "bad value";
+    return row->set(options, equals ? value : nullptr) ? nullptr : options_badvalue(row);
 }
 
 // ---- public functions ----
 
-void options_defaults(s_options *options) { *options = {0, 0, 0, 1280, 800, 0, 100, 0}; }
+void options_defaults(s_options *options) { *options = {0, 0, 0, 1280, 800, 0, 100, 0, OPTIONS_VIDEOAUTO}; }
 
 int options_parseargs(int argc, const char *const *argv, s_options *options, char *error, size_t errorsize)
 {
@@ -240,20 +272,22 @@ int options_parseconfig(const char *text, size_t size, const char *source, s_opt
     return bad;
 }
 
-int options_configpath(char *path, size_t size) { return savefile_configpath(path, (int)size); }
+int options_configpath(char *path, size_t size)
+{
+    return filesys_configpath(OPTIONS_CONFIGNAME, path, (int)size);
+}
 
 int options_loadconfig(const char *path, s_options *options)
 {
-    FILE *fp = fopen(path, "rb");
-    if (!fp && (errno == ENOENT || errno == ENOTDIR))
+    // One more byte than the largest file, to tell a longer one.
+    static char text[OPTIONS_MAXFILE + 1];
+    int error = 0;
+    int got = filesys_readfile(path, 1, text, (int)sizeof text, &error);
+    if (got == FILESYS_UNOPENED && (error == ENOENT || error == ENOTDIR))
         return 1;
-    static char text[OPTIONS_MAXFILE];
-    size_t size = fp ? fread(text, 1, sizeof text, fp) : 0;
-    int failed = !fp || ferror(fp) || (size == sizeof text && fgetc(fp) != EOF);
-    if (fp)
-        fclose(fp);
-    if (failed) {
-        printf("%s: not read (unreadable, or over %zu bytes); settings ignored\n", path, sizeof text);
+    size_t size = got > 0 ? (size_t)got : 0;
+    if (got < 0 || size > OPTIONS_MAXFILE) {
+        printf("%s: not read (unreadable, or over %zu bytes); settings ignored\n", path, OPTIONS_MAXFILE);
         return 0;
     }
     options_parseconfig(text, size, path, options);
@@ -270,7 +304,9 @@ void options_printusage(FILE *out)
     }
     fprintf(out, "  %-20s %s\n", "--record FILE", "play, and write the play to FILE when it ends");
     fprintf(out, "  %-20s %s\n", "--replay FILE", "play FILE back in the window; keys are not read");
-    fprintf(out, "\nThe settings file %s may hold\n", savefile_configplace());
+    char place[256];
+    filesys_configplace(OPTIONS_CONFIGNAME, place, sizeof place);
+    fprintf(out, "\nThe settings file %s may hold\n", place);
     fprintf(out, "the same settings from window on, one a line, as \"window = 1280x800\" or \"mute\";\n"
                  "options win over it.\n");
 }
@@ -278,3 +314,12 @@ void options_printusage(FILE *out)
 void options_printversion(FILE *out) { fprintf(out, "kazpi %s\n", KAZPI_VERSION); }
 
 int options_mastervolume(const s_options *options) { return options->mute ? 0 : options->volume * 256 / 100; }
+
+void options_startup(const s_options *options, s_gamestartup *startup)
+{
+    startup->volume = options_mastervolume(options);
+    startup->window = options->window;
+    startup->width = options->width;
+    startup->height = options->height;
+    startup->keepaspect = options->keepaspect;
+}

@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -173,7 +177,7 @@ class GameReplay : public ::testing::Test {
         ASSERT_EQ(symlink(kRes.c_str(), (workdir + "/res").c_str()), 0);
         ASSERT_EQ(chdir(dir), 0);
         driver_null_setmillistep(15);
-        GameStartup();
+        GameStartup(&GAMESTARTUP_DEFAULTS);
     }
     static void TearDownTestSuite()
     {
@@ -489,6 +493,104 @@ TEST(ReplayFile, WrittenThroughATemporaryFileAndReadBack)
     rmdir(dir);
 }
 
+// Each write goes through a temporary file of its own: a file the user keeps at "<path>.tmp" stays, and
+// two writers to one path each find their own recording written, the last one standing whole. Temporary
+// files an earlier, killed write left are removed once a minute old; fresh ones and other names stay.
+TEST(ReplayFile, WritersNeverMeetAndLeaveNoStaleTemporaryFiles)
+{
+    char dir[] = "/tmp/kazpi_replaywriters_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/play.rec";
+    auto put = [](const std::string &name, const std::string &text) {
+        FILE *f = fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    };
+    put(path + ".tmp", "the user's own");
+    put(path + ".tmp.0badcafe", "killed two hours ago");
+    put(path + ".tmp.12345678", "killed just now");
+    put(path + ".tmp.old", "not a temporary name");
+    struct timeval old[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimes((path + ".tmp.0badcafe").c_str(), old), 0);
+    ASSERT_EQ(utimes((path + ".tmp.old").c_str(), old), 0);
+    s_replay plays[2] = {drivingPlay(), drivingPlay()};
+    hold(&plays[1], ZEB_KEY_UP, 7);
+    sealed(&plays[0]);
+    sealed(&plays[1]);
+    pid_t writers[2];
+    for (int w = 0; w < 2; w++) {
+        writers[w] = fork();
+        if (writers[w] == 0) {
+            char why[REPLAY_WHYSIZE] = "";
+            int failed = 0;
+            for (int i = 0; i < 200; i++)
+                failed += !ReplayWriteFile(path.c_str(), &plays[w], why);
+            _exit(failed ? 1 : 0);
+        }
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer was told its write failed";
+    }
+    s_replay back;
+    char why[REPLAY_WHYSIZE] = "";
+    ASSERT_TRUE(ReplayReadFile(path.c_str(), &back, why)) << why;
+    EXPECT_TRUE(back.passes == plays[0].passes || back.passes == plays[1].passes);
+    std::vector<std::string> names;
+    DIR *folder = opendir(dir);
+    while (dirent *entry = readdir(folder))
+        if (entry->d_name[0] != '.')
+            names.push_back(entry->d_name);
+    closedir(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"play.rec", "play.rec.tmp", "play.rec.tmp.12345678",
+                                               "play.rec.tmp.old"}));
+    FILE *f = fopen((path + ".tmp").c_str(), "rb");
+    char text[32] = "";
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fread(text, 1, sizeof text, f), 14u);
+    fclose(f);
+    EXPECT_STREQ(text, "the user's own");
+    for (const std::string &name : names)
+        unlink((std::string(dir) + "/" + name).c_str());
+    rmdir(dir);
+}
+
+// A recording holds at most one play of 24 hours at the tick: the recorder stops there, and a file that
+// claims more (a 124-byte file of 2^32 - 1 passes ran for hours) is refused before it is played.
+TEST(ReplayFile, PassesAreBoundedByADayOfPlay)
+{
+    s_replay r;
+    ReplayInit(&r, 0);
+    r.runs = {{0, REPLAY_PASSMAX - 1}};
+    r.passes = REPLAY_PASSMAX - 1;
+    EXPECT_EQ(ReplayAppend(&r, ZEB_KEY_UP), 1);
+    EXPECT_EQ(ReplayAppend(&r, ZEB_KEY_UP), 0);
+    EXPECT_EQ(r.passes, REPLAY_PASSMAX);
+    sealed(&r);
+    s_replay back;
+    char why[REPLAY_WHYSIZE] = "";
+    std::vector<unsigned char> bytes = ReplayEncode(&r);
+    EXPECT_TRUE(ReplayRead(bytes.data(), bytes.size(), &back, why)) << why;
+    struct Case {
+        uint32_t count;
+        std::string says;
+    } cases[] = {
+        {REPLAY_PASSMAX + 1, "damaged: 5760001 passes, more than a play of 24 hours (5760000)"},
+        {UINT32_MAX, "damaged: 4294967295 passes, more than a play of 24 hours (5760000)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        r.runs = {{0, c.count}};
+        r.passes = c.count;
+        bytes = ReplayEncode(&r);
+        EXPECT_FALSE(ReplayRead(bytes.data(), bytes.size(), &back, why));
+        EXPECT_EQ(std::string(why), c.says);
+    }
+}
+
 TEST(ReplayFile, ContentIdFollowsNamesSizesAndBytes)
 {
     char dir[] = "/tmp/kazpi_content_XXXXXX";
@@ -516,8 +618,25 @@ TEST(ReplayFile, ContentIdFollowsNamesSizesAndBytes)
     rename((root + "/a.tga").c_str(), (root + "/c.tga").c_str());
     ASSERT_TRUE(ReplayContentId(dir, &id, why));
     EXPECT_NE(id, first);
+    const uint64_t renamed = id;
     EXPECT_FALSE(ReplayContentId((root + "/none").c_str(), &id, why));
     EXPECT_EQ(std::string(why), root + "/none: the resources cannot be listed (No such file or directory)");
+    // Links that lead out of the folder are passed over, as the game's scan passes over them; a link that
+    // stays inside counts as the file it names.
+    std::string outside = root + "-outside";
+    ASSERT_EQ(mkdir(outside.c_str(), 0777), 0);
+    put("../" + outside.substr(outside.rfind('/') + 1) + "/d.tga", "not a resource");
+    ASSERT_EQ(symlink((outside + "/d.tga").c_str(), (root + "/sound/out.tga").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/more").c_str()), 0);
+    ASSERT_TRUE(ReplayContentId(dir, &id, why)) << why;
+    EXPECT_EQ(id, renamed) << "a link out of the folder changed the id";
+    ASSERT_EQ(symlink("../c.tga", (root + "/sound/in.tga").c_str()), 0);
+    ASSERT_TRUE(ReplayContentId(dir, &id, why)) << why;
+    EXPECT_NE(id, renamed);
+    for (const char *name : {"sound/out.tga", "more", "sound/in.tga"})
+        unlink((root + "/" + name).c_str());
+    unlink((outside + "/d.tga").c_str());
+    rmdir(outside.c_str());
     // An entry that cannot be looked at, here a link to nothing in a subfolder, fails the listing.
     ASSERT_EQ(symlink("missing.wav", (root + "/sound/d.wav").c_str()), 0);
     EXPECT_FALSE(ReplayContentId(dir, &id, why));
@@ -844,10 +963,10 @@ struct Ran {
     std::string out;
 };
 
-// kazreplay with args in the working folder, its standard output (standard error left out).
-static Ran kazreplay(const std::string &dir, const std::string &args)
+// A command line run in the working folder: its standard output (standard error left out) and status.
+static Ran runLine(const std::string &dir, const std::string &line)
 {
-    std::string command = "cd '" + dir + "' && " ZEB_BINARY_DIR "/tools/kazreplay " + args + " 2>/dev/null";
+    std::string command = "cd '" + dir + "' && " + line + " 2>/dev/null";
     Ran ran = {-1, ""};
     FILE *p = popen(command.c_str(), "r");
     if (!p)
@@ -859,6 +978,12 @@ static Ran kazreplay(const std::string &dir, const std::string &args)
     int status = pclose(p);
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ran;
+}
+
+// kazreplay with args in the working folder.
+static Ran kazreplay(const std::string &dir, const std::string &args)
+{
+    return runLine(dir, ZEB_BINARY_DIR "/tools/kazreplay " + args);
 }
 
 static std::string hex(uint64_t v)
@@ -999,4 +1124,139 @@ TEST_F(GameReplay, KazreplayRefusesDamagedAndForeignRecordings)
     rmdir(empty);
     unlink("foreign.rec");
     unlink("short.rec");
+}
+
+// ---- what a recording writes over and reads ----
+
+// kazpi with args in the working folder, without a display: its output and exit status. A recording that
+// is taken gets as far as the window ("No display", status 1); one refused stops before it with status 2.
+static Ran kazpi(const std::string &dir, const std::string &args)
+{
+    return runLine(dir, "env -u DISPLAY -u WAYLAND_DISPLAY " ZEB_BINARY_DIR "/kazpi " + args);
+}
+
+// --record and kazreplay's --save take only a path where nothing stands or a regular file does, and never
+// the game's own saved game; whatever stood there is left as it was.
+TEST_F(GameReplay, OutputsThatAreNotRegularFilesOrTheSavedGameAreRefusedBeforePlay)
+{
+    ASSERT_EQ(mkdir("folder.rec", 0777), 0);
+    ASSERT_EQ(mkfifo("fifo.rec", 0666), 0);
+    ASSERT_EQ(symlink("elsewhere.rec", "link.rec"), 0);
+    FILE *f = fopen("savedata.dat", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("the player's save", f);
+    fclose(f);
+    // A device of /dev/null's numbers where the test may make one (root), never the system's own.
+    bool device = mknod("device.rec", S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct Case {
+        std::string path, why;
+    } cases[] = {
+        {device ? "device.rec" : "fifo.rec", "it is not a regular file"},
+        {"folder.rec", "it is a folder"},
+        {"fifo.rec", "it is not a regular file"},
+        {"link.rec", "it is a link"},
+        {"savedata.dat", "it is the game's saved game"},
+        {"./savedata.dat", "it is the game's saved game"},
+        {workdir + "/savedata.dat", "it is the game's saved game"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        Ran game = kazpi(workdir, "--record " + c.path);
+        EXPECT_EQ(game.status, 2);
+        EXPECT_EQ(game.out, "kazpi: " + c.path + ": cannot be written (" + c.why + ")\n");
+        s_replay r = drivingPlay();
+        sealed(&r);
+        char why[REPLAY_WHYSIZE] = "";
+        ASSERT_TRUE(ReplayContentId("res", &r.contentid, why)) << why;
+        ASSERT_TRUE(ReplayWriteFile("play.rec", &r, why)) << why;
+        Ran tool = kazreplay(workdir, "play.rec --save " + c.path);
+        EXPECT_EQ(tool.status, 2);
+        EXPECT_EQ(tool.out, "kazreplay: " + c.path + ": cannot be written (" + c.why + ")\n");
+    }
+    struct stat info;
+    EXPECT_TRUE(stat("folder.rec", &info) == 0 && S_ISDIR(info.st_mode));
+    EXPECT_TRUE(stat("fifo.rec", &info) == 0 && S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(!device || (stat("device.rec", &info) == 0 && S_ISCHR(info.st_mode)));
+    EXPECT_TRUE(lstat("link.rec", &info) == 0 && S_ISLNK(info.st_mode));
+    EXPECT_TRUE(stat("savedata.dat", &info) == 0 && info.st_size == 17);
+    // A regular file and a new name are taken.
+    for (const char *path : {"play.rec", "new.rec"}) {
+        SCOPED_TRACE(path);
+        Ran game = kazpi(workdir, std::string("--record ") + path);
+        EXPECT_EQ(game.status, 1) << game.out;
+        EXPECT_EQ(game.out.rfind("No display", 0), 0u) << game.out;
+    }
+    for (const char *name : {"fifo.rec", "device.rec", "link.rec", "savedata.dat", "play.rec"})
+        unlink(name);
+    rmdir("folder.rec");
+}
+
+// The recording keeps the saved game as the play's first LOAD GAME reads it, when it reads it: a link is
+// refused there as LOAD GAME refuses it, and a save another copy makes after the start is the one read.
+TEST_F(GameReplay, TheRecordingKeepsTheSavedGameLoadGameRead)
+{
+    Played saved = run(drivingPlay());
+    auto putSave = [&](const unsigned char *bytes) {
+        FILE *f = fopen("kept.dat", "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(bytes, 1, SAVEGAME_SIZE, f);
+        fclose(f);
+    };
+    unsigned char other[SAVEGAME_SIZE];
+    NewGame();
+    SaveSettingsToMemory(other);
+    struct Case {
+        const char *what;
+        int link;    // savedata.dat is a link to kept.dat, else kept.dat renamed to it
+        int replace; // another copy saves the other game after the recording starts
+        int hasload;
+    } cases[] = {
+        {"a link", 1, 0, 0},
+        {"saved after the start", 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        putSave(saved.end.record);
+        if (c.link)
+            ASSERT_EQ(symlink("kept.dat", "savedata.dat"), 0);
+        else
+            ASSERT_EQ(rename("kept.dat", "savedata.dat"), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            char arg0[] = "kazpi", arg1[] = "--record", arg2[] = "loaded.rec";
+            char *argv[] = {arg0, arg1, arg2, nullptr};
+            int argc = 3;
+            if (!ReplayOptions(&argc, argv) || !ReplayPrepare())
+                _exit(2);
+            if (c.replace) {
+                putSave(other);
+                rename("kept.dat", "savedata.dat");
+            }
+            s_replay script;
+            ReplayInit(&script, 0);
+            hold(&script, 0, 2);
+            tap(&script, ZEB_KEY_ENTER);
+            tap(&script, ZEB_KEY_DOWN); // LOAD GAME
+            hold(&script, ZEB_KEY_ENTER, 1);
+            ResetGameState();
+            ReplayPlayStart(&script);
+            SaveRedirect(nullptr, nullptr); // the keys of the script, the file's saved game
+            while (ReplayPlayLeft() > 0)
+                GamePass();
+            ReplayStop();
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        s_replay r;
+        char why[REPLAY_WHYSIZE] = "";
+        ASSERT_TRUE(ReplayReadFile("loaded.rec", &r, why)) << why;
+        EXPECT_EQ(r.hasload, c.hasload);
+        if (c.hasload) {
+            EXPECT_EQ(memcmp(r.load, other, SAVEGAME_SIZE), 0);
+        }
+        for (const char *name : {"loaded.rec", "savedata.dat", "kept.dat"})
+            unlink(name);
+    }
 }

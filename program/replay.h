@@ -4,7 +4,8 @@
 // (statesum.h) every REPLAY_CHECKEVERY passes and after the last, behind a header; the game logic is a pure
 // function of the masks and the focus losses, so a game of the same logic version with the same resources
 // replays it to the same states, and a check that differs names the pass where it stops doing so.
-// Portable: the reader works from memory; the file calls use the platform's (savefile.h). Any thread.
+// Portable: the reader works from memory; the file calls go through the file services (filesys.h). Any
+// thread.
 //
 // The file (format version 2), little-endian:
 //   offset  size  field
@@ -16,7 +17,7 @@
 //   25      1     pictures: the city pictures the play loaded: 0 none yet, 1 normal (SD), 2 "_HD"
 //   26      1     load: 1 when the 392 bytes of the saved game LOAD GAME would read follow, 0 when none
 //   27      392   (only when load is 1) those bytes, as "savedata.dat" holds them
-//   +0      4     passes: masks in all
+//   +0      4     passes: masks in all, at most REPLAY_PASSMAX
 //   +4      4     r, the count of runs
 //   +8      6 r   runs: a 16-bit mask, then a 32-bit count of consecutive passes holding it, 1 or more
 //   +0      4     f, the count of focus losses
@@ -40,6 +41,7 @@ static const int REPLAY_BUILDIDMAX = 255;       // version 1's build id
 static const uint32_t REPLAY_CHECKEVERY = 64;   // passes between two checks of the state
 static const int REPLAY_LOADSIZE = 392;         // a saved game, SAVEGAME_SIZE
 static const size_t REPLAY_FILEMAX = 64u << 20; // larger files are refused before they are read
+static const uint32_t REPLAY_PASSMAX = 5760000; // one play of 24 hours at the 15 ms tick
 static const int REPLAY_WHYSIZE = 200;          // room for a reason line
 
 enum { REPLAY_START_TITLE = 0 };
@@ -70,7 +72,7 @@ struct s_replay {
 // the title, no load.
 void ReplayInit(s_replay *r, uint64_t contentid);
 // Adds one pass holding mask to the end of r: the last run grows or a new one starts. 0 when r already
-// holds 2^32 - 1 passes (nothing is added), else 1.
+// holds REPLAY_PASSMAX passes (nothing is added), else 1.
 int ReplayAppend(s_replay *r, int mask);
 // Marks r's last pass as one whose key read found the focus gone.
 void ReplayFocusLost(s_replay *r);
@@ -85,7 +87,8 @@ int ReplayCheckAt(const s_replay *r, uint32_t pass, uint32_t *sum);
 
 // Fills out from the size bytes of a file. 1 on success; 0 with why (REPLAY_WHYSIZE bytes) set to one
 // line, no line end, naming the first fault: not a recording, another format version, short, a field out
-// of range, bad counts, a bad checksum, trailing bytes. The ids are not compared here (ReplayCheckIds).
+// of range, more than REPLAY_PASSMAX passes, bad counts, a bad checksum, trailing bytes. The ids are not
+// compared here (ReplayCheckIds).
 int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why);
 // 1 when r was made by this logic version with resources of content id contentid (a version 1 file by any
 // build: its id names no logic version); else 0 with why naming both sides.
@@ -105,8 +108,11 @@ int ReplayMaskAt(const s_replay *r, size_t *run, uint32_t *used);
 
 // The file's bytes for r.
 std::vector<unsigned char> ReplayEncode(const s_replay *r);
-// Writes r to path through "<path>.tmp" beside it, created afresh (never through a link), synced and
-// renamed over path. 1 on success; 0 with why set (the temporary file is removed, path is left as it was).
+// Writes r to path as the saved game is written: through a temporary file of its own beside it,
+// "<path>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
+// two writers to one path never meet), synced, renamed over path, and the folder synced. Temporary files
+// of earlier writes to path a minute old (FILESYS_STALEAGE: a writer killed part way) are removed first. 1 on
+// success; 0 with why set (only this write's temporary file is removed, path is left as it was).
 int ReplayWriteFile(const char *path, const s_replay *r, char *why);
 // Reads and checks the file at path (ReplayRead); files over REPLAY_FILEMAX bytes are refused unread.
 // 1 on success; 0 with why naming the file and the reason.
@@ -114,8 +120,9 @@ int ReplayReadFile(const char *path, s_replay *out, char *why);
 
 // ---- ids ----
 
-// A 64-bit hash over every file under dir (names beginning with "." left out): the names relative to dir in
-// byte order, their sizes and their bytes. 0 with why set when dir or a file in it cannot be read.
+// A 64-bit hash over every file under dir (names beginning with "." and links the resource scan passes
+// over, those leading out of dir, left out): the names relative to dir in byte order, their sizes and their
+// bytes. 0 with why set when dir or a file in it cannot be read.
 int ReplayContentId(const char *dir, uint64_t *id, char *why);
 // FNV-1a, 64 bits, over size bytes: the hash kazreplay prints for a saved game.
 uint64_t ReplayHash(const unsigned char *bytes, size_t size);

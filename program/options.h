@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "gamepass.h"
+
 // What the options and the settings file ask for; options_defaults gives the game as it starts without them.
 struct s_options {
     int help;          // --help: print the usage and stop
@@ -16,7 +18,12 @@ struct s_options {
     int keepaspect;    // 1: the present keeps the picture's shape, with black bars
     int volume;        // master volume 0 ... 100
     int mute;          // 1: master volume 0 whatever volume says
+    int video; // the renderer: OPTIONS_VIDEOAUTO (chosen by itself), OPTIONS_VIDEOGL, OPTIONS_VIDEOSOFT
 };
+
+#define OPTIONS_VIDEOAUTO 0
+#define OPTIONS_VIDEOGL 1
+#define OPTIONS_VIDEOSOFT 2
 
 extern s_options gameoptions; // the options the game plays with; the defaults until kazpi.cpp sets them
 
@@ -40,3 +47,5 @@ int options_loadconfig(const char *path, s_options *options);
 void options_printusage(FILE *out);                 // the usage text, every option with its line
 void options_printversion(FILE *out);               // "kazpi VERSION" as a line
 int options_mastervolume(const s_options *options); // the sound system's master volume: 0 ... 256
+// The game's start-up choices the options make: the master volume, the window mode and the present.
+void options_startup(const s_options *options, s_gamestartup *startup);

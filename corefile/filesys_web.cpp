@@ -1,10 +1,10 @@
-// savefile_web: the browser page's calls of the save's platform file (savefile.h) beside savefile_posix.cpp,
-// on emscripten's file system. The resources are packed into the page's data at the installed place
+// filesys_web: the browser page's file services of filesys.h beside filesys_posix.cpp, on emscripten's
+// file system. The resources are packed into the page's data at the installed place
 // (KAZPI_WEBRESOURCES, beside the program path KAZPI_WEBPROGRAM); the user's data folder is an IndexedDB
 // mount, filled from the browser's storage on first use and synced back after every save, the sync waited
 // for. The page has one thread and one copy of the game per tab; no lock is held across tabs. A failed sync
 // is kept in window.kazpi.syncError for the page's end state.
-#include "savefile.h"
+#include "filesys.h"
 
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -12,17 +12,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coredebug.h"
+
 // ---- constants ----
 
 #ifndef KAZPI_WEBPROGRAM
 #define KAZPI_WEBPROGRAM "/games/kazpi"
 #endif
-static const char SAVEFILE_DATAHOME[] = "/save"; // the IndexedDB mount
+static const char FILESYS_DATAHOME[] = "/save"; // the IndexedDB mount
 
 // ---- module state ----
 
-static int savefile_mounted = 0;
-static char savefile_why[256];
+static int filesys_mounted = 0;
+static char filesys_why[256];
 
 // ---- internal functions ----
 
@@ -69,43 +71,45 @@ EM_JS(void, web_syncsave, (char *why, int size), {
     });
 });
 
-static void savefile_mount()
+static void filesys_mount()
 {
-    if (savefile_mounted)
+    if (filesys_mounted)
         return;
-    savefile_mounted = 1;
-    web_mountsaves(SAVEFILE_DATAHOME, savefile_why, sizeof savefile_why);
-    if (savefile_why[0])
-        printf("kazpi: %s\n", savefile_why);
+    filesys_mounted = 1;
+    web_mountsaves(FILESYS_DATAHOME, filesys_why, sizeof filesys_why);
+    if (filesys_why[0]) {
+        _dbg_beginline(); // the first save or load comes after the loader lines
+        _dbg_printf("kazpi: %s\n", filesys_why);
+    }
 }
 
 // ---- public functions ----
 
 // The program's folder is made in the page's file system: the resources' path from it runs through it.
-int savefile_programpath(char *out, int size)
+int filesys_programpath(char *out, int size)
 {
     if (snprintf(out, (size_t)size, "%s", KAZPI_WEBPROGRAM) >= size)
-        return 0;
+        return FILESYS_TOOLONG;
     char *slash = strrchr(out, '/');
     if (slash && slash != out) {
         *slash = 0;
         mkdir(out, 0755);
         *slash = '/';
     }
-    return 1;
+    return 0;
 }
 
-const char *savefile_datahome(char *out, int size)
+const char *filesys_datahome(char *out, int size)
 {
-    savefile_mount();
-    return snprintf(out, (size_t)size, "%s", SAVEFILE_DATAHOME) < size ? nullptr
-                                                                       : "the data folder is too long";
+    filesys_mount();
+    return snprintf(out, (size_t)size, "%s", FILESYS_DATAHOME) < size ? nullptr
+                                                                      : "the data folder is too long";
 }
 
-int savefile_claimfolder(const char *path) { return 0; }
+int filesys_claimfolder(const char *path) { return 0; }
 
-const char *savefile_makedurable(const char *path)
+const char *filesys_makedurable(const char *path)
 {
-    web_syncsave(savefile_why, sizeof savefile_why);
-    return savefile_why[0] ? savefile_why : nullptr;
+    web_syncsave(filesys_why, sizeof filesys_why);
+    return filesys_why[0] ? filesys_why : nullptr;
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "savefile.h"
+#include "filesys.h"
 #include "statesum.h"
 
 // ---- constants ----
@@ -137,6 +137,11 @@ static int replay_readruns(s_replaycursor *c, s_replay *out, char *why)
     uint32_t count = (uint32_t)replay_get(c, 4);
     if (c->failed)
         return 1;
+    if (out->passes > REPLAY_PASSMAX) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %u passes, more than a play of 24 hours (%u)", out->passes,
+                 REPLAY_PASSMAX);
+        return 0;
+    }
     // The runs must fit in what is left, the checksum aside, before any room is taken for them.
     if ((uint64_t)count * REPLAY_RUNSIZE > c->size - c->pos) {
         snprintf(why, REPLAY_WHYSIZE, "damaged: %u runs do not fit in the file", count);
@@ -210,7 +215,7 @@ static int replay_readchecks(s_replaycursor *c, s_replay *out, char *why)
 
 struct s_replayentry {
     std::string name;
-    int kind; // SAVEFILE_FILE, SAVEFILE_FOLDER, SAVEFILE_OTHER
+    int kind; // FILESYS_FILE, FILESYS_FOLDER, FILESYS_OTHER
 };
 
 static void replay_takeentry(const char *name, int kind, void *entries)
@@ -218,23 +223,26 @@ static void replay_takeentry(const char *name, int kind, void *entries)
     ((std::vector<s_replayentry> *)entries)->push_back({name, kind});
 }
 
-// The regular files under root + "/" + rel, sorted by name, as paths relative to the root. Null; or why
-// a folder or an entry cannot be looked at.
+// The regular files under root + "/" + rel, sorted by name, as paths relative to the root, passing over
+// what the game's resource scan passes over (a scan of root begun). Null; or why a folder or an entry
+// cannot be looked at.
 static const char *replay_listfiles(const std::string &root, const std::string &rel,
                                     std::vector<std::string> *out)
 {
     std::string path = rel.empty() ? root : root + "/" + rel;
     std::vector<s_replayentry> entries;
-    const char *why = savefile_listfolder(path.c_str(), replay_takeentry, &entries);
+    const char *why = filesys_listfolder(path.c_str(), replay_takeentry, &entries);
     if (why)
         return why;
     std::sort(entries.begin(), entries.end(),
               [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
     for (const s_replayentry &entry : entries) {
         std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
-        if (entry.kind == SAVEFILE_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
+        if (filesys_scankind((root + "/" + sub).c_str()) == FILESYS_SCANSKIP)
+            continue; // the game's scan passes over it: a link out of the root, a folder seen already
+        if (entry.kind == FILESYS_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
             return why;
-        if (entry.kind == SAVEFILE_FILE)
+        if (entry.kind == FILESYS_FILE)
             out->push_back(sub);
     }
     return nullptr;
@@ -255,9 +263,10 @@ static uint64_t replay_mix(uint64_t h, const unsigned char *bytes, size_t size)
     return h;
 }
 
-static int replay_hashfile(const std::string &path, uint64_t *h)
+// Mixes the file's bytes and size into h: 1, else 0 with *error set.
+static int replay_hashfile(const std::string &path, uint64_t *h, int *error)
 {
-    FILE *f = fopen(path.c_str(), "rb");
+    FILE *f = filesys_openstream(path.c_str(), 1, error);
     if (!f)
         return 0;
     std::vector<unsigned char> buffer(1 << 16);
@@ -268,6 +277,8 @@ static int replay_hashfile(const std::string &path, uint64_t *h)
         total += got;
     }
     int ok = !ferror(f);
+    if (!ok)
+        *error = errno ? errno : EIO;
     fclose(f);
     unsigned char size[8];
     for (int i = 0; i < 8; i++)
@@ -296,7 +307,7 @@ void ReplayInit(s_replay *r, uint64_t contentid)
 
 int ReplayAppend(s_replay *r, int mask)
 {
-    if (r->passes == UINT32_MAX)
+    if (r->passes >= REPLAY_PASSMAX)
         return 0;
     uint16_t m = (uint16_t)mask;
     if (!r->runs.empty() && r->runs.back().mask == m)
@@ -467,25 +478,22 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    std::string temp = std::string(path) + ".tmp";
-    const char *reason = savefile_writenew(temp.c_str(), bytes.data(), bytes.size());
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), reason);
-        return 0;
-    }
-    reason = savefile_moveover(temp.c_str(), path);
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
-        return 0;
-    }
-    return 1;
+    int error = 0;
+    int written = filesys_savefile(path, bytes.data(), bytes.size(), &error);
+    const char *reason =
+        written == FILESYS_NAMETOOLONG ? filesys_reason(FILESYS_TOOLONG) : filesys_reason(error);
+    if (written == FILESYS_WRITTEN && (reason = filesys_makedurable(path)) == nullptr)
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
+    return 0;
 }
 
 int ReplayReadFile(const char *path, s_replay *out, char *why)
 {
-    FILE *f = fopen(path, "rb");
+    int error = 0;
+    FILE *f = filesys_openstream(path, 1, &error);
     if (!f) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, strerror(errno));
+        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be opened (%s)", path, filesys_reason(error));
         return 0;
     }
     std::vector<unsigned char> bytes;
@@ -509,6 +517,7 @@ int ReplayReadFile(const char *path, s_replay *out, char *why)
 int ReplayContentId(const char *dir, uint64_t *id, char *why)
 {
     std::vector<std::string> files;
+    filesys_beginscan(dir);
     const char *reason = replay_listfiles(dir, "", &files);
     if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, reason);
@@ -517,8 +526,10 @@ int ReplayContentId(const char *dir, uint64_t *id, char *why)
     uint64_t h = 0xCBF29CE484222325ull;
     for (const std::string &name : files) {
         h = replay_mix(h, (const unsigned char *)name.c_str(), name.size() + 1);
-        if (!replay_hashfile(std::string(dir) + "/" + name, &h)) {
-            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(), strerror(errno));
+        int error = 0;
+        if (!replay_hashfile(std::string(dir) + "/" + name, &h, &error)) {
+            snprintf(why, REPLAY_WHYSIZE, "%s/%s: cannot be read (%s)", dir, name.c_str(),
+                     filesys_reason(error));
             return 0;
         }
     }

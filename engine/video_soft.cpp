@@ -1,0 +1,688 @@
+// video_soft: the renderer that draws on the CPU (video_local.h), for machines whose only OpenGL is a
+// software rasteriser or none. Textures are the engine's own pixel stores, read where they lie (no copy):
+// a bitmap's texture keeps its store's address from its upload on. Render targets draw into their
+// read-back buffers (ZEB_framebufferdata[i].pixels) and the window into the picture the platform lends
+// (driver_lockpixels), both rows from the top in the window's byte order (0xAARRGGBB words), so that the
+// present of a target the window's size is a copy. Quads are drawn as OpenGL's fixed function draws them:
+// the corners through the projection, the model-view matrix and the viewport, back faces culled, pixel
+// centres inside, the nearest texel at the interpolated coordinates (the linear filter where a bitmap is
+// minified), the colour modulation, the alpha test GREATER 0 and the three blend functions; shaders are
+// unavailable. Up to 4096 textures. Game thread only.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "coredebug.h"
+#include "driver_local.h"
+#include "video.h"
+#include "video_local.h"
+
+// ---- constants ----
+
+#define SOFT_MAXTEXTURES 4096
+#define SOFT_LARGESTTEXTURE 16384
+
+// Texture flags.
+#define SOFT_STORE 0x1   // words in the stores' byte order (red first in memory): red and blue change places
+#define SOFT_FLIPPED 0x2 // a render target: texture row 0 is the picture's bottom row
+#define SOFT_CLAMP 0x4   // coordinates clamped to the edge texels; else repeated
+#define SOFT_OWN 0x8     // pixels belong to the texture
+
+static const uint32_t SOFT_WHITE = 0xFFFFFFFFu; // texture 0 and a missing texture: OpenGL's untextured colour
+static const uint32_t SOFT_NOTHING = 0;         // a texture made without pixels and never loaded
+
+// ---- types ----
+
+struct s_softtexture {
+    const uint32_t *pixels; // row 0 the store's top row, a target's bottom row after the flip; null: free
+    int width, height, pitch, flags;
+};
+
+// What draws go to: rows from the top, pitch words a row.
+struct s_softsurface {
+    uint32_t *pixels;
+    int width, height, pitch;
+};
+
+// An affine map of target pixels (centres at +0.5) to texels: s = sx * x + sy * y + s0, the same for t.
+struct s_softmap {
+    double sx, sy, s0, tx, ty, t0;
+};
+
+// One row's span of a quad and where its texels start.
+struct s_softspan {
+    uint32_t *out;
+    int count;
+    double s, t; // texel coordinates at the first pixel's centre
+};
+
+// ---- module state ----
+
+static s_softtexture soft_textures[SOFT_MAXTEXTURES + 1]; // by name; 0 stays free
+static int soft_bound = 0;
+static int soft_target = -1; // the render target drawn into; -1: the window
+static s_softsurface soft_surface;
+static int soft_windowblack = 0; // 1 while the window's clear is still to be done (see soft_clearpending)
+static int soft_viewport[4];
+static float soft_projection[16], soft_modelview[16];
+static int soft_alphatest = 0, soft_blend = 0, soft_blendmode = 0;
+static int soft_colour[4] = {255, 255, 255, 255};
+static int soft_told3d = 0;
+
+// ---- internal functions: pixels ----
+
+static uint32_t soft_swapredblue(uint32_t c)
+{
+    return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
+
+// a * b / 255 rounded, for bytes.
+static int soft_mul(int a, int b)
+{
+    int t = a * b + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+static int soft_channel(uint32_t c, int shift) { return (int)(c >> shift) & 0xFF; }
+
+static uint32_t soft_pack(int a, int r, int g, int b)
+{
+    return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | (uint32_t)b;
+}
+
+static uint32_t soft_modulate(uint32_t c)
+{
+    return soft_pack(
+        soft_mul(soft_channel(c, 24), soft_colour[3]), soft_mul(soft_channel(c, 16), soft_colour[0]),
+        soft_mul(soft_channel(c, 8), soft_colour[1]), soft_mul(soft_channel(c, 0), soft_colour[2]));
+}
+
+static int soft_clampbyte(int v) { return v > 255 ? 255 : v; }
+
+// The fragment src over the pixel dst by the blend function in force.
+static uint32_t soft_blendpixel(uint32_t src, uint32_t dst)
+{
+    int out[4];
+    int sa = soft_channel(src, 24);
+    for (int i = 0; i < 4; i++) {
+        int s = soft_channel(src, i * 8), d = soft_channel(dst, i * 8);
+        if (soft_blendmode == 1)
+            out[i] = soft_clampbyte(soft_mul(s, s) + soft_mul(d, d));
+        else if (soft_blendmode == 2)
+            out[i] = soft_clampbyte(soft_mul(s, s) + d);
+        else if (soft_blendmode == VIDEO_BLEND_OVER)
+            out[i] = soft_clampbyte(soft_mul(s, sa) + soft_mul(d, 255 - sa));
+        else
+            out[i] = s;
+    }
+    return soft_pack(out[3], out[2], out[1], out[0]);
+}
+
+// ---- internal functions: textures ----
+
+static const s_softtexture *soft_texture(int name)
+{
+    static const s_softtexture white = {&SOFT_WHITE, 1, 1, 1, SOFT_CLAMP};
+    static const s_softtexture nothing = {&SOFT_NOTHING, 1, 1, 1, SOFT_CLAMP};
+    if (name <= 0 || name > SOFT_MAXTEXTURES || !soft_textures[name].width)
+        return &white;
+    return soft_textures[name].pixels ? &soft_textures[name] : &nothing;
+}
+
+static void soft_release(s_softtexture *t)
+{
+    if (t->flags & SOFT_OWN)
+        free((void *)t->pixels);
+    *t = {};
+}
+
+// A free name for a width x height texture; 0 with one line when all are in use.
+static int soft_newname(int width, int height, int flags)
+{
+    for (int name = 1; name <= SOFT_MAXTEXTURES; name++) {
+        if (!soft_textures[name].width) {
+            soft_textures[name] = {nullptr, width > 0 ? width : 1, height > 0 ? height : 1, 0, flags};
+            return name;
+        }
+    }
+    _dbg_printf("soft renderer: all %d textures in use, %d x %d not made\n", SOFT_MAXTEXTURES, width, height);
+    return 0;
+}
+
+// The texel at (ix, iy) of texture row space, wrapped or clamped, in the window's byte order.
+static uint32_t soft_texel(const s_softtexture *t, int ix, int iy)
+{
+    if ((unsigned)ix >= (unsigned)t->width)
+        ix = (t->flags & SOFT_CLAMP) ? (ix < 0 ? 0 : t->width - 1) : ((ix % t->width) + t->width) % t->width;
+    if ((unsigned)iy >= (unsigned)t->height)
+        iy = (t->flags & SOFT_CLAMP) ? (iy < 0 ? 0 : t->height - 1)
+                                     : ((iy % t->height) + t->height) % t->height;
+    if (t->flags & SOFT_FLIPPED)
+        iy = t->height - 1 - iy;
+    uint32_t c = t->pixels[(size_t)iy * (size_t)t->pitch + (size_t)ix];
+    return (t->flags & SOFT_STORE) ? soft_swapredblue(c) : c;
+}
+
+// The linear filter's texel at (s, t): the four nearest texels weighted by the distances of their centres.
+static uint32_t soft_linear(const s_softtexture *t, double s, double tt)
+{
+    double fs = floor(s - 0.5), ft = floor(tt - 0.5);
+    int ix = (int)fs, iy = (int)ft;
+    int ws = (int)((s - 0.5 - fs) * 256.0), wt = (int)((tt - 0.5 - ft) * 256.0);
+    uint32_t c[4] = {soft_texel(t, ix, iy), soft_texel(t, ix + 1, iy), soft_texel(t, ix, iy + 1),
+                     soft_texel(t, ix + 1, iy + 1)};
+    int weight[4] = {(256 - ws) * (256 - wt), ws * (256 - wt), (256 - ws) * wt, ws * wt};
+    int out[4];
+    for (int channel = 0; channel < 4; channel++) {
+        int sum = 0;
+        for (int i = 0; i < 4; i++)
+            sum += soft_channel(c[i], channel * 8) * weight[i];
+        out[channel] = (sum + 32768) >> 16;
+    }
+    return soft_pack(out[3], out[2], out[1], out[0]);
+}
+
+// ---- internal functions: spans ----
+
+static int soft_whitecolour()
+{
+    return soft_colour[0] == 255 && soft_colour[1] == 255 && soft_colour[2] == 255 && soft_colour[3] == 255;
+}
+
+// 1 when the span's texels are a run of one texture row, one texel a pixel from its first: a copy.
+static int soft_isrun(const s_softtexture *t, const s_softmap &m, const s_softspan &span, int *ix, int *iy)
+{
+    if (m.tx != 0.0 || fabs(m.sx - 1.0) * span.count > 1.0e-3)
+        return 0;
+    double fs = floor(span.s), frac = span.s - fs;
+    if (frac < 1.0e-3 || frac > 1.0 - 1.0e-3)
+        return 0;
+    *ix = (int)fs;
+    *iy = (int)floor(span.t);
+    return *ix >= 0 && *ix + span.count <= t->width && *iy >= 0 && *iy < t->height;
+}
+
+// The span as a copy of texels: no blending, the colour white.
+static int soft_copyrun(const s_softtexture *t, const s_softmap &m, const s_softspan &span)
+{
+    int ix, iy;
+    if (soft_blend || !soft_whitecolour() || !soft_isrun(t, m, span, &ix, &iy))
+        return 0;
+    int row = (t->flags & SOFT_FLIPPED) ? t->height - 1 - iy : iy;
+    const uint32_t *from = t->pixels + (size_t)row * (size_t)t->pitch + (size_t)ix;
+    uint32_t *out = span.out;
+    int n = span.count;
+    if (soft_alphatest) {
+        for (int i = 0; i < n; i++) {
+            uint32_t c = from[i];
+            if (c >> 24)
+                out[i] = (t->flags & SOFT_STORE) ? soft_swapredblue(c) : c;
+        }
+    } else if (t->flags & SOFT_STORE) {
+        for (int i = 0; i < n; i++)
+            out[i] = soft_swapredblue(from[i]);
+    } else {
+        memcpy(out, from, (size_t)n * 4);
+    }
+    return 1;
+}
+
+// The present's span over a black window: the picture times its alpha and the fade, blended over nothing.
+static int soft_overblack(const s_softtexture *t, const s_softmap &m, const s_softspan &span)
+{
+    if (!soft_windowblack || soft_blendmode != VIDEO_BLEND_OVER || !soft_blend)
+        return 0;
+    int alpha = soft_colour[3];
+    int white = soft_colour[0] == 255 && soft_colour[1] == 255 && soft_colour[2] == 255;
+    int ix, iy, run = white && soft_isrun(t, m, span, &ix, &iy);
+    double s = span.s, tt = span.t;
+    for (int i = 0; i < span.count; i++, s += m.sx, tt += m.tx) {
+        uint32_t c;
+        if (run) {
+            int row = (t->flags & SOFT_FLIPPED) ? t->height - 1 - iy : iy;
+            c = t->pixels[(size_t)row * (size_t)t->pitch + (size_t)(ix + i)];
+            c = (t->flags & SOFT_STORE) ? soft_swapredblue(c) : c;
+        } else {
+            c = soft_texel(t, (int)floor(s), (int)floor(tt));
+        }
+        c = white ? (c & 0x00FFFFFFu) | (uint32_t)soft_mul(soft_channel(c, 24), alpha) << 24
+                  : soft_modulate(c);
+        int a = soft_channel(c, 24);
+        if (soft_alphatest && a == 0) {
+            span.out[i] = 0xFF000000u;
+            continue;
+        }
+        span.out[i] = a == 255 ? c
+                               : soft_pack(soft_mul(a, a), soft_mul(soft_channel(c, 16), a),
+                                           soft_mul(soft_channel(c, 8), a), soft_mul(soft_channel(c, 0), a));
+    }
+    return 1;
+}
+
+// Any span, pixel by pixel.
+static void soft_anyspan(const s_softtexture *t, const s_softmap &m, const s_softspan &span, int linear)
+{
+    double s = span.s, tt = span.t;
+    int white = soft_whitecolour();
+    for (int i = 0; i < span.count; i++, s += m.sx, tt += m.tx) {
+        uint32_t c = linear ? soft_linear(t, s, tt) : soft_texel(t, (int)floor(s), (int)floor(tt));
+        if (!white)
+            c = soft_modulate(c);
+        if (soft_alphatest && !(c >> 24))
+            continue;
+        span.out[i] = soft_blend ? soft_blendpixel(c, span.out[i]) : c;
+    }
+}
+
+static void soft_drawspan(const s_softtexture *t, const s_softmap &m, const s_softspan &span, int linear)
+{
+    if (span.count <= 0)
+        return;
+    if (!linear && (soft_copyrun(t, m, span) || soft_overblack(t, m, span)))
+        return;
+    soft_anyspan(t, m, span, linear);
+}
+
+// ---- internal functions: the window's clear ----
+
+static void soft_fill(int x0, int y0, int x1, int y1, uint32_t colour)
+{
+    for (int y = y0; y < y1; y++) {
+        uint32_t *row = soft_surface.pixels + (size_t)y * (size_t)soft_surface.pitch;
+        for (int x = x0; x < x1; x++)
+            row[x] = colour;
+    }
+}
+
+// The window's clear is kept back until the first quad: the present's picture then lands on black without
+// the black being written under it; only the rest of the window (the bars) is cleared.
+static void soft_clearpending(int x0, int y0, int x1, int y1)
+{
+    if (!soft_windowblack)
+        return;
+    int w = soft_surface.width, h = soft_surface.height;
+    soft_fill(0, 0, w, y0, 0xFF000000u);
+    soft_fill(0, y1, w, h, 0xFF000000u);
+    soft_fill(0, y0, x0, y1, 0xFF000000u);
+    soft_fill(x1, y0, w, y1, 0xFF000000u);
+}
+
+// ---- internal functions: quads ----
+
+// The corners on the surface: model space through the model-view, the projection and the viewport, rows from
+// the top. 0 when the projection is not an affine 2D one.
+static int soft_screencorners(const s_quad &q, double out[8])
+{
+    float m[16];
+    for (int c = 0; c < 4; c++)
+        for (int r = 0; r < 4; r++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++)
+                sum += soft_projection[k * 4 + r] * soft_modelview[c * 4 + k];
+            m[c * 4 + r] = sum;
+        }
+    if (m[3] != 0.0f || m[7] != 0.0f || m[15] == 0.0f)
+        return 0;
+    const int *v = soft_viewport;
+    for (int i = 0; i < 4; i++) {
+        double x = q.corners[i * 2], y = q.corners[i * 2 + 1];
+        double nx = (m[0] * x + m[4] * y + m[12]) / m[15], ny = (m[1] * x + m[5] * y + m[13]) / m[15];
+        out[i * 2] = v[0] + (nx + 1.0) * v[2] / 2.0;
+        out[i * 2 + 1] = soft_surface.height - (v[1] + (ny + 1.0) * v[3] / 2.0);
+    }
+    return 1;
+}
+
+// The texel map of the quad on the surface; 0 when it has no area.
+static int soft_texelmap(const s_quad &q, const s_softtexture *t, const double c[8], s_softmap *m)
+{
+    // The top edge runs from corner 0 to 1 (u from tx1 to tx2), the left edge from 0 to 3 (v from ty1 to
+    // ty2).
+    double ax = c[2] - c[0], ay = c[3] - c[1], bx = c[6] - c[0], by = c[7] - c[1];
+    double det = ax * by - ay * bx;
+    if (det == 0.0)
+        return 0;
+    double du = ((double)q.tx2 - q.tx1) * t->width, dv = ((double)q.ty2 - q.ty1) * t->height;
+    // (x, y) = corner 0 + a (ax, ay) + b (bx, by): a and b from the inverse.
+    double ax_ = by / det, ay_ = -bx / det, bx_ = -ay / det, by_ = ax / det;
+    m->sx = du * ax_;
+    m->sy = du * ay_;
+    m->s0 = q.tx1 * (double)t->width - m->sx * c[0] - m->sy * c[1];
+    m->tx = dv * bx_;
+    m->ty = dv * by_;
+    m->t0 = q.ty1 * (double)t->height - m->tx * c[0] - m->ty * c[1];
+    return 1;
+}
+
+// 1 when a bitmap is minified there (more than one texel a pixel) and takes the linear filter.
+static int soft_minified(const s_softtexture *t, const s_softmap &m)
+{
+    if (t->flags & SOFT_FLIPPED)
+        return 0;
+    // Rounding leaves a picture drawn at its own size a hair from one texel a pixel either way.
+    double rho = fmax(hypot(m.sx, m.tx), hypot(m.sy, m.ty));
+    return rho > 1.0 + 1.0e-4;
+}
+
+// The columns of row y's centre inside the convex quad c: [*x0, *x1).
+static void soft_rowspan(const double c[8], double y, int *x0, int *x1)
+{
+    double lo = -INFINITY, hi = INFINITY;
+    for (int i = 0; i < 4; i++) {
+        double px = c[i * 2], py = c[i * 2 + 1], qx = c[(i + 1) % 4 * 2], qy = c[(i + 1) % 4 * 2 + 1];
+        // Inside lies right of each edge going clockwise on the surface: (q - p) x (point - p) >= 0.
+        double ex = qx - px, ey = qy - py;
+        double k = ex * (y - py);
+        if (ey == 0.0) {
+            if (ex * (y - py) < 0.0) {
+                *x0 = *x1 = 0;
+                return;
+            }
+            continue;
+        }
+        double at = px + k / ey;
+        if (ey > 0.0)
+            hi = fmin(hi, at);
+        else
+            lo = fmax(lo, at);
+    }
+    *x0 = lo == -INFINITY ? -0x40000000 : (int)ceil(lo - 0.5);
+    *x1 = hi == INFINITY ? 0x40000000 : (int)ceil(hi - 0.5);
+}
+
+// The clipping box: the viewport on the surface.
+static void soft_clipbox(int box[4])
+{
+    const int *v = soft_viewport;
+    box[0] = v[0] > 0 ? v[0] : 0;
+    box[2] = v[0] + v[2] < soft_surface.width ? v[0] + v[2] : soft_surface.width;
+    int top = soft_surface.height - (v[1] + v[3]), bottom = soft_surface.height - v[1];
+    box[1] = top > 0 ? top : 0;
+    box[3] = bottom < soft_surface.height ? bottom : soft_surface.height;
+}
+
+static void soft_rasterise(const double c[8], const s_softtexture *t, const s_softmap &m, int linear)
+{
+    int box[4];
+    soft_clipbox(box);
+    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
+    int y0 = (int)fmax(ceil(top - 0.5), (double)box[1]), y1 = (int)fmin(ceil(bottom - 0.5), (double)box[3]);
+    for (int y = y0; y < y1; y++) {
+        int x0, x1;
+        soft_rowspan(c, y + 0.5, &x0, &x1);
+        x0 = x0 > box[0] ? x0 : box[0];
+        x1 = x1 < box[2] ? x1 : box[2];
+        double cx = x0 + 0.5, cy = y + 0.5;
+        s_softspan span = {soft_surface.pixels + (size_t)y * (size_t)soft_surface.pitch + x0, x1 - x0,
+                           m.sx * cx + m.sy * cy + m.s0, m.tx * cx + m.ty * cy + m.t0};
+        soft_drawspan(t, m, span, linear);
+    }
+}
+
+// The box a quad upright on the surface covers, for the window's kept-back clear; the whole window else.
+static void soft_coverbox(const double c[8], int box[4])
+{
+    int upright = c[1] == c[3] && c[0] == c[6] && c[2] == c[4] && c[5] == c[7];
+    if (!upright) {
+        box[0] = box[1] = box[2] = box[3] = 0;
+        return;
+    }
+    int clip[4];
+    soft_clipbox(clip);
+    box[0] = (int)fmax(ceil(fmin(c[0], c[2]) - 0.5), (double)clip[0]);
+    box[2] = (int)fmin(ceil(fmax(c[0], c[2]) - 0.5), (double)clip[2]);
+    box[1] = (int)fmax(ceil(fmin(c[1], c[5]) - 0.5), (double)clip[1]);
+    box[3] = (int)fmin(ceil(fmax(c[1], c[5]) - 0.5), (double)clip[3]);
+    if (box[0] >= box[2] || box[1] >= box[3])
+        box[0] = box[1] = box[2] = box[3] = 0;
+}
+
+// ---- the renderer's calls: context, matrices and fixed state ----
+
+// Every draw reads the stores: they stay.
+static int soft_opencontext(int width, int height)
+{
+    video_storeuse = VIDEO_STORES_KEEP;
+    _dbg_printf("\nNo GLSL support\n");
+    return 0;
+}
+
+static void soft_closecontext()
+{
+    for (s_softtexture &t : soft_textures)
+        soft_release(&t);
+}
+
+static void soft_setviewport(int x, int y, int width, int height)
+{
+    const int viewport[4] = {x, y, width, height};
+    memcpy(soft_viewport, viewport, sizeof soft_viewport);
+}
+
+static void soft_setprojection(const float m[16]) { memcpy(soft_projection, m, sizeof soft_projection); }
+
+static void soft_setmodelview(const float m[16]) { memcpy(soft_modelview, m, sizeof soft_modelview); }
+
+static void soft_capability(int bits, int on)
+{
+    if (bits & ZEB_RS_ALPHATEST)
+        soft_alphatest = on;
+    if (bits & ZEB_RS_BLEND)
+        soft_blend = on;
+}
+
+static void soft_setblend(int mode)
+{
+    if (mode == 1 || mode == 2 || mode == VIDEO_BLEND_OVER)
+        soft_blendmode = mode;
+}
+
+static int soft_unit(float value)
+{
+    float v = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return (int)(v * 255.0f + 0.5f);
+}
+
+static void soft_setcolour(float r, float g, float b, float a)
+{
+    const int colour[4] = {soft_unit(r), soft_unit(g), soft_unit(b), soft_unit(a)};
+    memcpy(soft_colour, colour, sizeof soft_colour);
+}
+
+// ---- the renderer's calls: render targets and the window ----
+
+static int soft_maketarget(int i, int width, int height, int *complete)
+{
+    s_framebufferdata *data = &ZEB_framebufferdata[i];
+    int name = soft_newname(width, height, SOFT_FLIPPED | SOFT_CLAMP);
+    if (!name)
+        return 0;
+    if (data->pixels) {
+        memset(data->pixels, 0, (size_t)width * (size_t)height * 4);
+        soft_textures[name].pixels = data->pixels;
+        soft_textures[name].pitch = width;
+    }
+    data->colortexture = (uint32_t)name;
+    data->depthtexture = 0;
+    data->fbo = (uint32_t)i + 1;
+    *complete = 1;
+    return 1;
+}
+
+static void soft_bindframebuffer(int i)
+{
+    soft_target = i;
+    if (i >= 0) {
+        soft_surface = {ZEB_framebufferdata[i].pixels, ZEB_framebuffers[i].width, ZEB_framebuffers[i].height,
+                        ZEB_framebuffers[i].width};
+        if (!soft_surface.pixels)
+            soft_surface = {};
+        return;
+    }
+    soft_surface.pixels = driver_lockpixels(&soft_surface.width, &soft_surface.height, &soft_surface.pitch);
+    if (!soft_surface.pixels)
+        soft_surface = {};
+}
+
+static void soft_copybackbuffer(int i) {}
+
+static void soft_clearwindow()
+{
+    if (soft_target < 0) {
+        soft_windowblack = 1;
+        return;
+    }
+    soft_fill(0, 0, soft_surface.width, soft_surface.height, 0xFF000000u);
+}
+
+static void soft_swapwindow()
+{
+    if (soft_target < 0 && soft_windowblack) {
+        soft_clearpending(0, 0, 0, 0);
+        soft_windowblack = 0;
+    }
+    driver_showpixels();
+}
+
+static void soft_readpixels(int width, int height, uint32_t *rgba)
+{
+    memset(rgba, 0, (size_t)width * (size_t)height * 4);
+    uint32_t alpha = soft_target < 0 ? 0xFF000000u : 0;
+    for (int k = 0; k < height && k < soft_surface.height; k++) {
+        const uint32_t *row =
+            soft_surface.pixels + (size_t)(soft_surface.height - 1 - k) * soft_surface.pitch;
+        for (int x = 0; x < width && x < soft_surface.width; x++)
+            rgba[(size_t)k * width + x] = soft_swapredblue(row[x] | alpha);
+    }
+}
+
+static void soft_finish() {}
+
+// ---- the renderer's calls: GLSL programs, never called without GLSL ----
+
+static void soft_buildshader(int slot, const char *vertexsource, const char *fragmentsource) {}
+
+static void soft_deleteshader(int slot) {}
+
+static void soft_useprogram(unsigned int program) {}
+
+static void soft_setuniform(unsigned int program, const char *name, float value) {}
+
+// ---- the renderer's calls: textures and quads ----
+
+static int soft_largesttexture() { return SOFT_LARGESTTEXTURE; }
+
+// A texture made from given pixels keeps a copy: the caller's buffer may go.
+static int soft_createtexture(int width, int height, const uint32_t *pixels, int edges)
+{
+    int name = soft_newname(width, height, SOFT_STORE | (edges ? SOFT_CLAMP : 0));
+    soft_bound = name;
+    if (!name || !pixels || width <= 0 || height <= 0)
+        return name;
+    size_t bytes = (size_t)width * (size_t)height * 4;
+    uint32_t *own = (uint32_t *)malloc(bytes);
+    if (!own)
+        return name;
+    memcpy(own, pixels, bytes);
+    s_softtexture &t = soft_textures[name];
+    t.pixels = own;
+    t.pitch = width;
+    t.flags |= SOFT_OWN;
+    return name;
+}
+
+// The texture draws from the block at (x, y) of the bitmap's store from now on.
+static int soft_usestore(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+{
+    soft_bound = texture;
+    if (texture <= 0 || texture > SOFT_MAXTEXTURES || !soft_textures[texture].width)
+        return 0;
+    s_softtexture &t = soft_textures[texture];
+    int flags = (t.flags & SOFT_CLAMP) | SOFT_STORE;
+    soft_release(&t);
+    t = {bitmap.pixels ? bitmap.pixels + (size_t)y * (size_t)bitmap.width + x : nullptr, w > 0 ? w : 1,
+         h > 0 ? h : 1, bitmap.width, flags};
+    return 1;
+}
+
+static int soft_uploadtexture(s_bitmap bitmap)
+{
+    return soft_usestore(bitmap.texture, bitmap, 0, 0, bitmap.width, bitmap.height);
+}
+
+static int soft_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
+{
+    return soft_usestore(texture, bitmap, x, y, w, h);
+}
+
+static void soft_deletetexture(int texture)
+{
+    if (texture > 0 && texture <= SOFT_MAXTEXTURES)
+        soft_release(&soft_textures[texture]);
+}
+
+static void soft_bindtexture(int texture) { soft_bound = texture; }
+
+static void soft_drawquad(const s_quad &q)
+{
+    if (!soft_surface.pixels || (soft_blend && soft_blendmode == VIDEO_BLEND_OVER && soft_colour[3] == 0))
+        return;
+    double c[8];
+    if (!soft_screencorners(q, c)) {
+        if (!soft_told3d)
+            _dbg_printf("soft renderer: quads under a 3D projection are not drawn\n");
+        soft_told3d = 1;
+        return;
+    }
+    // Back faces are culled: the corners must run clockwise on the surface.
+    if ((c[6] - c[0]) * (c[5] - c[1]) - (c[7] - c[1]) * (c[4] - c[0]) >= 0.0)
+        return;
+    const s_softtexture *t = soft_texture(soft_bound);
+    s_softmap m;
+    if (!soft_texelmap(q, t, c, &m))
+        return;
+    if (soft_target < 0 && soft_windowblack) {
+        int box[4];
+        soft_coverbox(c, box);
+        soft_clearpending(box[0], box[1], box[2], box[3]);
+        if (box[2] == 0)
+            soft_windowblack = 0;
+    }
+    soft_rasterise(c, t, m, soft_minified(t, m));
+    soft_windowblack = 0;
+}
+
+// ---- public functions ----
+
+const s_renderer renderer_soft = {
+    "soft",
+    nullptr,
+    soft_opencontext,
+    soft_closecontext,
+    soft_setviewport,
+    soft_setprojection,
+    soft_setmodelview,
+    soft_capability,
+    soft_setblend,
+    soft_setcolour,
+    soft_maketarget,
+    soft_bindframebuffer,
+    soft_copybackbuffer,
+    soft_clearwindow,
+    soft_swapwindow,
+    soft_readpixels,
+    soft_finish,
+    soft_buildshader,
+    soft_deleteshader,
+    soft_useprogram,
+    soft_setuniform,
+    soft_largesttexture,
+    soft_createtexture,
+    soft_uploadtexture,
+    soft_uploadtile,
+    soft_deletetexture,
+    soft_bindtexture,
+    soft_drawquad,
+};
