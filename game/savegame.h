@@ -36,10 +36,11 @@ void NewGame();
 
 // Writes the saved game to "savedata.dat" through a temporary file of its own beside it,
 // "<name>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
-// two copies of the game saving at once never meet), synced, renamed over the old file, and then the
-// directory synced; a failed save keeps the previous file and removes only its own temporary file. The
-// first save or load in a folder another copy of the game holds says so in one line. 1 on success; 0 after
-// printing one line. Every line starts on a line of its own.
+// two copies of the game saving at once never meet), synced, renamed over the old file, and then made
+// durable where the platform needs that (the folder synced on Linux); a failed save keeps the previous file
+// and removes only its own temporary file. Temporary files that saves killed a minute or more ago left
+// beside it are removed first. The first save or load in a folder another copy of the game holds says so
+// in one line. 1 on success; 0 after printing one line. Every line starts on a line of its own.
 int SetSettings();
 
 // Reads "savedata.dat" into the car and the enemy cars. A missing or unreadable file, a link, anything but

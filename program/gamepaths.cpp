@@ -229,7 +229,18 @@ int gamepaths_find(const char *exepath)
 int gamepaths_init()
 {
     char exe[GAMEPATHS_MAX];
-    return gamepaths_find(filesys_programpath(exe, sizeof exe) == 0 ? exe : nullptr);
+    int error = filesys_programpath(exe, sizeof exe);
+    if (error != FILESYS_TOOLONG)
+        return gamepaths_find(error == 0 ? exe : nullptr);
+    // The resources beside a program whose path cannot be named cannot be found either.
+    int own = gamepaths_ownres("");
+    if (own != 0)
+        return own > 0;
+    _dbg_beginline();
+    _dbg_printf(
+        "kazpi: the game's folder cannot be used: %s; move the game to a folder with a shorter path\n",
+        filesys_reason(error));
+    return 0;
 }
 
 const char *gamepaths_resroot() { return gamepaths_root; }
@@ -259,7 +270,7 @@ const char *gamepaths_savefile(const char *name, int create)
         _dbg_printf("%s: the saved game has no place: %s\n", gamepaths_program, why);
         return nullptr;
     }
-    strcat(dir, "/kazpi");
+    strcat(dir, dir[strlen(dir) - 1] == '/' ? "kazpi" : "/kazpi"); // the data folder may be "/"
     // What already stands there is judged before anything is made, and the folder made is judged again.
     if (create && !filesys_distrust(dir) && !gamepaths_makedirs(dir))
         return nullptr;

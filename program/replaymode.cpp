@@ -68,7 +68,6 @@ static uint32_t replay_donepasses = 0; // passes of the recording whose end has 
 static uint32_t replay_donesum = 0;    // the state sum after the last of them
 static int replay_recordpasses = 0;    // 1 from ReplayRecordStart to ReplayRecordEnd (game thread)
 static int replay_full = 0;            // 1 once the recording holds REPLAY_PASSMAX passes (said once)
-static int replay_loadseen = 0;        // 1 once the recorded play's first LOAD GAME has read the saved game
 
 // Progress of ReplayRun.
 static void (*replay_progress)(uint32_t done, uint32_t passes) = nullptr;
@@ -105,14 +104,12 @@ static int replay_save(const unsigned char *record)
     return 1;
 }
 
-// LOAD GAME of a playback reads what the recorded game read: the play's own last save, else the saved game
-// the recording holds.
 static int replay_load(unsigned char *record)
 {
-    if (!replay_saved && !replay_playing->hasload)
+    if (!replay_playing->hasload)
         return 0;
     replay_loads++;
-    memcpy(record, replay_saved ? replay_saverecord : replay_playing->load, REPLAY_LOADSIZE);
+    memcpy(record, replay_playing->load, REPLAY_LOADSIZE);
     return 1;
 }
 
@@ -188,14 +185,13 @@ static const char *replay_optionvalue(const char *arg, const char *name, int *i,
     return argv[++*i];
 }
 
-// The first LOAD GAME of a recorded play: the saved game it took goes into the recording, or none when it
-// took none. Later loads read the play's own saves, as the playback does.
+// LOAD GAME of a recorded play (the title menu, once a play): the saved game it took goes into the
+// recording, or none when it took none.
 static void replay_takeload(const unsigned char *record)
 {
     std::lock_guard<std::mutex> hold(replay_lock);
-    if (!replay_recording || replay_loadseen)
+    if (!replay_recording)
         return;
-    replay_loadseen = 1;
     replay_recording->hasload = record != nullptr;
     if (record)
         memcpy(replay_recording->load, record, REPLAY_LOADSIZE);
@@ -209,7 +205,6 @@ static int replay_preparerecord(uint64_t contentid)
         return 0;
     }
     ReplayInit(&replay_file, contentid);
-    replay_loadseen = 0;
     SaveLoadTap(replay_takeload);
     ReplayRecordStart(&replay_file);
     replay_donepasses = 0;

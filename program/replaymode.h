@@ -28,9 +28,9 @@ int ReplayOptions(int *argc, char **argv);
 // The chosen mode, once gamepaths_init has found the resources and before any window opens. --replay
 // reads and checks FILE against this build and these resources and feeds the game its masks instead of
 // the keyboard and gamepad (only Q, which no mask holds, is looked at: it stops the playback); saves then
-// go nowhere (said once) and LOAD GAME reads the play's last save, else the recording's saved game.
-// --record (refused unless ReplayCheckOutput takes FILE) records every mask, up to REPLAY_PASSMAX (said
-// once when full), and the saved game the play's first LOAD GAME reads, as it reads it; the file is
+// go nowhere (said once) and LOAD GAME reads the recording's saved game. --record (refused unless
+// ReplayCheckOutput takes FILE) records every mask, up to REPLAY_PASSMAX (said once when full), and the
+// saved game the play's LOAD GAME reads, as and when it reads it; the file is
 // written by ReplayStop, which the game's end and the shell's quit hook call. 0 after one line naming why
 // (status 2), 1 to go on; 1 without an option.
 int ReplayPrepare();

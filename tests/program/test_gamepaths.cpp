@@ -198,6 +198,35 @@ TEST_F(GamePathsTest, InstalledTreeBesideTheProgramWithTheSaveInTheDataDirectory
     }
 }
 
+// A home or data folder written with a closing '/', or the top folder itself, gives one '/' between folders.
+TEST_F(GamePathsTest, TheSavesFolderJoinsAClosingSlashOnce)
+{
+    struct Case {
+        const char *home, *xdg; // xdg null: unset
+        const char *folder;
+    } cases[] = {
+        {"/", nullptr, "/.local/share/kazpi"},
+        {"//", nullptr, "/.local/share/kazpi"},
+        {"/home/player/", nullptr, "/home/player/.local/share/kazpi"},
+        {"/home/player", "/", "/kazpi"},
+        {"/home/player", "/data/", "/data/kazpi"},
+    };
+    Enter("/elsewhere");
+    ASSERT_EQ(gamepaths_find(exe.c_str()), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.home) + " " + (c.xdg ? c.xdg : "(unset)"));
+        setenv("HOME", c.home, 1);
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(std::string(gamepaths_savefile("savedata.dat", 0)),
+                  std::string(c.folder) + "/savedata.dat");
+    }
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(GamePathsTest, SaveAndLoadGoToTheDataDirectoryAndNothingToTheWorkingDirectory)
 {
     Enter("/elsewhere");

@@ -255,6 +255,29 @@ TEST_F(ConfigFile, AMissingFileChangesNothingAndADirectoryIsNamed)
     EXPECT_EQ(Read(options), kDefaults);
 }
 
+// A FIFO as the settings file is named and skipped at once, never waited on (an alarm ends a child that
+// waits).
+TEST_F(ConfigFile, AFifoIsNamedAndNeverWaitedOn)
+{
+    std::string path = dir + "/kazpi.conf";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStdout();
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        s_options options;
+        options_defaults(&options);
+        int loaded = options_loadconfig(path.c_str(), &options);
+        fflush(stdout);
+        _exit(loaded == 0 && Read(options) == kDefaults ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(printed.rfind(path + ": not read", 0), 0u) << printed;
+}
+
 TEST_F(ConfigFile, AFileIsReadAndATooLargeOneIgnored)
 {
     std::string path = dir + "/kazpi.conf";

@@ -158,10 +158,13 @@ s_replay recorded(const s_replay &script, uint64_t contentid)
     recordingRun = 0;
     recordingUsed = 0;
     ZEB_SetKeyMaskSource(scriptMask);
+    // Saves go nowhere, as a recording game's would go to a saved game of the test's own.
+    SaveRedirect([](const unsigned char *) { return 1; }, [](unsigned char *) { return 0; });
     ReplayRecordStart(&r);
     for (uint32_t i = 0; i < script.passes && GamePass(); i++) {
     }
     ReplayRecordEnd();
+    SaveRedirect(nullptr, nullptr);
     ZEB_SetKeyMaskSource(nullptr);
     return r;
 }
@@ -1079,6 +1082,25 @@ TEST_F(GameReplay, KazreplayNamesTheDriftsPassAndTheOtherLogic)
     EXPECT_EQ(other.out, "kazreplay: drift.rec: made by logic " + std::to_string(GAME_LOGICVERSION + 3) +
                              ", this game is logic " + std::to_string(GAME_LOGICVERSION) + "\n");
     unlink("drift.rec");
+}
+
+// --record keeps the saved game LOAD GAME would read: a FIFO there is refused at once, never waited on (an
+// alarm ends a child that waits).
+TEST_F(GameReplay, RecordingNeverWaitsOnASpecialFileAsTheSavedGame)
+{
+    ASSERT_EQ(mkfifo("savedata.dat", 0600), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        char arg0[] = "kazpi", arg1[] = "--record", arg2[] = "fifo.rec";
+        char *argv[] = {arg0, arg1, arg2, nullptr};
+        int argc = 3;
+        _exit(ReplayOptions(&argc, argv) && ReplayPrepare() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    unlink("savedata.dat");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(GameReplay, KazreplayRefusesDamagedAndForeignRecordings)
