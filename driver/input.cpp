@@ -51,6 +51,9 @@ int zeb_input_lostfocus = 0;
 static int input_altreturn = 0;
 static int input_returnwasdown = 0;
 
+// The input layer's calls for the backend's event handler, handed over as the shell opens.
+static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse};
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -99,7 +102,7 @@ static int input_returnisenter()
 
 // ---- public functions ----
 
-void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
+void input_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
 
 // The held mask of the keyboard and the first gamepad, sampled now.
 static int input_samplemask()
@@ -167,7 +170,7 @@ int ZEB_KeyDown(int vkey)
 {
     if (vkey < 0 || vkey >= ZEB_NUMKEYS)
         return 0;
-    sdl_checkkeys();
+    input_checkkeys();
     return ZEB_keys[vkey] != 0;
 }
 
@@ -199,3 +202,7 @@ void input_clearmouse()
     for (int *word : words)
         input_store(word, 0);
 }
+
+int driver_runshell(void (*gamemain)()) { return driver_shellrun(gamemain, &input_events); }
+
+int driver_openwindow() { return driver_shellopen(&input_events); }

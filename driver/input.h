@@ -34,6 +34,19 @@
 #define ZEB_VK_DOWN 40
 #define ZEB_VK_MENU 18 // alt
 #define ZEB_VK_F11 122
+#define ZEB_VK_TAB 9
+#define ZEB_VK_PAUSE 19
+#define ZEB_VK_CAPITAL 20 // caps lock
+#define ZEB_VK_PRIOR 33   // page up
+#define ZEB_VK_NEXT 34    // page down
+#define ZEB_VK_END 35
+#define ZEB_VK_HOME 36
+#define ZEB_VK_INSERT 45
+#define ZEB_VK_DELETE 46
+#define ZEB_VK_LSHIFT 160
+#define ZEB_VK_RSHIFT 161
+#define ZEB_VK_LCONTROL 162
+#define ZEB_VK_RCONTROL 163
 
 #define ZEB_NUMKEYS 256 // virtual-key codes 0 ... 255
 

@@ -72,9 +72,34 @@ static uint32_t replay_crc32(const unsigned char *bytes, size_t size)
 
 static void replay_why(char *why, const char *text) { snprintf(why, REPLAY_WHYSIZE, "%s", text); }
 
-// Version 1's build id: a length, then that many bytes of printable ASCII. 0 with why set.
+// The magic and the format version into out->version (1, or REPLAY_VERSION); 0 with why set.
+static int replay_readversion(s_replaycursor *c, s_replay *out, char *why)
+{
+    if (c->size < sizeof(REPLAY_MAGIC) || memcmp(c->bytes, REPLAY_MAGIC, sizeof(REPLAY_MAGIC)) != 0) {
+        replay_why(why, "not a KAZ PI recording");
+        return 0;
+    }
+    c->pos = sizeof(REPLAY_MAGIC);
+    uint32_t version = (uint32_t)replay_get(c, 4);
+    if (!c->failed && version != 1 && version != (uint32_t)REPLAY_VERSION) {
+        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads versions 1 to %d", version,
+                 REPLAY_VERSION);
+        return 0;
+    }
+    out->version = (int)version;
+    return 1;
+}
+
+// Version 1's build id: a length, then that many bytes of printable ASCII; 0 with why set. Version 2's logic
+// version instead.
 static int replay_readbuildid(s_replaycursor *c, s_replay *out, char *why)
 {
+    out->logic = 0;
+    out->buildid[0] = 0;
+    if (out->version != 1) {
+        out->logic = (uint32_t)replay_get(c, 4);
+        return 1;
+    }
     int n = (int)replay_get(c, 2);
     if (!c->failed && (n < 1 || n > REPLAY_BUILDIDMAX)) {
         snprintf(why, REPLAY_WHYSIZE, "damaged: a build id of %d bytes", n);
@@ -92,27 +117,9 @@ static int replay_readbuildid(s_replaycursor *c, s_replay *out, char *why)
     return 1;
 }
 
-// The header up to the pass count; 0 with why set.
-static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
+// The content id, the start, the pictures and the saved game LOAD GAME reads; 0 with why set.
+static int replay_readstart(s_replaycursor *c, s_replay *out, char *why)
 {
-    if (c->size < sizeof(REPLAY_MAGIC) || memcmp(c->bytes, REPLAY_MAGIC, sizeof(REPLAY_MAGIC)) != 0) {
-        replay_why(why, "not a KAZ PI recording");
-        return 0;
-    }
-    c->pos = sizeof(REPLAY_MAGIC);
-    uint32_t version = (uint32_t)replay_get(c, 4);
-    if (!c->failed && version != 1 && version != (uint32_t)REPLAY_VERSION) {
-        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads versions 1 to %d", version,
-                 REPLAY_VERSION);
-        return 0;
-    }
-    out->version = (int)version;
-    out->logic = 0;
-    out->buildid[0] = 0;
-    if (version == 1 && !replay_readbuildid(c, out, why))
-        return 0;
-    if (version != 1)
-        out->logic = (uint32_t)replay_get(c, 4);
     out->contentid = replay_get(c, 8);
     out->start = (int)replay_get(c, 1);
     out->pictures = (int)replay_get(c, 1);
@@ -368,7 +375,8 @@ int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why
     out->runs.clear();
     out->focuslost.clear();
     out->checks.clear();
-    if (!replay_readheader(&c, out, why) || !replay_readruns(&c, out, why))
+    if (!replay_readversion(&c, out, why) || !replay_readbuildid(&c, out, why) ||
+        !replay_readstart(&c, out, why) || !replay_readruns(&c, out, why))
         return 0;
     if (out->version >= 2 && !replay_readchecks(&c, out, why))
         return 0;

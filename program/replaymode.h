@@ -5,7 +5,7 @@
 //
 // A tool that replays (what kazreplay does):
 //   s_replay r; ReplayReadFile(path, &r, why); ReplayCheckIds(&r, contentid, why);
-//   GameStartup();                   // once per process, on the null backends
+//   GameStartup(&GAMESTARTUP_DEFAULTS);   // once per process, on the null backends
 //   s_replayend end; ReplayRun(&r, on_event, ctx, &end);   // ResetGameState first, so runs may follow
 //   end.drift: the pass where the game stopped playing as the recording's checks say (ReplayDriftLine)
 // A tool that drives the game itself and records (the autopilot):

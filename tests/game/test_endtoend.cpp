@@ -325,7 +325,8 @@ class EndToEnd : public ::testing::Test {
         return waitFor([&] { return gameOutput().find(text) != std::string::npos; }, seconds);
     }
     // The pause menu's pages as the screen shows them: the map (1) from y 340 down; the mission text (2) at
-    // y 500; the save page (3) one line at y 290; the exit page (4) lines at y 290 and 340, nothing below.
+    // y 500; the save page (3) one line at y 290 until a save's answer stands under it; the exit page (4)
+    // lines at y 290 and 340, nothing below.
     int shownPage()
     {
         Screen s = grab();
