@@ -24,6 +24,7 @@ static s_padstate null_pad;
 static int null_padplugged = 0;
 static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 static int null_focus = 1;
+static unsigned char null_keys[ZEB_NUMKEYS]; // the keyboard's keys held, by virtual-key code
 static uint32_t *null_picture =
     nullptr; // the window's picture in memory, null_picturewidth x null_pictureheight
 static int null_picturewidth = 0, null_pictureheight = 0;
@@ -147,7 +148,7 @@ int driver_hasfocus() { return null_focus; }
 void driver_samplekeys(int *keys)
 {
     for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
-        keys[vkey] = 0;
+        keys[vkey] = null_keys[vkey] ? 0x8000 : 0;
 }
 
 void driver_getcursor(int *x, int *y)
@@ -191,6 +192,12 @@ void driver_null_setpad(const s_padstate *state)
 }
 
 void driver_null_setfocus(int focused) { null_focus = focused; }
+
+void driver_null_setkey(int vkey, int down)
+{
+    if (vkey >= 0 && vkey < ZEB_NUMKEYS)
+        null_keys[vkey] = down != 0;
+}
 
 const uint32_t *driver_null_picture(int *width, int *height, int *shown)
 {

@@ -17,6 +17,8 @@ void driver_null_setfocus(int focused); // what driver_hasfocus answers; 1 at st
 // through the input layer's table from the shell's opening (nothing before it).
 void driver_null_mousebutton(int bit, int down);
 void driver_null_mousewheel(int delta);
+// The keyboard's key vkey (0 ... 255) held or not, as the platform's key state reads it; all up at start.
+void driver_null_setkey(int vkey, int down);
 // The window mode the engine last asked for, and whether it was shown; 0 before any request.
 void driver_null_windowmode(int *width, int *height, int *fullscreen, int *shown);
 // The window's picture in memory as the soft renderer drew it (rows from the top, 0xAARRGGBB words, null

@@ -117,9 +117,17 @@ static int input_samplemask()
     return mask;
 }
 
+// The held mask from the mask source; its focus loss stands where the platform's would.
+static int input_sourcemask()
+{
+    int next = input_masksource();
+    zeb_input_lostfocus = (next & ZEB_MASK_LOSTFOCUS) != 0;
+    return next & 0xFFFF;
+}
+
 int ZEB_GetKeys(int *held, int *pressed)
 {
-    int mask = input_masksource ? input_masksource() & 0xFFFF : input_samplemask();
+    int mask = input_masksource ? input_sourcemask() : input_samplemask();
     if (input_masktap)
         input_masktap(mask);
     ZEB_joykey = mask;

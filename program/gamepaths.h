@@ -14,6 +14,9 @@
 // player's folder holds it).
 int gamepaths_find(const char *exepath);
 
+// The program's name that starts the lines printed here: "kazpi" unless set (name must stay valid).
+void gamepaths_setprogram(const char *name);
+
 // gamepaths_find for the running program; when its path is too long to be named, the working directory's
 // res/ alone, else 0 after one line that says so.
 int gamepaths_init();
