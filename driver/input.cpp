@@ -54,6 +54,10 @@ static int input_altwasdown = 0;     // Alt at the last sample
 static int input_altreturnevent = 0; // set by the event handler, taken by the next sample
 static int input_chordstarted = 0;   // ZEB_AltEnterStarted's answer
 
+// The input layer's calls for the backend's event handler, handed over as the shell opens.
+static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse,
+                                            input_altreturn};
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -108,7 +112,7 @@ static int input_returnisenter()
 
 // ---- public functions ----
 
-void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
+void input_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
 
 // The held mask of the keyboard and the first gamepad, sampled now.
 static int input_samplemask()
@@ -123,10 +127,18 @@ static int input_samplemask()
     return mask;
 }
 
+// The held mask from the mask source; its focus loss stands where the platform's would.
+static int input_sourcemask()
+{
+    int next = input_masksource();
+    zeb_input_lostfocus = (next & ZEB_MASK_LOSTFOCUS) != 0;
+    return next & 0xFFFF;
+}
+
 int ZEB_GetKeys(int *held, int *pressed)
 {
     input_chordstarted = 0;
-    int mask = input_masksource ? input_masksource() & 0xFFFF : input_samplemask();
+    int mask = input_masksource ? input_sourcemask() : input_samplemask();
     if (input_masktap)
         input_masktap(mask);
     ZEB_joykey = mask;
@@ -171,7 +183,7 @@ int ZEB_KeyDown(int vkey)
 {
     if (vkey < 0 || vkey >= ZEB_NUMKEYS)
         return 0;
-    sdl_checkkeys();
+    input_checkkeys();
     return ZEB_keys[vkey] != 0;
 }
 
@@ -206,3 +218,7 @@ void input_clearmouse()
     for (int *word : words)
         input_store(word, 0);
 }
+
+int driver_runshell(void (*gamemain)()) { return driver_shellrun(gamemain, &input_events); }
+
+int driver_openwindow() { return driver_shellopen(&input_events); }

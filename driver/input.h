@@ -34,6 +34,19 @@
 #define ZEB_VK_DOWN 40
 #define ZEB_VK_MENU 18 // alt
 #define ZEB_VK_F11 122
+#define ZEB_VK_TAB 9
+#define ZEB_VK_PAUSE 19
+#define ZEB_VK_CAPITAL 20 // caps lock
+#define ZEB_VK_PRIOR 33   // page up
+#define ZEB_VK_NEXT 34    // page down
+#define ZEB_VK_END 35
+#define ZEB_VK_HOME 36
+#define ZEB_VK_INSERT 45
+#define ZEB_VK_DELETE 46
+#define ZEB_VK_LSHIFT 160
+#define ZEB_VK_RSHIFT 161
+#define ZEB_VK_LCONTROL 162
+#define ZEB_VK_RCONTROL 163
 
 #define ZEB_NUMKEYS 256 // virtual-key codes 0 ... 255
 
@@ -57,8 +70,10 @@ void ZEB_GetMouseWheel(int *counter, int *direction); // clears the direction
 // While set, sampling asks down(vkey) for every code 0 ... 255 instead of the platform; null restores it.
 void ZEB_SetKeyStateSource(int (*down)(int vkey));
 // While set, ZEB_GetKeys takes each held mask from next() (its low 16 bits) and samples neither the
-// keyboard nor the gamepad; null restores sampling. Replays feed their masks here.
+// keyboard nor the gamepad, and the focus loss ZEB_LostFocus reports from ZEB_MASK_LOSTFOCUS in the same
+// answer; null restores sampling. Replays feed their masks and focus losses here.
 void ZEB_SetKeyMaskSource(int (*next)());
+#define ZEB_MASK_LOSTFOCUS 0x10000 // in next()'s answer: this key read finds the input focus gone
 // While set, tap(mask) sees every held mask ZEB_GetKeys hands out, after the gamepad bits are folded in
 // (or as the mask source gave it), before the newly pressed keys are worked out. Recordings take it here.
 void ZEB_SetKeyMaskTap(void (*tap)(int mask));

@@ -20,20 +20,16 @@
 #include "corebytes.h"
 #include "coredebug.h"
 #include "corefile_local.h"
+#include "coreplatform.h"
 #include "corestring.h"
 #include "video.h"
 #include "video_local.h"
 #include "video_tiles.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 // ---- constants ----
 
 static const size_t TGA_HEADERSIZE = 18;
 // Huge pages are asked for on Linux only.
-[[maybe_unused]] static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 static const uintptr_t TGA_PAGE = 4096;
 static const size_t TGA_TOUCHBYTES = (size_t)8 << 20; // stores from here on are first written in parallel
 static const unsigned int TGA_TOUCHTHREADS = 8;
@@ -341,10 +337,12 @@ static void tga_touchpages(uintptr_t start, uintptr_t end)
         *(volatile char *)a = 0;
 }
 
-// Starts work on a thread of its own; false, with nothing started, when the system has no thread to give
-// (the caller then does the work itself).
+// Starts work on a thread of its own; false, with nothing started, when the platform has no threads or the
+// system no thread to give (the caller then does the work itself).
 template <class F> static bool tga_startthread(std::thread *thread, F work)
 {
+    if (!coreplatform_hasthreads())
+        return false;
     try {
         *thread = std::thread(work);
         return true;
@@ -374,16 +372,11 @@ static void tga_touchstore(uint32_t *pixels, size_t bytes)
             worker.join();
 }
 
-// A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
-// a large picture takes a few hundred page faults instead of tens of thousands.
+// A fresh store is about to be written whole: the platform's advice (huge pages on Linux), then its pages
+// first written in parallel.
 static void tga_advisestore(uint32_t *pixels, size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t start = ((uintptr_t)pixels + TGA_HUGEPAGE - 1) & ~(TGA_HUGEPAGE - 1);
-    uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
-    if (end > start)
-        madvise((void *)start, end - start, MADV_HUGEPAGE);
-#endif
+    coreplatform_advisefresh(pixels, bytes);
     tga_touchstore(pixels, bytes);
 }
 

@@ -35,6 +35,7 @@ int keytrig = 0;
 s_sound kaztheme;
 
 static int main_screen = SCREEN_START;
+static void (*main_passend)() = nullptr; // called at the end of every pass (GameOnPassEnd)
 
 // ---- internal functions ----
 
@@ -188,10 +189,14 @@ int GamePass()
     if (main_screen == SCREEN_DONE)
         return 0;
     main_screen = main_screenpass(main_screen);
+    if (main_passend)
+        main_passend();
     return main_screen != SCREEN_DONE;
 }
 
 int GameScreen() { return main_screen; }
+
+void GameOnPassEnd(void (*fn)()) { main_passend = fn; }
 
 void ResetGameState()
 {

@@ -1,11 +1,11 @@
-// savegame: "savedata.dat" in the working directory, 98 little-endian 4-byte items (IEEE 754 singles and
-// 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own beside the file,
-// created exclusively and synced, then renamed over the old file, and the new entry made durable where the
-// platform needs a step of its own (the folder synced on Linux, the browser storage synced in a page); the
-// write holds corewrite's guard, so an end by signal waits for it. Reads take only a regular file, never
-// through a link and never waiting; the car and enemy records change only after a whole file has been
-// checked against the ranges in savegame.h. The file services are the engine's (filesys.h). Game thread
-// only.
+// savegame: "savedata.dat" where the saved game's place puts it, 98 little-endian 4-byte items (IEEE 754
+// singles and 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own
+// beside the file, created exclusively and synced, then renamed over the old file, and the new entry made
+// durable where the platform needs a step of its own (the folder synced on Linux, the browser storage synced
+// in a page); the write holds corewrite's guard, so an end by signal waits for it. Reads take only a regular
+// file, never through a link and never waiting; the car and enemy records change only after a whole file
+// has been checked against the ranges in savegame.h. The file services are the engine's (filesys.h). Game
+// thread only.
 #include "savegame.h"
 
 #include <cerrno>

@@ -77,7 +77,7 @@ void SaveLoadTap(void (*fn)(const unsigned char *record));
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size);
 
-// The file calls on a given path (in any directory: the temporary file and the directory synced are the
+// The file calls on a given path (in any directory: the temporary file and the folder made durable are the
 // path's own); SetSettings and LoadSettings use "savedata.dat" where SavePlace puts it. A null path is a
 // place that has printed why there is none: the save gives 0, the load starts a new game, neither prints
 // more.

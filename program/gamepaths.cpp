@@ -63,6 +63,7 @@ static char gamepaths_root[GAMEPATHS_MAX] = "res";
 static int gamepaths_installed = 0;
 static int gamepaths_insource = 0; // a development build reads the source tree's res/ and saves there
 static char gamepaths_savebuffer[GAMEPATHS_MAX];
+static const char *gamepaths_program = "kazpi"; // the name that starts each line
 
 // ---- internal functions ----
 
@@ -104,8 +105,8 @@ static int gamepaths_besideprogram(const char *root)
     if (!missing)
         return 1;
     _dbg_beginline();
-    _dbg_printf("kazpi: the game's resources in %s lack %s; unpack or install the game again\n", root,
-                missing);
+    _dbg_printf("%s: the game's resources in %s lack %s; unpack or install the game again\n",
+                gamepaths_program, root, missing);
     return 0;
 }
 
@@ -157,7 +158,8 @@ static int gamepaths_ownres(const char *folder)
     if (!gamepaths_isfile(mark))
         return 0;
     _dbg_beginline();
-    _dbg_printf("kazpi: the game's resources in %s/ lack %s; run \"make res\" again\n", res, missing);
+    _dbg_printf("%s: the game's resources in %s/ lack %s; run \"make res\" again\n", gamepaths_program, res,
+                missing);
     return -1;
 }
 
@@ -191,12 +193,14 @@ static void gamepaths_saynone(const char *cwd, const char *installed)
                                             : "run \"make res\" in the source tree, or install the game";
     _dbg_beginline();
     if (strcmp(here, installed) == 0)
-        _dbg_printf("kazpi: no game resources in %s; %s\n", here, advice);
+        _dbg_printf("%s: no game resources in %s; %s\n", gamepaths_program, here, advice);
     else
-        _dbg_printf("kazpi: no game resources in %s or %s; %s\n", here, installed, advice);
+        _dbg_printf("%s: no game resources in %s or %s; %s\n", gamepaths_program, here, installed, advice);
 }
 
 // ---- public functions ----
+
+void gamepaths_setprogram(const char *name) { gamepaths_program = name; }
 
 int gamepaths_find(const char *exepath)
 {
@@ -263,7 +267,7 @@ const char *gamepaths_savefile(const char *name, int create)
         why = "the data folder's path is too long";
     if (why) {
         _dbg_beginline();
-        _dbg_printf("kazpi: the saved game has no place: %s\n", why);
+        _dbg_printf("%s: the saved game has no place: %s\n", gamepaths_program, why);
         return nullptr;
     }
     strcat(dir, dir[strlen(dir) - 1] == '/' ? "kazpi" : "/kazpi"); // the data folder may be "/"

@@ -1,10 +1,12 @@
 // The contract suite's fixture for the null file services: every state is an entry of the table.
 #include "filesys_fixture.h"
 
-#include <cstdio>
-
 #include "filesys.h"
 #include "filesys_null.h"
+
+// ---- module state ----
+
+static std::string null_folder; // the last case's folder
 
 // ---- internal functions ----
 
@@ -13,9 +15,9 @@ static std::string null_newfolder()
     static int count = 0;
     if (count == 0)
         filesys_nullreset();
-    std::string path = "/case" + std::to_string(++count);
-    filesys_makefolder(path.c_str());
-    return path;
+    null_folder = "/case" + std::to_string(++count);
+    filesys_makefolder(null_folder.c_str());
+    return null_folder;
 }
 
 static void null_put(const std::string &path, const std::string &bytes)
@@ -49,11 +51,7 @@ static int null_fill(int on)
 
 static int null_protect(int on)
 {
-    char last[32];
-    for (int i = 1; i < 1000; i++) {
-        snprintf(last, sizeof last, "/case%d", i);
-        filesys_nullreadonly(last, on);
-    }
+    filesys_nullreadonly(null_folder.c_str(), on);
     return 1;
 }
 

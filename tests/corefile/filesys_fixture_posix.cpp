@@ -26,11 +26,21 @@ static std::thread posix_holder;
 
 // ---- internal functions ----
 
+// The disk and all on it go when the program ends.
+static void posix_removedisk()
+{
+    if (posix_mounted)
+        umount2(posix_disk.c_str(), MNT_DETACH);
+    std::string command = "rm -rf '" + posix_disk + "'";
+    (void)system(command.c_str());
+}
+
 // A tmpfs of 64 KiB at a new folder, in a mount namespace of this process's own.
 static void posix_makedisk()
 {
     char pattern[] = "/tmp/filesys_XXXXXX";
     posix_disk = mkdtemp(pattern);
+    atexit(posix_removedisk);
     if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return;
     posix_mounted = mount("tmpfs", posix_disk.c_str(), "tmpfs", 0, "size=64k") == 0;

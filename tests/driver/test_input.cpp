@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controllers_local.h"
+#include "driver_local.h"
 #include "driver_null.h"
 #include "input_local.h"
 
@@ -388,6 +389,22 @@ TEST(Mouse, ButtonsKeepTheirBitsUntilReleased)
     EXPECT_EQ(zeb_mouse_buttons, 0x4);
     input_mousebutton(0x4, 0);
     EXPECT_EQ(zeb_mouse_buttons, 0);
+}
+
+TEST(Mouse, TheBackendReportsThroughTheTableTheShellOpensWith)
+{
+    ASSERT_EQ(driver_openwindow(), 1);
+    zeb_mouse_buttons = 0;
+    driver_null_mousebutton(0x2, 1);
+    EXPECT_EQ(zeb_mouse_buttons, 0x2);
+    driver_null_mousebutton(0x2, 0);
+    EXPECT_EQ(zeb_mouse_buttons, 0);
+    int before, after, direction;
+    ZEB_GetMouseWheel(&before, &direction);
+    driver_null_mousewheel(-3);
+    ZEB_GetMouseWheel(&after, &direction);
+    EXPECT_EQ(after, before - 1);
+    EXPECT_EQ(direction, -1);
 }
 
 // ---- the key-mask hooks of recordings ----
