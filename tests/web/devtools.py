@@ -29,6 +29,7 @@ KEYS = {
     "Enter": ("Enter", "Enter", 13),
     "Escape": ("Escape", "Escape", 27),
     "Control": ("Control", "ControlLeft", 17),
+    "M": ("m", "KeyM", 77),
 }
 
 
@@ -323,6 +324,20 @@ class Browser:
                 targets = json.load(answer)
             return next((t["webSocketDebuggerUrl"] for t in targets if t.get("type") == "page"), None)
         return Page(wait_until(find, "a page target of chromium", 30))
+
+    def tab(self):
+        """A page target of its own, as a second tab of the browser; close_tab(page) closes it."""
+        request = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
+        with urllib.request.urlopen(request) as answer:
+            target = json.load(answer)
+        page = Page(target["webSocketDebuggerUrl"])
+        page.target = target["id"]
+        return page
+
+    def close_tab(self, page):
+        page.close()
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, page.target)):
+            pass
 
     def close(self):
         self.process.terminate()

@@ -179,6 +179,7 @@ class Web:
     """The page in headless Chromium, with the checks every step makes."""
 
     def __init__(self, browser, address, folder, webdir):
+        self.browser = browser
         self.page = browser.page()
         self.address = address
         self.folder = folder
@@ -225,9 +226,9 @@ class Web:
         self.passes_after(60)
         self.check()
 
-    def save_game(self, before, paused=False):
-        """ESC (unless paused), SAVE GAME and its ENTER; the stored record once it differs from before."""
-        keys = ("Right", "Right", "Enter", "Enter")
+    def save_game(self, before, paused=False, keys=("Right", "Right", "Enter", "Enter")):
+        """ESC (unless paused), SAVE GAME and its ENTER (keys); the stored record once it differs from
+        before."""
         for key in keys if paused else ("Escape",) + keys:
             self.page.press(key)
         saved = self.page.wait(lambda: (lambda s: s and s["bytes"] != before and s)(self.stored_save()),
@@ -272,6 +273,7 @@ def play(web):
     pictures = {}
     page = web.page
     web.start()
+    furniture(web)
     pictures["title"] = web.shot("title")
     page.press("Enter")  # START NEW GAME; the first key also starts the page's audio
     page.wait(lambda: web.title(False), "the new game", 120)
@@ -304,6 +306,7 @@ def play(web):
     # The canvas losing the focus opens the pause menu, as on the desktop; keys act once it has it again.
     page.evaluate("document.querySelector('canvas').blur()")
     web.passes_after(20)
+    hint(web, "Paused: click the game to play on")
     page.evaluate("document.querySelector('canvas').focus()")
     for key in ("Right", "Right", "Right", "Enter", "Enter"):  # EXIT in the pause menu, its ENTER
         page.press(key)
@@ -316,9 +319,52 @@ def play(web):
     web.shot("exit")
     web.check()
     touch_play(web)
+    phone_memory(web)
+    storage_faults(web, web.browser)
     failures(web)
     fatal_start(web)
     return pictures, bytes(saved["bytes"])
+
+
+# ---- the page's furniture ----
+
+# The page's own buttons over the picture, as [id, x, y, width, height] in page pixels.
+TOOLS = """[...document.querySelectorAll('#tools button')].filter((e) => e.offsetParent).map((e) => {
+  const r = e.getBoundingClientRect(); return [e.id, r.x, r.y, r.width, r.height]; })"""
+
+
+def hint(web, expected):
+    shown = web.page.evaluate("(e => e.hidden ? null : e.textContent)(document.getElementById('hint'))")
+    if shown != expected:
+        raise devtools.Failure("the page's hint says %r, not %r" % (shown, expected))
+
+
+def furniture(web):
+    """On the title: the tab's title, the hint of a title that is not paused, the full-screen and mute
+    buttons (shown by the pointer) clear of the gauges, and M muting the sound for this visit and the next."""
+    page = web.page
+    if page.evaluate("document.title") != "KAZ PI":
+        raise devtools.Failure("the tab is titled %r" % page.evaluate("document.title"))
+    page.evaluate("document.querySelector('canvas').blur()")
+    hint(web, "Click the game to use its keys")
+    page.evaluate("document.querySelector('canvas').focus()")
+    page.call("Input.dispatchMouseEvent", type="mouseMoved", x=WIDTH / 2, y=HEIGHT / 2)
+    tools = page.wait(lambda: page.evaluate(TOOLS), "the page's buttons after a pointer move", 10)
+    if {t[0] for t in tools} != {"full", "mute"}:
+        raise devtools.Failure("the page's buttons: %r" % tools)
+    for tool in tools:
+        for place in HUD_PLACES:
+            if overlap(tool[1:], place):
+                raise devtools.Failure("the %s button covers the gauge at %r" % (tool[0], place))
+    page.key("M", True)
+    page.key("M", False)
+    page.wait(lambda: page.hook("muted"), "M to mute the sound", 10)
+    web.start(load=False)
+    if not page.hook("muted") or page.evaluate("Module.kazpiAudio.gain.gain.value") != 0:
+        raise devtools.Failure("the sound is not muted after a reload")
+    page.key("M", True)
+    page.key("M", False)
+    page.wait(lambda: not page.hook("muted"), "M to bring the sound back", 10)
 
 
 # ---- touch play ----
@@ -469,6 +515,123 @@ CAP_MEMORY = """(() => {
 })()"""
 
 
+# ---- the storage's faults ----
+
+# The keys of the page's IndexedDB records.
+IDB_KEYS = """(async () => {
+  const ask = (r) => new Promise((ok, fail) => { r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); });
+  if (!(await indexedDB.databases()).some((info) => info.name === '/save')) return [];
+  const db = await ask(indexedDB.open('/save'));
+  const keys = await ask(db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys());
+  db.close();
+  return keys;
+})()"""
+# A killed writer's temporary record beside the saved game, last written long ago.
+PLANT_TEMP = """(async () => {
+  const ask = (r) => new Promise((ok, fail) => { r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); });
+  const db = await ask(indexedDB.open('/save'));
+  const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+  const save = await ask(store.get('/save/kazpi/savedata.dat'));
+  await ask(store.put({timestamp: new Date(0), mode: save.mode, contents: save.contents},
+                      '/save/kazpi/savedata.dat.tmp.0123abcd'));
+  db.close();
+})()"""
+ELSEWHERE = "KAZ PI is open in another tab of this browser: this tab's saves are off"
+
+
+def shown(web, element):
+    return web.page.evaluate("(e => e.hidden ? null : e.textContent)(document.getElementById('%s'))" % element)
+
+
+def temporary_records(web):
+    return [key for key in web.page.evaluate(IDB_KEYS) if ".tmp." in key]
+
+
+def refused_save(web, before, reason, keys):
+    """A save (keys in the pause menu) while the storage refuses it: the game plays on, the page says why at
+    once, the stored save stays as it was and no temporary record is left."""
+    page = web.page
+    for key in keys:
+        page.press(key)
+    web.passes_after(30)
+    said = shown(web, "notice")
+    if reason not in page.hook("syncError") or not said or reason not in said:
+        raise devtools.Failure("a refused save: sync error %r, the page says %r" % (page.hook("syncError"), said))
+    if (lambda s: s and s["bytes"])(web.stored_save()) != before or temporary_records(web):
+        raise devtools.Failure("a refused save changed the stored save or left %r" % temporary_records(web))
+    web.check()
+    return said
+
+
+def storage_faults(web, browser):
+    """A quota of one byte (the save refused in words at once and on the end page, the game playing on), the
+    storage cleared during play (the next save opens it again), a killed writer's temporary record (gone after
+    the next save), and a second tab (told at once that its saves are off, its save refused)."""
+    page = web.page
+    web.start()
+    origin = page.evaluate("location.origin")
+    page.call("Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+    web.into_city(0)
+    page.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
+    try:
+        said = [refused_save(web, None, "QuotaExceededError", ("Escape", "Right", "Right", "Enter", "Enter"))]
+        for key in ("Escape", "Right", "Enter", "Enter"):  # EXIT and its ENTER
+            page.press(key)
+        web.end("EXIT after a refused save")
+        if "QuotaExceededError" not in (shown(web, "syncfail") or ""):
+            raise devtools.Failure("the end page after a refused save says %r" % shown(web, "syncfail"))
+        said.append(shown(web, "syncfail"))
+    finally:
+        page.call("Storage.overrideQuotaForOrigin", origin=origin)
+    web.start(load=False)
+    web.into_city(0)
+    web.save_game(None)
+    page.call("Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+    web.save_game(None, paused=True, keys=("Enter",))  # the save page's ENTER again
+    page.evaluate(PLANT_TEMP)
+    web.start(load=False)
+    web.into_city(1)
+    before = web.save_game(None)["bytes"]
+    if temporary_records(web):
+        raise devtools.Failure("a save left the temporary records %r" % temporary_records(web))
+    other = Web(browser, web.address, web.folder, web.webdir)
+    other.page = browser.tab()
+    try:
+        other.start()
+        if shown(other, "notice") != ELSEWHERE:
+            raise devtools.Failure("a second tab says %r, not that its saves are off" % shown(other, "notice"))
+        other.into_city(0)
+        said.append(refused_save(other, before, ELSEWHERE, ("Escape", "Right", "Right", "Enter", "Enter")))
+    finally:
+        browser.close_tab(other.page)
+    for text in said:
+        print("the page says: " + text)
+
+
+def capped(web, mib, play):
+    """The page started with its wasm memory capped at mib MiB, then play(), then the cap lifted."""
+    page = web.page
+    script = page.call("Page.addScriptToEvaluateOnNewDocument", source=CAP_MEMORY % mib)["identifier"]
+    try:
+        web.start()
+        play()
+    finally:
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
+def phone_memory(web):
+    """In the 256 MiB a phone gives a page, START NEW GAME reaches the city and plays on."""
+    def city():
+        web.page.press("Enter")
+        web.page.wait(lambda: web.page.evaluate("Module.__Z10GameScreenv()") == SCREEN_PLAY,
+                      "the city in 256 MiB", 120)
+        web.passes_after(120)
+        web.check()
+        print("in 256 MiB: the city plays, wasm memory %.0f MiB"
+              % web.page.evaluate("HEAP8.length / 1048576"))
+    capped(web, 256, city)
+
+
 def loading_says(web, address, expected, allowed=None):
     """The page at address stops loading and its panel says expected; allowed: the one problem the browser
     itself reports on the way (a refused file's log line)."""
@@ -503,14 +666,11 @@ def failures(web):
             server.shutdown()
     finally:
         subprocess.run(["rm", "-rf", folder])
-    script = page.call("Page.addScriptToEvaluateOnNewDocument", source=CAP_MEMORY % 128)["identifier"]
-    try:
-        web.start()
+    def short():
         page.key("Enter", True)
         page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
         page.key("Enter", False)
-    finally:
-        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+    capped(web, 128, short)
     shown = page.evaluate("document.getElementById('overtext').textContent")
     if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
         raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
