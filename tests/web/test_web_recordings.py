@@ -139,7 +139,7 @@ def main():
     server, base = devtools.serve(root)
     browser = devtools.Browser()
     try:
-        web = test_web.Web(browser, base + "kazpi.html", folder)
+        web = test_web.Web(browser, base + "kazpi.html", folder, webdir)
         replay_stored(web.page, base, source)
         refused(web.page, base)
         recording, save = record(web, base, folder)
