@@ -493,4 +493,17 @@ TEST(Program, ABadOptionPrintsOneLineAndExitsWithTwo)
     }
 }
 
+// The build's own program started in a folder without res/ (here the test's folder) takes the source tree's
+// res/ it was built from: it gets past the resources to the window, which it lacks without a display.
+TEST(Program, TheBuildsProgramFindsTheSourceTreesResFromAnotherFolder)
+{
+    if (access(ZEB_SOURCE_DIR "/res/title.tga", R_OK) != 0)
+        GTEST_SKIP() << "res/ is not generated (make res)";
+    ASSERT_NE(access("res", F_OK), 0) << "the test's folder holds no res/";
+    std::string output;
+    EXPECT_EQ(RunGame("", &output), 1) << output;
+    EXPECT_EQ(output.find("no game resources"), std::string::npos) << output;
+    EXPECT_NE(output.find("No display"), std::string::npos) << output;
+}
+
 } // namespace
