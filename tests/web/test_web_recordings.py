@@ -118,7 +118,7 @@ def record(web, base, folder):
     web.passes_after(90)
     page.key("Up", False)
     saved = web.save_game(None)
-    for key in ("Right", "Enter", "Enter"):  # EXIT and its ENTER: the end screen
+    for key in ("Escape", "Right", "Enter", "Enter"):  # back to the row, EXIT and its ENTER: the end screen
         page.press(key)
     web.end("the end screen's ENTER")
     name = page.wait(lambda: page.hook("recordingFile"), "the recording offered", 30)
