@@ -131,7 +131,8 @@ enum {
 // Reads up to size bytes of the regular file at path, never waiting on it, through a link only when follow
 // is 1: the count; FILESYS_UNOPENED with *error set; or FILESYS_UNREAD.
 int filesys_readfile(const char *path, int follow, void *bytes, int size, int *error);
-// filesys_openread, then filesys_stream: a stdio stream of a regular file, or null with *error set.
+// filesys_openread, then filesys_stream: a stdio stream of a regular file, or null with *error set (and
+// errno too when the error is one of its numbers).
 FILE *filesys_openstream(const char *path, int follow, int *error);
 
 // ---- portable: writing ----

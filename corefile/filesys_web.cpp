@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coredebug.h"
+
 // ---- constants ----
 
 #ifndef KAZPI_WEBPROGRAM
@@ -269,8 +271,10 @@ static void filesys_mount()
         return;
     filesys_mounted = 1;
     web_mountsaves(FILESYS_DATAHOME, filesys_why, sizeof filesys_why);
-    if (filesys_why[0])
-        printf("kazpi: %s\n", filesys_why);
+    if (filesys_why[0]) {
+        _dbg_beginline(); // the first save or load comes after the loader lines
+        _dbg_printf("kazpi: %s\n", filesys_why);
+    }
 }
 
 // ---- public functions ----

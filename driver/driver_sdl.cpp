@@ -24,7 +24,7 @@
 #include "coredebug.h"
 #include "corewrite.h"
 #include "driver_local.h"
-#include "input_local.h"
+#include "input.h"
 
 // ---- constants ----
 
@@ -56,6 +56,7 @@ void *winhandle = nullptr;
 
 static void (*shell_gamemain)() = nullptr;
 static void (*shell_quithook)() = nullptr;
+static const s_driverevents *shell_events = nullptr; // the input layer's, from the shell's opening
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
@@ -179,7 +180,7 @@ static int shell_createwindow()
         return 0;
     }
     SDL_ShowCursor(SDL_DISABLE);
-    input_clearmouse();
+    shell_events->clearmouse();
     return 1;
 }
 
@@ -190,13 +191,22 @@ static void shell_mousebutton(const SDL_MouseButtonEvent &button)
               : button.button == SDL_BUTTON_MIDDLE ? 0x4
                                                    : 0;
     if (bit)
-        input_mousebutton(bit, button.state == SDL_PRESSED);
+        shell_events->mousebutton(bit, button.state == SDL_PRESSED);
 }
 
 static void shell_mousewheel(const SDL_MouseWheelEvent &wheel)
 {
     int delta = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
-    input_mousewheel(delta);
+    shell_events->mousewheel(delta);
+}
+
+// Alt+Return as the event tells it, which a sample of the keys can miss.
+static void shell_keydown(const SDL_KeyboardEvent &key)
+{
+    SDL_Scancode code = key.keysym.scancode;
+    if (!key.repeat && (key.keysym.mod & KMOD_ALT) &&
+        (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))
+        shell_events->altreturn();
 }
 
 static void shell_request(const SDL_UserEvent &user)
@@ -215,6 +225,7 @@ static int shell_handle(const SDL_Event &event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: shell_mousebutton(event.button); return 0;
     case SDL_MOUSEWHEEL: shell_mousewheel(event.wheel); return 0;
+    case SDL_KEYDOWN: shell_keydown(event.key); return 0;
     default:
         if (event.type == shell_requestevent)
             shell_request(event.user);
@@ -312,7 +323,7 @@ static unsigned int wait_spin(unsigned int deadline)
 {
     unsigned int before = SDL_GetTicks();
     unsigned int now = before;
-    while (now < deadline) {
+    while (!driver_deadlinereached(now, deadline)) {
         before = now;
         now = SDL_GetTicks();
     }
@@ -328,8 +339,9 @@ static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhand
 
 // ---- public functions ----
 
-int driver_runshell(void (*gamemain)())
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
+    shell_events = events;
     shell_catchendsignals();
     if (!shell_initvideo())
         return 1;
@@ -365,7 +377,11 @@ int sdl_main(void *unused)
     return 1;
 }
 
-int driver_openwindow() { return shell_initvideo() && shell_createwindow(); }
+int driver_shellopen(const s_driverevents *events)
+{
+    shell_events = events;
+    return shell_initvideo() && shell_createwindow();
+}
 
 void sdl_runonmain(void (*fn)(void *), void *arg)
 {
@@ -455,7 +471,7 @@ unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }
 unsigned int driver_waituntil(unsigned int deadline)
 {
     unsigned int now = SDL_GetTicks();
-    if (now >= deadline)
+    if (driver_deadlinereached(now, deadline))
         return now;
     wait_sleepms(wait_sleeptime(deadline, now));
     return wait_spin(deadline);

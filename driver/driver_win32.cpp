@@ -20,7 +20,7 @@
 #include "coredebug.h"
 #include "corewrite.h"
 #include "driver_local.h"
-#include "input_local.h"
+#include "input.h"
 
 // ---- constants ----
 
@@ -55,6 +55,7 @@ void *winhandle = nullptr;
 
 static void (*shell_gamemain)() = nullptr;
 static void (*shell_quithook)() = nullptr;
+static const s_driverevents *shell_events = nullptr; // the input layer's, from the shell's opening
 static DWORD shell_windowthread = 0;
 static HDC shell_dc = nullptr;
 static int shell_pixelformatset = 0;
@@ -82,18 +83,18 @@ static BOOL WINAPI shell_consoleevent(DWORD event)
     driver_exit(128 + signal);
 }
 
-static void shell_mousewheel(WPARAM wparam) { input_mousewheel((short)HIWORD(wparam)); }
+static void shell_mousewheel(WPARAM wparam) { shell_events->mousewheel((short)HIWORD(wparam)); }
 
 // 1 when the message is one of the mouse buttons', whose bit then follows it.
 static int shell_mousebutton(UINT message)
 {
     switch (message) {
-    case WM_LBUTTONDOWN: input_mousebutton(0x1, 1); return 1;
-    case WM_LBUTTONUP: input_mousebutton(0x1, 0); return 1;
-    case WM_RBUTTONDOWN: input_mousebutton(0x2, 1); return 1;
-    case WM_RBUTTONUP: input_mousebutton(0x2, 0); return 1;
-    case WM_MBUTTONDOWN: input_mousebutton(0x4, 1); return 1;
-    case WM_MBUTTONUP: input_mousebutton(0x4, 0); return 1;
+    case WM_LBUTTONDOWN: shell_events->mousebutton(0x1, 1); return 1;
+    case WM_LBUTTONUP: shell_events->mousebutton(0x1, 0); return 1;
+    case WM_RBUTTONDOWN: shell_events->mousebutton(0x2, 1); return 1;
+    case WM_RBUTTONUP: shell_events->mousebutton(0x2, 0); return 1;
+    case WM_MBUTTONDOWN: shell_events->mousebutton(0x4, 1); return 1;
+    case WM_MBUTTONUP: shell_events->mousebutton(0x4, 0); return 1;
     default: return 0;
     }
 }
@@ -119,6 +120,11 @@ static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM
             return 0;
         break;
     case WM_SYSCHAR: return 0;
+    // Return with Alt held (bit 30: the key was already down, a repeat); Alt+F4 goes on to the default.
+    case WM_SYSKEYDOWN:
+        if (wparam == VK_RETURN && !(lparam & (1 << 30)))
+            shell_events->altreturn();
+        break;
     default:
         if (shell_mousebutton(message))
             return 0;
@@ -158,7 +164,7 @@ static int shell_createwindow(int *status)
     }
     winhandle = window;
     shell_windowthread = GetCurrentThreadId();
-    input_clearmouse();
+    shell_events->clearmouse();
     return 1;
 }
 
@@ -282,8 +288,9 @@ static void shell_unsyncswaps()
 
 // ---- public functions ----
 
-int driver_runshell(void (*gamemain)())
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
+    shell_events = events;
     SetConsoleCtrlHandler(shell_consoleevent, TRUE);
     int status = 0;
     if (!shell_createwindow(&status))
@@ -305,8 +312,9 @@ int driver_runshell(void (*gamemain)())
 
 void driver_setquithook(void (*fn)()) { shell_quithook = fn; }
 
-int driver_openwindow()
+int driver_shellopen(const s_driverevents *events)
 {
+    shell_events = events;
     int status = 0;
     return shell_createwindow(&status);
 }
@@ -388,11 +396,11 @@ unsigned int ZEB_GetMillis() { return timeGetTime(); }
 unsigned int driver_waituntil(unsigned int deadline)
 {
     unsigned int now = timeGetTime();
-    if (now >= deadline)
+    if (driver_deadlinereached(now, deadline))
         return now;
     if (deadline - now > WAIT_SPINMS)
         Sleep(deadline - now - WAIT_SPINMS);
-    while (now < deadline)
+    while (!driver_deadlinereached(now, deadline))
         now = timeGetTime();
     return now;
 }

@@ -47,6 +47,17 @@ int zeb_mouse_buttons = 0;
 int zeb_input_focused = 1;
 int zeb_input_lostfocus = 0;
 
+// Return went down while Alt was held: it is the window switch, not ENTER, until it is let go.
+static int input_swallowreturn = 0;
+static int input_returnwasdown = 0;
+static int input_altwasdown = 0;     // Alt at the last sample
+static int input_altreturnevent = 0; // set by the event handler, taken by the next sample
+static int input_chordstarted = 0;   // ZEB_AltEnterStarted's answer
+
+// The input layer's calls for the backend's event handler, handed over as the shell opens.
+static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse,
+                                            input_altreturn};
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -80,9 +91,28 @@ static int input_samplefocus()
     return focused;
 }
 
+// Alt+Return switches the window (the game's screen keys) and is never also ENTER: a Return pressed while
+// Alt is down stays out of the mask until it is released, whichever key is let go first. Samples alone can
+// miss the chord's moment (a slow pass, keys tapped within one), so Alt at the last sample counts too, and
+// so does the event handler's report of the press; a whole chord between two samples only starts it.
+static int input_returnisenter()
+{
+    int down = ZEB_keys[ZEB_VK_RETURN] != 0;
+    int alt = ZEB_keys[ZEB_VK_MENU] != 0;
+    int event = __atomic_exchange_n(&input_altreturnevent, 0, __ATOMIC_RELAXED);
+    input_chordstarted = !input_returnwasdown && (down ? alt || input_altwasdown || event : event);
+    if (!down)
+        input_swallowreturn = 0;
+    else if (input_chordstarted)
+        input_swallowreturn = 1;
+    input_returnwasdown = down;
+    input_altwasdown = alt;
+    return !input_swallowreturn;
+}
+
 // ---- public functions ----
 
-void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
+void input_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
 
 // The held mask of the keyboard and the first gamepad, sampled now.
 static int input_samplemask()
@@ -90,15 +120,25 @@ static int input_samplemask()
     int focused = input_samplefocus();
     input_samplekeys(focused);
     int mask = focused ? controllers_padkeys() : 0;
+    int returnisenter = input_returnisenter();
     for (const s_keybit &key : input_keybits)
-        if (ZEB_keys[key.vkey])
+        if (ZEB_keys[key.vkey] && (key.vkey != ZEB_VK_RETURN || returnisenter))
             mask |= key.bit;
     return mask;
 }
 
+// The held mask from the mask source; its focus loss stands where the platform's would.
+static int input_sourcemask()
+{
+    int next = input_masksource();
+    zeb_input_lostfocus = (next & ZEB_MASK_LOSTFOCUS) != 0;
+    return next & 0xFFFF;
+}
+
 int ZEB_GetKeys(int *held, int *pressed)
 {
-    int mask = input_masksource ? input_masksource() & 0xFFFF : input_samplemask();
+    input_chordstarted = 0;
+    int mask = input_masksource ? input_sourcemask() : input_samplemask();
     if (input_masktap)
         input_masktap(mask);
     ZEB_joykey = mask;
@@ -111,6 +151,8 @@ int ZEB_GetKeys(int *held, int *pressed)
 }
 
 int ZEB_LostFocus() { return zeb_input_lostfocus; }
+
+int ZEB_AltEnterStarted() { return input_chordstarted; }
 
 void ZEB_GetMouse(int *x, int *y, int *buttons)
 {
@@ -141,13 +183,15 @@ int ZEB_KeyDown(int vkey)
 {
     if (vkey < 0 || vkey >= ZEB_NUMKEYS)
         return 0;
-    sdl_checkkeys();
+    input_checkkeys();
     return ZEB_keys[vkey] != 0;
 }
 
 void ZEB_ResetKeys()
 {
     zeb_input_prevkey = 0;
+    input_swallowreturn = input_returnwasdown = input_altwasdown = input_chordstarted = 0;
+    __atomic_store_n(&input_altreturnevent, 0, __ATOMIC_RELAXED);
     ZEB_joykey = 0;
 }
 
@@ -166,9 +210,15 @@ void input_mousewheel(int delta)
         input_store(&zeb_mouse_z, input_load(&zeb_mouse_z) + step);
 }
 
+void input_altreturn() { __atomic_store_n(&input_altreturnevent, 1, __ATOMIC_RELAXED); }
+
 void input_clearmouse()
 {
     int *words[] = {&zeb_mouse_x, &zeb_mouse_y, &zeb_mouse_z, &zeb_mouse_zdir, &zeb_mouse_buttons};
     for (int *word : words)
         input_store(word, 0);
 }
+
+int driver_runshell(void (*gamemain)()) { return driver_shellrun(gamemain, &input_events); }
+
+int driver_openwindow() { return driver_shellopen(&input_events); }

@@ -1,8 +1,9 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
 // corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
 // and corestring. A 256-entry colour table on the stack per decode; the module keeps only the count of failed
-// pictures and why the last one failed. Game thread; a loaded picture is decoded on a thread of its own while
-// the game thread makes its texture, and a large store's pages are first written by up to 8 threads.
+// pictures and why the last one failed. Game thread; a large loaded picture (8 MiB of store or more) is
+// decoded on a thread of its own while the game thread makes its texture, and its pages are first written by
+// up to 8 threads.
 
 #include "bitmap_tga_local.h"
 
@@ -19,20 +20,16 @@
 #include "corebytes.h"
 #include "coredebug.h"
 #include "corefile_local.h"
+#include "coreplatform.h"
 #include "corestring.h"
 #include "video.h"
 #include "video_local.h"
 #include "video_tiles.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 // ---- constants ----
 
 static const size_t TGA_HEADERSIZE = 18;
 // Huge pages are asked for on Linux only.
-[[maybe_unused]] static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 static const uintptr_t TGA_PAGE = 4096;
 static const size_t TGA_TOUCHBYTES = (size_t)8 << 20; // stores from here on are first written in parallel
 static const unsigned int TGA_TOUCHTHREADS = 8;
@@ -340,10 +337,12 @@ static void tga_touchpages(uintptr_t start, uintptr_t end)
         *(volatile char *)a = 0;
 }
 
-// Starts work on a thread of its own; false, with nothing started, when the system has no thread to give
-// (the caller then does the work itself).
+// Starts work on a thread of its own; false, with nothing started, when the platform has no threads or the
+// system no thread to give (the caller then does the work itself).
 template <class F> static bool tga_startthread(std::thread *thread, F work)
 {
+    if (!coreplatform_hasthreads())
+        return false;
     try {
         *thread = std::thread(work);
         return true;
@@ -373,16 +372,11 @@ static void tga_touchstore(uint32_t *pixels, size_t bytes)
             worker.join();
 }
 
-// A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
-// a large picture takes a few hundred page faults instead of tens of thousands.
+// A fresh store is about to be written whole: the platform's advice (huge pages on Linux), then its pages
+// first written in parallel.
 static void tga_advisestore(uint32_t *pixels, size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t start = ((uintptr_t)pixels + TGA_HUGEPAGE - 1) & ~(TGA_HUGEPAGE - 1);
-    uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
-    if (end > start)
-        madvise((void *)start, end - start, MADV_HUGEPAGE);
-#endif
+    coreplatform_advisefresh(pixels, bytes);
     tga_touchstore(pixels, bytes);
 }
 
@@ -430,13 +424,30 @@ static int tga_upload(const char *name, const s_bitmap &bitmap)
     return 1;
 }
 
-// Reads the file into a new bitmap; fill 1 decodes it into the store, 0 checks it and makes the record, its
-// texture and its list entry, then gives the store back unfilled. Pixels null when it cannot be loaded.
+// The header's bytes of a file (zeros past its end) and the file's size in *size, for a picture checked but
+// not filled; null with *size -1 when the file cannot be opened, as corefile_readall.
+static uint8_t *tga_readhead(const char *name, int *size)
+{
+    s_corefile file = {};
+    *size = -1;
+    if (!corefile_open(name, &file, 0))
+        return nullptr;
+    *size = corefile_fsize(&file);
+    uint8_t *head = (uint8_t *)calloc(TGA_HEADERSIZE, 1);
+    if (head && *size > 0)
+        corefile_read(head, *size < (int)TGA_HEADERSIZE ? *size : (int)TGA_HEADERSIZE, 1, &file);
+    corefile_close(&file);
+    return head;
+}
+
+// Reads the file into a new bitmap; fill 1 decodes it into the store, 0 reads only its header, checks it
+// and makes the record, its texture and its list entry, then gives the store back unfilled. Pixels null
+// when it cannot be loaded.
 static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
 {
     int read = 0;
     errno = 0;
-    uint8_t *data = (uint8_t *)corefile_readall(name, &read);
+    uint8_t *data = fill ? (uint8_t *)corefile_readall(name, &read) : tga_readhead(name, &read);
     if (!data)
         tga_setreadwhy(read, errno);
     size_t size = read > 0 ? (size_t)read : 0;
@@ -455,14 +466,16 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
         bitmap->pixels = nullptr;
         return;
     }
-    // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
+    // A large store is decoded on a thread of its own while the texture is made: both first write fresh
+    // memory. A small one is decoded in place, cheaper than starting a thread.
     int listed = bitmap_newstore(header.width, header.height, bitmap);
     if (!bitmap->pixels)
         tga_setwhy(listed ? TGA_NOMEMORY : "the bitmap list is full");
     int decoded = 1;
     auto decode = [&] { decoded = tga_decode(data, size, &header, bitmap->pixels); };
     std::thread decoder;
-    int started = fill && bitmap->pixels && tga_startthread(&decoder, decode);
+    int large = (size_t)header.width * header.height * 4 >= TGA_TOUCHBYTES;
+    int started = fill && large && bitmap->pixels && tga_startthread(&decoder, decode);
     if (listed)
         bitmap_newtexture(bitmap);
     if (header.imagetype >= 8)

@@ -1,9 +1,9 @@
 // audiodriver_web: the audio backend in a browser page, on Web Audio: an AudioContext at the mixer's rate
 // and a ScriptProcessorNode that pulls one block of frames per call from the output ring
-// (audiodriver_pull) and hands it to the browser as float samples, through a gain node the page's mute
-// switch sets (window.kazpi.muted). Browsers start sound only after a gesture: the context resumes on the
-// page's first key press, click or touch. The pulls run on the page's one thread between the game's
-// passes, so the device lock has nothing to keep out.
+// (the pull it was opened with) and hands it to the browser as float samples, through a gain node the
+// page's mute switch sets (window.kazpi.muted). Browsers start sound only after a gesture: the context
+// resumes on the page's first key press, click or touch. The pulls run on the page's one thread between the
+// game's passes, so the device lock has nothing to keep out.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 
 static uint8_t *web_block = nullptr; // one pull's bytes
 static int web_blockbytes = 0;
+static void (*web_pull)(uint8_t *, int) = nullptr; // the output ring's, from the opening
 
 // ---- internal functions ----
 
@@ -96,14 +97,15 @@ EM_JS(void, web_audioclose, (void), {
 // The block the page's audio node copies from, refilled from the output ring.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *web_audiopull()
 {
-    audiodriver_pull(web_block, web_blockbytes);
+    web_pull(web_block, web_blockbytes);
     return web_block;
 }
 
 // ---- public functions ----
 
-int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames)
+int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames, void (*pull)(uint8_t *, int))
 {
+    web_pull = pull;
     web_blockbytes = frames * channels * (bits == 16 ? 2 : 1);
     web_block = (uint8_t *)calloc(1, (size_t)web_blockbytes);
     if (web_block && web_audioopen(rate, channels, frames, (int)bits))

@@ -95,6 +95,7 @@ class Demo : public ::testing::Test {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
+                killed = WIFSIGNALED(status);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -125,6 +126,7 @@ class Demo : public ::testing::Test {
     }
     Display *display = nullptr;
     pid_t pid = -1;
+    bool killed = false; // the last end was the signal's own default action, not the program's exit
 };
 
 TEST(Shell, NoDisplayEndsWithOneLineAndStatusOne)
@@ -317,6 +319,7 @@ TEST_P(DemoSignal, EndsWithOneTwentyEightPlusTheSignal)
     ASSERT_NE(waitForWindow("ZEB - demo"), 0u);
     ASSERT_EQ(kill(pid, GetParam()), 0);
     EXPECT_EQ(waitForExit(), 128 + GetParam());
+    EXPECT_FALSE(killed) << "the signal killed the program before it could finish a save";
 }
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, DemoSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT));

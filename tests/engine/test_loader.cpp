@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "video_local.h"
 #include "video_null.h"
 
 using namespace imagetest;
@@ -38,6 +39,71 @@ TEST(LoadBitmap, NamesWithoutTgaExtensionAreRefused)
         }
         printed([] { ZEB_FlushGraphics(); }); // while the record still exists
     }
+}
+
+// A picture only drawn keeps its store by what the renderer reads of it: for every draw, only for the upload
+// (given back after it), or nothing (never filled). Its lines, its texture and the flush's deletion stay.
+TEST(LoadPicture, StoreIsKeptOnlyWhileTheRendererReadsIt)
+{
+    writeFile("pic.tga", tga32(2, 1, {RED, GREEN}));
+    struct Case {
+        int storeuse;
+        bool kept;
+        int uploads;
+    };
+    const Case cases[] = {
+        {VIDEO_STORES_KEEP, true, 1}, {VIDEO_STORES_UPLOAD, false, 1}, {VIDEO_STORES_NONE, false, 0}};
+    const int storeuse = video_storeuse;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storeuse);
+        video_storeuse = c.storeuse;
+        video_null_reset();
+        int failures = ZEB_PictureFailures(nullptr, nullptr);
+        s_bitmap b = {};
+        char name[] = "pic.tga";
+        std::string out = printed([&] { ZEB_LoadPicture(name, &b); });
+        EXPECT_EQ(out, "Loading TGA image.width: 2, height: 1, bpp: 32\n");
+        EXPECT_EQ(ZEB_PictureFailures(nullptr, nullptr), failures);
+        EXPECT_EQ(b.pixels != nullptr, c.kept);
+        EXPECT_EQ(ZEB_GetPixel(1, 0, b), c.kept ? GREEN : 0u);
+        EXPECT_EQ(zeb_nulluploads, c.uploads);
+        EXPECT_EQ(b.width, 2);
+        EXPECT_NE(b.texture, 0);
+        EXPECT_EQ(printed([] { ZEB_FlushGraphics(); }),
+                  "[0 sprites deleted]\ndeleting bitmap\n[1 bitmaps deleted]\n");
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(printed([&] { ZEB_DeleteBitmap(&b); }), ""); // deleted once
+    }
+    video_storeuse = storeuse;
+}
+
+// Never filled, a picture is still checked: a missing file and one over the largest texture fail as with
+// ZEB_LoadBitmap.
+TEST(LoadPicture, UnfilledPictureFailsAsALoadedOne)
+{
+    // 40 pixels wide: over the 8 tiles of 4 a side a picture may take.
+    writeFile("wide.tga", tga32(40, 1, std::vector<uint32_t>(40, RED)));
+    const int storeuse = video_storeuse, largest = zeb_nulllargesttexture;
+    video_storeuse = VIDEO_STORES_NONE;
+    zeb_nulllargesttexture = 4;
+    struct Case {
+        const char *name, *line;
+    };
+    const Case cases[] = {{"nothere.tga", "- ERROR: Image nothere.tga not loaded.\n"},
+                          {"wide.tga", "TGA picture of 40 x 1 is over the largest texture (32 x 32).\n- "
+                                       "ERROR: Image wide.tga not loaded.\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int failures = ZEB_PictureFailures(nullptr, nullptr);
+        s_bitmap b = {};
+        std::string name = c.name;
+        std::string out = printed([&] { ZEB_LoadPicture(&name[0], &b); });
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(ZEB_PictureFailures(nullptr, nullptr), failures + 1);
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    zeb_nulllargesttexture = largest;
+    video_storeuse = storeuse;
 }
 
 TEST(LoadBitmap, MissingFileIsNotLoaded)

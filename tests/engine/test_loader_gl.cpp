@@ -39,6 +39,26 @@ TEST(LoadBitmap, RunLengthFileIsReportedAndDrawn)
     printed([] { ZEB_FlushGraphics(); });
 }
 
+// On the GL a picture only drawn gives its store back once uploaded: it still draws, and the flush deletes
+// its texture.
+TEST(LoadPicture, DrawsFromItsTextureAloneAndIsDeletedAtTheFlush)
+{
+    writeFile("pair.tga", tga32(2, 1, {RED, GREEN}));
+    ASSERT_EQ(video_storeuse, VIDEO_STORES_UPLOAD);
+    s_bitmap b = {};
+    char name[] = "pair.tga";
+    printed([&] { ZEB_LoadPicture(name, &b); });
+    EXPECT_EQ(b.pixels, nullptr);
+    clearTarget();
+    ZEB_DrawBitmap(10, 20, b);
+    Picture p = readTarget();
+    EXPECT_EQ(p.at(10, 20), RED & 0xFFFFFF);
+    EXPECT_EQ(p.at(11, 20), GREEN & 0xFFFFFF);
+    ASSERT_TRUE(glIsTexture((GLuint)b.texture));
+    EXPECT_NE(printed([] { ZEB_FlushGraphics(); }).find("deleting bitmap\n"), std::string::npos);
+    EXPECT_FALSE(glIsTexture((GLuint)b.texture));
+}
+
 // A picture wider than the GL's largest texture is named in one line and gets no store; an upload the GL
 // refuses is seen through its error.
 TEST(LoadBitmap, TextureOverTheLargestSizeIsNamed)

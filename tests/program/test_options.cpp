@@ -14,6 +14,7 @@
 #include "driver_local.h"
 #include "driver_null.h"
 #include "game.h"
+#include "input_local.h"
 #include "options.h"
 #include "screenmode.h"
 #include "video_local.h"
@@ -76,6 +77,10 @@ const ArgsCase kArgsCases[] = {
     {{"--"}, false, {}, "kazpi: unknown argument \"--\""},
     {{"window"}, false, {}, "kazpi: unknown argument \"window\""},
     {{"--window=319x800"}, false, {}, "kazpi: --window has a bad value"},
+    {{"--window=100x100"},
+     false,
+     {},
+     "kazpi: --window has a bad value (--window[=WxH], width 320..16384, height 200..16384)"},
     {{"--window=1280x199"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=16385x800"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=1280"}, false, {}, "kazpi: --window has a bad value"},
@@ -179,19 +184,20 @@ const ConfigCase kConfigCases[] = {
     {"help\nversion\n", kDefaults, 2,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"},
     {"volume = loud\nmute = yes\nwindow = 1x1\nvolume\n", kDefaults, 4,
-     "kazpi.conf:1: bad value, line skipped\nkazpi.conf:2: takes no value, line skipped\n"
-     "kazpi.conf:3: bad value, line skipped\nkazpi.conf:4: needs a value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\nkazpi.conf:2: takes no value, line skipped\n"
+     "kazpi.conf:3: bad value (width 320..16384, height 200..16384), line skipped\n"
+     "kazpi.conf:4: needs a value, line skipped\n"},
     {"= 5\n=\nvolume 50\n", kDefaults, 3,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"
      "kazpi.conf:3: unknown setting, line skipped\n"},
     {std::string("mute\0\nvolume = 1\0\n", 18),
      {0, 0, 0, 1280, 800, 0, 100, 0},
      2,
-     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value, line skipped\n"},
+     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value (0..100), line skipped\n"},
     {"volume = " + std::string(300, '1') + "\nmute\n",
      {0, 0, 0, 1280, 800, 0, 100, 1},
      1,
-     "kazpi.conf:1: bad value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\n"},
 };
 
 class Config : public testing::TestWithParam<ConfigCase> {};
@@ -248,6 +254,29 @@ TEST_F(ConfigFile, AMissingFileChangesNothingAndADirectoryIsNamed)
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind(dir + ": not read", 0), 0u) << printed;
     EXPECT_EQ(Read(options), kDefaults);
+}
+
+// A FIFO as the settings file is named and skipped at once, never waited on (an alarm ends a child that
+// waits).
+TEST_F(ConfigFile, AFifoIsNamedAndNeverWaitedOn)
+{
+    std::string path = dir + "/kazpi.conf";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStdout();
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        s_options options;
+        options_defaults(&options);
+        int loaded = options_loadconfig(path.c_str(), &options);
+        fflush(stdout);
+        _exit(loaded == 0 && Read(options) == kDefaults ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(printed.rfind(path + ": not read", 0), 0u) << printed;
 }
 
 TEST_F(ConfigFile, AFileIsReadAndATooLargeOneIgnored)
@@ -426,6 +455,43 @@ TEST(ScreenMode, F11AndAltEnterSwitchOncePerPress)
     ReleaseVideo();
 }
 
+// Alt+Enter that the samples miss (its keys tapped between two of them) switches once on the key event's
+// report; a report while Return is held switches nothing more.
+TEST(ScreenMode, AnAltEnterOnlyTheKeyEventSawSwitchesOnce)
+{
+    const struct {
+        bool event;
+        std::vector<int> keys;
+        int fullscreen;
+    } steps[] = {
+        {false, {}, 1},
+        {true, {}, 0},
+        {false, {}, 0},
+        {true, {ZEB_VK_RETURN}, 1}, // Alt let go before the sample
+        {true, {ZEB_VK_RETURN}, 1},
+        {false, {}, 1},
+    };
+    horizontal = 1920;
+    vertical = 1200;
+    options_defaults(&gameoptions);
+    ASSERT_EQ(driver_openwindow(), 1);
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    options_startup(&gameoptions, &startup);
+    StartVideo(&startup);
+    ZEB_SetKeyStateSource(heldKey);
+    for (auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        if (step.event)
+            input_altreturn();
+        heldKeys = step.keys;
+        ZEB_GetKeys(nullptr, nullptr);
+        HandleScreenKeys();
+        EXPECT_EQ(NullMode().fullscreen, step.fullscreen);
+    }
+    ZEB_SetKeyStateSource(nullptr);
+    ReleaseVideo();
+}
+
 // ---- the real program, without a display ----
 
 // Runs the game with args, no display and an empty settings folder; its standard output into output.
@@ -463,6 +529,25 @@ TEST(Program, ABadOptionPrintsOneLineAndExitsWithTwo)
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
         EXPECT_EQ(output.rfind("kazpi: ", 0), 0u) << output;
     }
+}
+
+// The build's own program started in an empty folder takes the source tree's res/ it was built from: it
+// gets past the resources to the window, which it lacks without a display, and writes nothing there.
+TEST(Program, TheBuildsProgramFindsTheSourceTreesResFromAnotherFolder)
+{
+    if (access(ZEB_SOURCE_DIR "/res/title.tga", R_OK) != 0)
+        GTEST_SKIP() << "res/ is not generated (make res)";
+    char dir[] = "/tmp/kazpi_devres_XXXXXX", back[4096];
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_NE(getcwd(back, sizeof back), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    std::string output;
+    int status = RunGame("", &output);
+    ASSERT_EQ(chdir(back), 0);
+    EXPECT_EQ(rmdir(dir), 0) << "the folder stays empty";
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_EQ(output.find("no game resources"), std::string::npos) << output;
+    EXPECT_NE(output.find("No display"), std::string::npos) << output;
 }
 
 } // namespace
