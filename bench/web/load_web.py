@@ -94,6 +94,8 @@ def main():
         wire = Wire(page)
         page.call("Network.enable")
         page.call("Network.setCacheDisabled", cacheDisabled=True)
+        # The service worker's own fetches would pass the page's throttle by: a first visit goes to the network.
+        page.call("Network.setBypassServiceWorker", bypass=True)
         rate = mbits * 1e6 / 8
         page.call("Network.emulateNetworkConditions", offline=False, latency=20, downloadThroughput=rate,
                   uploadThroughput=rate)
