@@ -97,6 +97,9 @@ int filesys_disksize(const char *path); // the file's size in bytes, links follo
 // FILESYS_NOTREGULAR, never waited on), through a link only when follow is 1 (else FILESYS_ISLINK). The
 // handle, or null with *error set.
 void *filesys_openread(const char *path, int follow, int *error);
+// Waits until the file at path has arrived where it is still on its way (web: a pack fetched after the
+// start); at once elsewhere. Called by filesys_openread of the POSIX calls.
+void filesys_awaitfile(const char *path);
 // Reads up to size bytes: the count, 0 at the end, -1 when a read fails.
 int filesys_read(void *file, void *bytes, int size);
 // The open reader as a stdio stream ("rb") that takes the handle over; null when none can be made (the

@@ -218,6 +218,7 @@ int filesys_disksize(const char *path)
 
 void *filesys_openread(const char *path, int follow, int *error)
 {
+    filesys_awaitfile(path);
     // A file that blocks its reader (a FIFO, a device) opens at once and is refused by its status.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {

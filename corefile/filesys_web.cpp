@@ -315,3 +315,17 @@ const char *filesys_makedurable(const char *path)
     web_syncsave(filesys_why, sizeof filesys_why);
     return filesys_why[0] ? filesys_why : nullptr;
 }
+
+// A file of a pack still on its way (Module.kazpiPacks, shell.html) is waited for, the pack fetched now if
+// it was not yet; a pack that fails ends the page with its reason.
+EM_JS(void, web_awaitfile, (const char *path), {
+    // The call entered again as the game resumes answers from the sleep.
+    var packs = Module.kazpiPacks;
+    var asleep = Asyncify.state != Asyncify.State.Normal;
+    var pack = !asleep && packs && packs.of(UTF8ToString(path));
+    if (!asleep && !pack)
+        return;
+    Asyncify.handleSleep(function(wakeUp) { packs.fetch(pack, true).then(function() { wakeUp(); }); });
+});
+
+void filesys_awaitfile(const char *path) { web_awaitfile(path); }

@@ -1,7 +1,8 @@
 // kazpi-sw.js: the page's service worker, so that the game plays offline after a first visit. The page's own
-// files (the page, its scripts, its code) go to the network first and fall back to the copy kept from the last
-// answer; a pack, whose address names its version (kazpi.data?v=...), comes from the copy kept as soon as
-// there is one, and a new version's pack replaces the old one's copy once it has arrived.
+// files (the page, its scripts, its code, its packs' lists) go to the network first and fall back to the copy
+// kept from the last answer; a pack, whose address names its version (kazpi.data?v=..., kazpi-city.data?v=...),
+// comes from the copy kept as soon as there is one, and a new version's pack replaces the old one's copy once
+// it has arrived.
 var CACHE = 'kazpi';
 
 self.addEventListener('install', function() { self.skipWaiting(); });

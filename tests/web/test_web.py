@@ -7,8 +7,10 @@ opened by the canvas losing the focus, its EXIT to the end screen and that scree
 EXIT GAME (each to the page's end state). The title, the pause menu's map over the page's own save and the
 city scene are compared at a 1:1 viewport with the desktop game's pictures of the
 same scene, taken here from the release build through XTEST. Then the page on touch screens (controls
-beside the gauges, an upright phone asked to turn) and a play by touch alone to a save, and the failures
-said in words (opened from the disk, a missing pack, too little memory). Any exception, console error or
+beside the gauges, an upright phone asked to turn) and a play by touch alone to a save, the packs over a
+10 Mbit/s network (the title before the city's pictures, the SD city without the HD pack ever fetched, the
+settings page's HD fetching it), and the failures said in words (opened from the disk, a missing pack, too
+little memory). Any exception, console error or
 abort in the page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
@@ -322,6 +324,7 @@ def play(web):
     phone_memory(web)
     storage_faults(web, web.browser)
     offline(web)
+    light_download(web)
     failures(web)
     fatal_start(web)
     return pictures, bytes(saved["bytes"])
@@ -615,8 +618,8 @@ def storage_faults(web, browser):
 KEPT = "caches.open('kazpi').then((c) => c.keys()).then((k) => k.map((r) => r.url.replace(location.origin, '')))"
 
 
-def versions(web):
-    return sorted(url for url in web.page.evaluate(KEPT) if url.startswith("/kazpi.data?v="))
+def versions(web, pack="kazpi"):
+    return sorted(url for url in web.page.evaluate(KEPT) if url.startswith("/%s.data?v=" % pack))
 
 
 def offline(web):
@@ -632,6 +635,7 @@ def offline(web):
         try:
             web.start()
             kept = page.wait(lambda: versions(web), "the pack kept by the service worker", 60)
+            page.wait(lambda: versions(web, "kazpi-city"), "the city's pack kept by the service worker", 60)
             server.shutdown()
             server.server_close()
             web.start()  # a navigation: a reload that ignores the cache would pass the service worker by
@@ -653,6 +657,74 @@ def offline(web):
             web.address = address
     finally:
         subprocess.run(["rm", "-rf", folder])
+    web.check()
+
+
+# ---- the packs ----
+
+# The files the page fetched, by name, and when each one's last byte came (ms from the page's start).
+FETCHED = """performance.getEntriesByType('resource').map((e) =>
+  [e.name.replace(location.origin + '/', '').replace(/\\?.*$/, ''), e.responseEnd])"""
+PACKLINE = "(e => e.hidden ? '' : e.textContent)(document.getElementById('packline'))"
+SCREEN_SETTINGS_PASSES = 60  # the settings page's guard has passed
+
+
+def fetched(web):
+    return dict(web.page.evaluate(FETCHED))
+
+
+def throttle(page, mbits):
+    """The page's network at mbits Mbit/s with a 20 ms latency, past the service worker and the cache; None:
+    as it was."""
+    rate = mbits * 1e6 / 8 if mbits else -1
+    page.call("Network.setCacheDisabled", cacheDisabled=bool(mbits))
+    page.call("Network.setBypassServiceWorker", bypass=bool(mbits))
+    page.call("Network.emulateNetworkConditions", offline=False, latency=20 if mbits else 0,
+              downloadThroughput=rate, uploadThroughput=rate)
+
+
+def light_download(web):
+    """At 10 Mbit/s the title shows before the city's pictures have come; START NEW GAME plays the SD city
+    and the HD pack is never fetched. Then the settings page's HD fetches the HD pack, said on the page while
+    it comes, and START NEW GAME waits for it and plays the HD city."""
+    page = web.page
+    page.call("Network.enable")
+    try:
+        throttle(page, 10)
+        start = time.monotonic()
+        web.start()
+        title = time.monotonic() - start
+        first = page.hook("firstFrameMs")
+        city = fetched(web).get("kazpi-city.data")
+        if city is not None and city <= first:
+            raise devtools.Failure("the title's first frame came after the city's pack (%.0f ms, %.0f ms)"
+                                   % (first, city))
+        web.into_city(0)
+        played = time.monotonic() - start
+        got = fetched(web)
+        if "kazpi-city.data" not in got or "kazpi-hd.data" in got:
+            raise devtools.Failure("the SD city played with the page's fetches %s" % sorted(got))
+        print("at 10 Mbit/s, uncompressed: the title at %.1f s, the SD city at %.1f s, no HD pack fetched"
+              % (title, played))
+        throttle(page, 100)
+        web.start()
+        for key in ("Down", "Down", "Enter"):  # GAME SETTINGS
+            page.press(key)
+        web.passes_after(SCREEN_SETTINGS_PASSES)
+        page.press("Enter")  # HD
+        said = page.wait(lambda: page.evaluate(PACKLINE), "the HD pack's loading line", 30)
+        if not said.startswith("Loading the HD city pictures... "):
+            raise devtools.Failure("while the HD pack comes the page says %r" % said)
+        for key in ("Escape", "Up", "Up"):
+            page.press(key)
+        web.into_city(0)
+        page.wait(lambda: not page.evaluate(PACKLINE), "the HD pack's loading line to go", 60)
+        if "kazpi-hd.data" not in fetched(web):
+            raise devtools.Failure("the HD city played without the HD pack")
+        print("the settings page's HD: the page says %r while its pack comes" % said)
+    finally:
+        throttle(page, None)
+        page.call("Network.disable")
     web.check()
 
 
@@ -714,6 +786,32 @@ def failures(web):
             server.shutdown()
     finally:
         subprocess.run(["rm", "-rf", folder])
+    folder = tempfile.mkdtemp(prefix="kazpi-nocity-")
+    try:
+        for name in os.listdir(webdir):
+            if name != "kazpi-city.data":
+                os.symlink(os.path.join(os.path.abspath(webdir), name), os.path.join(folder, name))
+        server, base = devtools.serve(folder)
+        try:
+            # The title shows (the pack's refusal is the browser's one problem on the way), then START NEW
+            # GAME ends the page with the pack's name and answer.
+            page.open(base + page_address(webdir), WIDTH, HEIGHT)
+            page.wait(lambda: page.hook("state") == "running", "the game to run without its city pack", 60)
+            page.evaluate("document.querySelector('canvas').focus()")
+            page.wait(lambda: page.pixel(*TITLE_MARK) == TITLE_COLOUR, "the title without its city pack", 60)
+            page.key("Enter", True)
+            page.wait(lambda: page.hook("state") == "over", "the end page of a missing city pack", 60)
+            page.key("Enter", False)
+        finally:
+            server.shutdown()
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+    shown = page.evaluate("document.getElementById('overtext').textContent")
+    if not shown.startswith("The game stopped: kazpi-city.data could not be loaded: HTTP 404"):
+        raise devtools.Failure("with the city's pack missing, the end page says %r" % shown)
+    page.problems = [p for p in page.problems if "404" not in p]
+    web.check()
+    said.append(shown)
     def short():
         page.key("Enter", True)
         page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
