@@ -437,6 +437,16 @@ static int webgl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, i
     return glGetError() == GL_NO_ERROR;
 }
 
+static int webgl_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 static void webgl_deletetexture(int texture)
 {
     GLuint name = (GLuint)texture;
@@ -492,6 +502,7 @@ const s_renderer renderer_webgl = {
     webgl_deletetexture,
     webgl_bindtexture,
     webgl_drawquad,
+    webgl_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_webgl, &renderer_soft); }
