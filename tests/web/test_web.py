@@ -514,6 +514,14 @@ CAP_MEMORY = """(() => {
   };
 })()"""
 
+# The wasm heap's free memory taken in blocks of a MiB while there are any, all but the last kept.
+TAKE_MEMORY = """(() => {
+  const held = [];
+  for (let p = _malloc(1 << 20); p; p = _malloc(1 << 20)) held.push(p);
+  _free(held.pop());
+  window.kazpiHeld = held;
+})()"""
+
 
 # ---- the storage's faults ----
 
@@ -667,10 +675,12 @@ def failures(web):
     finally:
         subprocess.run(["rm", "-rf", folder])
     def short():
+        # The city needs no more memory than the title holds: its free heap is taken first.
+        page.evaluate(TAKE_MEMORY)
         page.key("Enter", True)
-        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
+        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 64 MiB", 120)
         page.key("Enter", False)
-    capped(web, 128, short)
+    capped(web, 64, short)
     shown = page.evaluate("document.getElementById('overtext').textContent")
     if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
         raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
