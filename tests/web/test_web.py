@@ -607,7 +607,10 @@ def storage_faults(web, browser):
     other.page = browser.tab()
     try:
         other.start()
-        if shown(other, "notice") != ELSEWHERE:
+        # The tab learns from the lock's answer, which may come a little after its title.
+        try:
+            other.page.wait(lambda: shown(other, "notice") == ELSEWHERE, "the second tab's notice", 30)
+        except devtools.Failure:
             raise devtools.Failure("a second tab says %r, not that its saves are off" % shown(other, "notice"))
         other.into_city(0)
         said.append(refused_save(other, before, ELSEWHERE, ("Escape", "Right", "Right", "Enter", "Enter")))
