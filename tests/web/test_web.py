@@ -10,6 +10,10 @@ same scene, taken here from the release build through XTEST. Any exception, cons
 page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
+The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
+for it by its address (?video=...); without it both choose by themselves. The failed start-up check is
+WebGL's, so it runs where the page draws through WebGL.
+
 Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
 <scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
 is printed.
@@ -308,7 +312,8 @@ def play(web):
     web.end("the title's EXIT GAME")
     web.shot("exit")
     web.check()
-    fatal_start(web)
+    if os.environ.get("ZEB_VIDEO", "gl") == "gl":
+        fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
 
@@ -345,9 +350,11 @@ def main():
     os.makedirs(folder, exist_ok=True)
     name = page_address(webdir)
     server, base = devtools.serve(webdir)
+    video = os.environ.get("ZEB_VIDEO", "")
+    query = "?video=" + video if video else ""
     browser = devtools.Browser()
     try:
-        web = Web(browser, base + name, folder)
+        web = Web(browser, base + name + query, folder)
         pictures, page_save = play(web)
     finally:
         browser.close()
