@@ -17,9 +17,10 @@ PRESET_ARGS := $(if $(WERROR),-DZEB_WERROR=$(WERROR))
 deps:
 	@bash scripts/install-deps.sh
 
+# Builds show their lines only when they build something or fail (scripts/quiet-build.sh).
 build: deps
 	@cmake --preset release $(PRESET_ARGS) >/dev/null
-	@cmake --build --preset release -j$(JOBS)
+	@bash scripts/quiet-build.sh cmake --build --preset release -j$(JOBS)
 
 res: build
 	@bash scripts/make-res.sh build
@@ -28,16 +29,16 @@ res: build
 # native build's mapinc and res/ (linked beside it).
 windows: res
 	@cmake --preset windows $(PRESET_ARGS) >/dev/null
-	@cmake --build --preset windows -j$(JOBS)
+	@bash scripts/quiet-build.sh cmake --build --preset windows -j$(JOBS)
 	@ln -sfn ../res build-windows/res
 
-# Game options go in ARGS: make run ARGS="--window --keep-aspect"
+# The game and res/ (not the tests); game options go in ARGS: make run ARGS="--window --keep-aspect"
 run: deps
 	@bash scripts/run-game.sh build $(JOBS) $(ARGS)
 
 # The game and the engine under PREFIX (GNU install dirs); uninstall removes what the last install listed in
 # build/install_manifest.txt; package builds the Debian packages and the relocatable .tar.gz in build/, and
-# the Windows zip in build-windows/.
+# the Windows zip in build-windows/, and says which files it made.
 PREFIX ?= /usr/local
 
 install: res
@@ -47,8 +48,7 @@ uninstall:
 	@bash scripts/uninstall.sh build/install_manifest.txt
 
 package: res windows
-	cd build && cpack
-	@bash scripts/windows-zip.sh build-windows build-windows
+	@bash scripts/make-package.sh build build-windows
 
 # Before every commit: the layout check, the release build and the tests labelled headless or gl.
 check: format-check res

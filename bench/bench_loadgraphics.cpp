@@ -233,8 +233,9 @@ void loadTitleGraphics()
 // has by then become as fresh as the game meets it.
 void titleDwell() { sleep(kTitleSeconds); }
 
-// In the fresh process: START NEW GAME as coremain meets it, the title's graphics flushed, a new game, the
-// game's graphics, the first game frame presented. Milliseconds: the whole, LoadGraphics, the first frame.
+// In the fresh process: START NEW GAME as the game thread meets it, the title's graphics flushed, a new game,
+// the game's graphics, the first game frame presented. Milliseconds: the whole, LoadGraphics, the first
+// frame.
 void freshNewGame(double *ms)
 {
     bgsettings = 1;

@@ -1,8 +1,9 @@
 // coremath: correctly rounded sin and cos (coremath.h). x = k degrees + r, with k the nearest whole degree
 // and r computed exactly enough in double-double (pi/180 in five parts, Dekker's products, no FMA); sin and
 // cos of k degrees come from a table of double-double values, those of r from short polynomials, and the
-// addition formula joins them. A rounding test (Ziv's) against the error bound says whether the result is
-// surely the nearest double or float. Pure functions.
+// addition formula joins them. Ziv's way: a first step in double with a correction, whose rounding test
+// against its error bound settles nearly every result, then the whole in double-double, with its own
+// test. Pure functions.
 #include "coremath.h"
 
 #include <cmath>
@@ -26,7 +27,9 @@ static const double COREMATH_DEGREESPERRADIAN = 0x1.ca5dc1a63c1f8p+5;
 // pi/180 = the sum of these, within 2^-172: four parts of 26 bits and the rest rounded.
 static const double COREMATH_RADIANSPERDEGREE[5] = {0x1.1df46ap-6, 0x1.294e9c8p-33, 0x1.5c1d8cp-62,
                                                     -0x1.322d6f8p-90, 0x1.c4d900b7aef5p-117};
-// The error bound: relative to the result, and per whole degree of k (the reduction's first sums).
+// The error bounds relative to the result, of the first step and of the second, and per whole degree of k
+// (the reduction's sums).
+static const double COREMATH_FASTERROR = 0x1p-60;
 static const double COREMATH_RELERROR = 0x1p-97;
 static const double COREMATH_DEGREEERROR = 0x1p-160;
 // 1/n! in double-double where the term needs it, in double beyond.
@@ -185,15 +188,35 @@ static s_dd dd_mul(s_dd a, s_dd b)
 
 static s_dd dd_neg(s_dd a) { return {-a.hi, -a.lo}; }
 
-// x - k pi/180, exact to 2^-172 per degree of k: k times each 26-bit part is exact, and x minus the first
-// product is exact as both lie within a factor of two of each other.
+// x - k pi/180 within 2^-165 per degree of k: k times each 26-bit part is exact, x minus the first product
+// is exact as both lie within a factor of two of each other, and the small parts are summed apart.
 static s_dd coremath_reduce(double x, double k)
 {
     const double *d = COREMATH_RADIANSPERDEGREE;
     s_dd r = dd_twosum(x - k * d[0], -(k * d[1]));
-    r = dd_add(r, {-(k * d[2]), 0.0});
-    r = dd_add(r, {-(k * d[3]), 0.0});
-    return dd_add(r, dd_neg(dd_twoprod(k, d[4])));
+    s_dd small = dd_twosum(k * d[2], k * d[3]);
+    small.lo += k * d[4];
+    return dd_add(r, dd_neg(small));
+}
+
+// The first step: sin and cos of k degrees + r in double with a correction, within COREMATH_FASTERROR.
+// Taylor's series of r in double; the leading product of the addition formula exact, the rest summed small.
+static void coremath_fast(s_dd r, s_dd sk, s_dd ck, s_dd *s, s_dd *c)
+{
+    double q = r.hi * r.hi;
+    double sinrest = r.lo + r.hi * (q * (COREMATH_INV3.hi + q * (COREMATH_INV5.hi + q * COREMATH_INV7.hi)));
+    double cosrest =
+        q * (-0.5 + q * (COREMATH_INV4.hi + q * (COREMATH_INV6.hi + q * COREMATH_INV8.hi))) - r.hi * r.lo;
+    // sin k cos r + cos k sin r = sk + ck r.hi + (sk cosrest + ck sinrest + the table's low parts).
+    s_dd p = dd_twoprod(ck.hi, r.hi);
+    s_dd m = dd_twosum(sk.hi, p.hi);
+    double tail = m.lo + (p.lo + (sk.lo + (sk.hi * cosrest + (ck.hi * sinrest + ck.lo * r.hi))));
+    *s = dd_fasttwosum(m.hi, tail);
+    // cos k cos r - sin k sin r = ck - sk r.hi + (ck cosrest - sk sinrest + the table's low parts).
+    p = dd_twoprod(sk.hi, r.hi);
+    m = dd_twosum(ck.hi, -p.hi);
+    tail = m.lo + (-p.lo + (ck.lo + (ck.hi * cosrest - (sk.hi * sinrest + sk.lo * r.hi))));
+    *c = dd_fasttwosum(m.hi, tail);
 }
 
 // sin r and cos r for |r| up to about half a degree: Taylor's series, the leading terms in double-double.
@@ -225,24 +248,38 @@ static void coremath_degrees(int m, s_dd *s, s_dd *c)
     }
 }
 
-// sin x and cos x in double-double for |x| below COREMATH_MAXARG, and the bound of their error.
-static void coremath_dd(double x, s_dd *s, s_dd *c, double *slack)
+// The steps both ways share for |x| below COREMATH_MAXARG: k, the remainder r, sin and cos of k degrees
+// from the table, and the part of the error bound that grows with k.
+struct s_reduced {
+    s_dd r, sk, ck;
+    double slack;
+};
+
+static s_reduced coremath_reduced(double x)
 {
+    s_reduced red;
     double k = (x * COREMATH_DEGREESPERRADIAN + COREMATH_ROUNDER) - COREMATH_ROUNDER;
-    s_dd sr, cr, sk, ck;
-    coremath_poly(coremath_reduce(x, k), &sr, &cr);
+    red.r = coremath_reduce(x, k);
     int m = (int)k % 360;
-    coremath_degrees(m < 0 ? m + 360 : m, &sk, &ck);
-    *s = dd_add(dd_mul(sk, cr), dd_mul(ck, sr));
-    *c = dd_add(dd_mul(ck, cr), dd_neg(dd_mul(sk, sr)));
-    *slack = fabs(k) * COREMATH_DEGREEERROR;
+    coremath_degrees(m < 0 ? m + 360 : m, &red.sk, &red.ck);
+    red.slack = fabs(k) * COREMATH_DEGREEERROR;
+    return red;
+}
+
+// The second step, for results the first cannot round: sin x and cos x in double-double throughout.
+static void coremath_dd(const s_reduced &red, s_dd *s, s_dd *c)
+{
+    s_dd sr, cr;
+    coremath_poly(red.r, &sr, &cr);
+    *s = dd_add(dd_mul(red.sk, cr), dd_mul(red.ck, sr));
+    *c = dd_add(dd_mul(red.ck, cr), dd_neg(dd_mul(red.sk, sr)));
 }
 
 // The double nearest y; 1 when every value within err of y rounds to it. Twice the bound covers the
 // rounding of the test's own sums.
-static int coremath_round(s_dd y, double slack, double *out)
+static int coremath_round(s_dd y, double relerror, double slack, double *out)
 {
-    double err = 2.0 * (COREMATH_RELERROR * fabs(y.hi) + slack);
+    double err = 2.0 * (relerror * fabs(y.hi) + slack);
     *out = y.hi;
     return y.hi + (y.lo + err) == y.hi && y.hi + (y.lo - err) == y.hi;
 }
@@ -259,13 +296,13 @@ static double coremath_nextfloat(float f, int dir)
 }
 
 // The float nearest y, rounded once from the double-double; 1 when every value within err of y rounds to it.
-static int coremath_roundf(s_dd y, double slack, float *out)
+static int coremath_roundf(s_dd y, double relerror, double slack, float *out)
 {
     float f = (float)y.hi;
     *out = f;
     if (f == 0.0f)
         return 1;
-    double err = 2.0 * (COREMATH_RELERROR * fabs(y.hi) + slack);
+    double err = 2.0 * (relerror * fabs(y.hi) + slack);
     // y - f exactly as a pair; its distance to the halfway points above and below f.
     s_dd rest = dd_twosum(y.hi - (double)f, y.lo);
     double above = (rest.hi - 0.5 * (coremath_nextfloat(f, 1) - f)) + rest.lo;
@@ -299,11 +336,15 @@ int coremath_sincoschecked(double x, double *s, double *c)
 {
     if (coremath_special(x, s, c))
         return 1;
+    s_reduced red = coremath_reduced(x);
     s_dd ys, yc;
-    double slack;
-    coremath_dd(x, &ys, &yc, &slack);
-    int sure = coremath_round(ys, slack, s);
-    return coremath_round(yc, slack, c) && sure;
+    coremath_fast(red.r, red.sk, red.ck, &ys, &yc);
+    int sure = coremath_round(ys, COREMATH_FASTERROR, red.slack, s);
+    if (coremath_round(yc, COREMATH_FASTERROR, red.slack, c) && sure)
+        return 1;
+    coremath_dd(red, &ys, &yc);
+    sure = coremath_round(ys, COREMATH_RELERROR, red.slack, s);
+    return coremath_round(yc, COREMATH_RELERROR, red.slack, c) && sure;
 }
 
 int coremath_sincosfchecked(float x, float *s, float *c)
@@ -314,11 +355,15 @@ int coremath_sincosfchecked(float x, float *s, float *c)
         *c = (float)dc;
         return 1;
     }
+    s_reduced red = coremath_reduced(x);
     s_dd ys, yc;
-    double slack;
-    coremath_dd(x, &ys, &yc, &slack);
-    int sure = coremath_roundf(ys, slack, s);
-    return coremath_roundf(yc, slack, c) && sure;
+    coremath_fast(red.r, red.sk, red.ck, &ys, &yc);
+    int sure = coremath_roundf(ys, COREMATH_FASTERROR, red.slack, s);
+    if (coremath_roundf(yc, COREMATH_FASTERROR, red.slack, c) && sure)
+        return 1;
+    coremath_dd(red, &ys, &yc);
+    sure = coremath_roundf(ys, COREMATH_RELERROR, red.slack, s);
+    return coremath_roundf(yc, COREMATH_RELERROR, red.slack, c) && sure;
 }
 
 void coremath_sincos(double x, double *s, double *c) { coremath_sincoschecked(x, s, c); }

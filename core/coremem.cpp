@@ -1,12 +1,12 @@
 // coremem: heap wrappers with usage accounting, and block copy and fill helpers.
-// Depends on the C heap and its usable-size query (malloc_usable_size; _msize on Windows). Game thread only.
+// Depends on the C heap and the platform's usable-size query (coreplatform.h). Game thread only.
 #include "coremem.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 
 #include "coredebug.h"
+#include "coreplatform.h"
 
 // ---- module state ----
 
@@ -15,14 +15,7 @@ uint32_t g_mem_in_use_peak = 0;
 
 // ---- internal functions ----
 
-static size_t coremem_usable(void *block)
-{
-#if defined(_WIN32)
-    return _msize(block);
-#else
-    return malloc_usable_size(block);
-#endif
-}
+static size_t coremem_usable(void *block) { return coreplatform_blocksize(block); }
 
 // ---- public functions ----
 

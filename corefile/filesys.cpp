@@ -118,6 +118,8 @@ int filesys_readfile(const char *path, int follow, void *bytes, int size, int *e
 FILE *filesys_openstream(const char *path, int follow, int *error)
 {
     void *file = filesys_openread(path, follow, error);
+    if (!file && *error < FILESYS_ISLINK)
+        errno = *error; // as the C library's open says why
     if (!file)
         return nullptr;
     FILE *stream = filesys_stream(file);

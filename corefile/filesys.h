@@ -60,6 +60,9 @@ int filesys_makefolder(const char *path);
 const char *filesys_distrust(const char *path);
 // 0 when new files can be made in the folder at path; else an error.
 int filesys_canwrite(const char *path);
+// 1 when a and b name one entry: the same last name in the same folder (however the folder is reached),
+// whether or not anything stands there; else 0.
+int filesys_samename(const char *a, const char *b);
 // Holds the folder of the file path under a lock while this copy of the program uses it, taken again when
 // a later call names the same folder. 1 when the lock is found held by another copy on a folder newly
 // taken; else 0. A file written safely stands complete whether or not the lock is held.
@@ -128,7 +131,8 @@ enum {
 // Reads up to size bytes of the regular file at path, never waiting on it, through a link only when follow
 // is 1: the count; FILESYS_UNOPENED with *error set; or FILESYS_UNREAD.
 int filesys_readfile(const char *path, int follow, void *bytes, int size, int *error);
-// filesys_openread, then filesys_stream: a stdio stream of a regular file, or null with *error set.
+// filesys_openread, then filesys_stream: a stdio stream of a regular file, or null with *error set (and
+// errno too when the error is one of its numbers).
 FILE *filesys_openstream(const char *path, int follow, int *error);
 
 // ---- portable: writing ----

@@ -246,6 +246,16 @@ int filesys_canwrite(const char *path)
     return i >= 0 && filesys_entries[i].readonly ? EROFS : 0;
 }
 
+// The table names every entry by one path, "./" left off.
+int filesys_samename(const char *a, const char *b)
+{
+    while (strncmp(a, "./", 2) == 0)
+        a += 2;
+    while (strncmp(b, "./", 2) == 0)
+        b += 2;
+    return strcmp(a, b) == 0;
+}
+
 // A platform locks the folder against other copies here (flock, a named mutex).
 int filesys_claimfolder(const char *path) { return 0; }
 

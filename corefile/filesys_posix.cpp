@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -49,6 +50,22 @@ static int filesys_visit(const struct stat *st)
         return FILESYS_SCANFULL;
     filesys_folders[filesys_numfolders++] = {st->st_dev, st->st_ino};
     return FILESYS_SCANFOLDER;
+}
+
+// The last name of path, with the folder before it in dir ("." when there is none, "/" for the root); null
+// when the folder does not fit dir.
+static const char *filesys_splitname(const char *path, char dir[FILESYS_TEMPMAX])
+{
+    const char *slash = strrchr(path, '/');
+    if (!slash) {
+        snprintf(dir, FILESYS_TEMPMAX, ".");
+        return path;
+    }
+    int length = slash == path ? 1 : (int)(slash - path);
+    if (length >= FILESYS_TEMPMAX)
+        return nullptr;
+    snprintf(dir, FILESYS_TEMPMAX, "%.*s", length, path);
+    return slash + 1;
 }
 
 // 1 when path, a link, resolves to the root or below it.
@@ -147,6 +164,15 @@ const char *filesys_distrust(const char *path)
 }
 
 int filesys_canwrite(const char *path) { return access(path, W_OK | X_OK) == 0 ? 0 : errno; }
+
+int filesys_samename(const char *a, const char *b)
+{
+    char dirA[FILESYS_TEMPMAX], dirB[FILESYS_TEMPMAX];
+    const char *nameA = filesys_splitname(a, dirA), *nameB = filesys_splitname(b, dirB);
+    struct stat infoA, infoB;
+    return nameA && nameB && strcmp(nameA, nameB) == 0 && stat(dirA, &infoA) == 0 &&
+           stat(dirB, &infoB) == 0 && infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+}
 
 // ---- public functions: listing ----
 

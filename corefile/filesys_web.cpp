@@ -2,8 +2,9 @@
 // file system. The resources are packed into the page's data at the installed place
 // (KAZPI_WEBRESOURCES, beside the program path KAZPI_WEBPROGRAM); the user's data folder is an IndexedDB
 // mount, filled from the browser's storage on first use and synced back after every save, the sync waited
-// for. The page has one thread and one copy of the game per tab; no lock is held across tabs. A failed sync
-// is kept in window.kazpi.syncError for the page's end state.
+// for, within a time limit. The page has one thread and one copy of the game per tab; one tab holds the
+// saves. A failed sync is kept in window.kazpi.syncError for the page's end state and shown on the page at
+// once.
 #include "filesys.h"
 
 #include <emscripten.h>
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+#include "coredebug.h"
 
 // ---- constants ----
 
@@ -26,8 +29,174 @@ static char filesys_why[256];
 
 // ---- internal functions ----
 
-// Mounts the browser's storage at folder and fills it from there, waiting for it; "" or why it failed. The
-// work sits inside the sleep, which runs it once (the call is entered again when the game resumes).
+// The page's storage of the saves (Module.kazpiStorage), made once: its syncs, and which tab holds the saves.
+// A sync ends with the storage's answer, its refusal (a transaction's error or abort, as a full quota aborts
+// it) or its time limit, whichever comes first; a failed sync opens the storage afresh and is tried once
+// more (the browser closes the connection when the site's data is cleared). One tab of the page holds the
+// saves under a Web Lock; another syncs nothing until that tab is gone.
+EM_JS(void, web_storageinit, (void), {
+    if (Module.kazpiStorage)
+        return;
+    var storage = Module.kazpiStorage = {held : true, limitMs : 10000, hook : null};
+    storage.elsewhere = "KAZ PI is open in another tab of this browser: this tab's saves are off";
+    var text = function(error)
+    {
+        if (!error || !error.name)
+            return String(error);
+        return error.message ? error.name + ": " + error.message : error.name;
+    };
+    var getDB = IDBFS.getDB;
+    IDBFS.getDB = function(name, callback)
+    {
+        getDB(
+            name, function(error, db) {
+                if (db && !db.kazpiWatched) {
+                    db.kazpiWatched = true;
+                    db.addEventListener(
+                        "close", function() {
+                            if (IDBFS.dbs[name] == db)
+                                delete IDBFS.dbs[name];
+                        });
+                    var transaction = db.transaction;
+                    db.transaction = function()
+                    {
+                        var made = transaction.apply(db, arguments);
+                        var hook = storage.hook;
+                        made.addEventListener(
+                            "abort", function() {
+                                if (hook)
+                                    hook(made.error || "the transaction was aborted");
+                            });
+                        return made;
+                    };
+                }
+                callback(error, db);
+            });
+    };
+    storage.reopen = function()
+    {
+        for (var name in IDBFS.dbs) {
+            try {
+                IDBFS.dbs[name].close();
+            } catch (e) {
+            }
+            delete IDBFS.dbs[name];
+        }
+    };
+    // Fills the mount from the storage as populating does, but keeps what the mount alone holds (a folder
+    // made since, a save the storage refused and that the storage's own copy does not replace).
+    storage.merge = function(callback)
+    {
+        var mount = FS.lookupPath(storage.folder).node.mount;
+        IDBFS.getLocalSet(
+            mount, function(error, local) {
+                if (error)
+                    return callback(error);
+                IDBFS.getRemoteSet(
+                    mount, function(error, remote) {
+                        if (error)
+                            return callback(error);
+                        var both = {type : "remote", db : remote.db, entries : {}};
+                        Object.keys(local.entries).forEach(function(key) {
+                            both.entries[key] = local.entries[key];
+                        });
+                        Object.keys(remote.entries).forEach(function(key) {
+                            both.entries[key] = remote.entries[key];
+                        });
+                        IDBFS.reconcile(both, local, callback);
+                    });
+            });
+    };
+    // The storage is written only by these syncs. An fsync of a file in the mount (which emscripten answers
+    // with a sync of the whole mount, waited for) is answered at once: the file becomes durable with the
+    // sync after its rename, one transaction, so a temporary file never reaches the storage.
+    var syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = function(mount, populate, callback)
+    {
+        if (!storage.syncing)
+            return callback(null);
+        return syncfs(mount, populate, callback);
+    };
+    // The mount's sync without FS.syncfs's count of syncs in flight, which a sync that never answers would
+    // hold up for good.
+    var whole = function(populate, callback)
+    {
+        storage.syncing = true;
+        try {
+            IDBFS.syncfs(FS.lookupPath(storage.folder).node.mount, populate, callback);
+        } finally {
+            storage.syncing = false;
+        }
+    };
+    storage.pull = function(callback) { whole(true, callback); };
+    storage.push = function(callback) { whole(false, callback); };
+    // work(callback) once, and once more after a failure; done("") once the mount and the storage agree,
+    // else done(why).
+    storage.sync = function(work, done)
+    {
+        var tries = 0;
+        var attempt = function()
+        {
+            var over = false;
+            var late = false;
+            var timer = 0;
+            var finish = function(error)
+            {
+                if (over)
+                    return;
+                over = true;
+                clearTimeout(timer);
+                if (storage.hook == finish)
+                    storage.hook = null;
+                if (error && !late && tries++ == 0) {
+                    storage.reopen();
+                    attempt();
+                    return;
+                }
+                done(error ? text(error) : "");
+            };
+            storage.hook = finish;
+            timer = setTimeout(
+                function() {
+                    late = true;
+                    finish("no answer within " + storage.limitMs / 1000 + " s");
+                },
+                storage.limitMs);
+            try {
+                work(finish);
+            } catch (e) {
+                finish(e);
+            }
+        };
+        attempt();
+    };
+    // Whether this tab holds the saves, asked at once: a promise of 1, or 0 when another tab holds them
+    // (which the page says); the lock is taken later once that tab is gone.
+    var keep = function() { return new Promise(function(){}); };
+    storage.claimed = !navigator.locks ? Promise.resolve(1) : new Promise(function(held) {
+        navigator.locks
+            .request(
+                "kazpi-saves", {ifAvailable : true},
+                function(lock) {
+                    storage.held = !!lock;
+                    held(storage.held ? 1 : 0);
+                    if (lock)
+                        return keep();
+                    if (window.kazpi)
+                        kazpi.notice(storage.elsewhere);
+                    navigator.locks.request(
+                        "kazpi-saves", function() {
+                            storage.held = true;
+                            return keep();
+                        });
+                })
+            .catch(function(e) { held(1); });
+    });
+});
+
+// Mounts the browser's storage at folder, claims the saves for this tab and fills the folder from the
+// storage, waiting for it; "" or why it failed. The work sits inside the sleep, which runs it once (the call
+// is entered again when the game resumes).
 EM_JS(void, web_mountsaves, (const char *folder, char *why, int size), {
     Asyncify.handleSleep(function(wakeUp) {
         var fail = function(text)
@@ -41,31 +210,58 @@ EM_JS(void, web_mountsaves, (const char *folder, char *why, int size), {
             var path = UTF8ToString(folder);
             FS.mkdir(path);
             FS.mount(IDBFS, {}, path);
+            Module.kazpiStorage.folder = path;
         } catch (e) {
             fail("the browser storage cannot be mounted: " + e);
             wakeUp();
             return;
         }
-        FS.syncfs(
-            true, function(error) {
-                if (error)
-                    fail("the browser storage cannot be read: " + (error.message || error));
-                wakeUp();
-            });
+        var storage = Module.kazpiStorage;
+        storage.claimed.then(function(held) {
+            if (!held)
+                stringToUTF8(storage.elsewhere, why, size);
+            storage.sync(
+                storage.pull, function(error) {
+                    if (error)
+                        fail("the browser storage cannot be read: " + error);
+                    wakeUp();
+                });
+        });
     });
 });
 
-// Writes the mounted folders back to the browser's storage, waiting for it; "" or why it failed.
+// Writes the mounted folders back to the browser's storage, waiting for it; "" or why it failed. A tab that
+// does not hold the saves writes nothing.
 EM_JS(void, web_syncsave, (char *why, int size), {
     Asyncify.handleSleep(function(wakeUp) {
-        FS.syncfs(
-            false, function(error) {
-                var text = error ? "the browser storage refused the save: " + (error.message || error) : "";
-                stringToUTF8(text, why, size);
-                if (window.kazpi)
-                    kazpi.syncError = text;
-                wakeUp();
-            });
+        var report = function(text)
+        {
+            stringToUTF8(text, why, size);
+            if (window.kazpi) {
+                kazpi.syncError = text;
+                if (text)
+                    kazpi.notice("The saved game could not be kept in this browser: " + text);
+            }
+            wakeUp();
+        };
+        var storage = Module.kazpiStorage;
+        if (!storage.held) {
+            report(storage.elsewhere);
+            return;
+        }
+        storage.sync(
+            storage.push,
+            function(error) { report(error ? "the browser storage refused the save: " + error : ""); });
+    });
+});
+
+// Fills the mounted folders from the browser's storage again, waiting for it: what another tab saved, or
+// the storage's own copy after a save it refused. A failure keeps the folder as it is.
+EM_JS(void, web_refillsaves, (void), {
+    Asyncify.handleSleep(function(wakeUp) {
+        var storage = Module.kazpiStorage;
+        storage.sync(
+            storage.merge, function(error) { wakeUp(); });
     });
 });
 
@@ -75,15 +271,19 @@ static void filesys_mount()
         return;
     filesys_mounted = 1;
     web_mountsaves(FILESYS_DATAHOME, filesys_why, sizeof filesys_why);
-    if (filesys_why[0])
-        printf("kazpi: %s\n", filesys_why);
+    if (filesys_why[0]) {
+        _dbg_beginline(); // the first save or load comes after the loader lines
+        _dbg_printf("kazpi: %s\n", filesys_why);
+    }
 }
 
 // ---- public functions ----
 
-// The program's folder is made in the page's file system: the resources' path from it runs through it.
+// The program's folder is made in the page's file system: the resources' path from it runs through it. The
+// tab asks for the saves at start.
 int filesys_programpath(char *out, int size)
 {
+    web_storageinit();
     if (snprintf(out, (size_t)size, "%s", KAZPI_WEBPROGRAM) >= size)
         return FILESYS_TOOLONG;
     char *slash = strrchr(out, '/');
@@ -102,7 +302,13 @@ const char *filesys_datahome(char *out, int size)
                                                                       : "the data folder is too long";
 }
 
-int filesys_claimfolder(const char *path) { return 0; }
+// A saved game is read as the browser keeps it. Another tab holding the saves was said at the mount.
+int filesys_claimfolder(const char *path)
+{
+    if (filesys_mounted && strncmp(path, FILESYS_DATAHOME, sizeof FILESYS_DATAHOME - 1) == 0)
+        web_refillsaves();
+    return 0;
+}
 
 const char *filesys_makedurable(const char *path)
 {

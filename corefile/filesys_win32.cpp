@@ -152,6 +152,10 @@ static int filesys_handlekind(HANDLE file, int *error)
 // A path of n characters the ANSI file calls can still take.
 static int filesys_fits(DWORD n, int size) { return n > 0 && n < (DWORD)size && n < MAX_PATH; }
 
+// 1 when path is longer than the ANSI file calls take: each call says so rather than what the system
+// makes of it.
+static int filesys_toolong(const char *path) { return strlen(path) >= MAX_PATH; }
+
 // ---- public functions: places ----
 
 int filesys_programpath(char *out, int size)
@@ -208,6 +212,10 @@ const char *filesys_datahome(char *out, int size)
 
 int filesys_kind(const char *path, int follow, int *error)
 {
+    if (filesys_toolong(path)) {
+        *error = ENAMETOOLONG;
+        return FILESYS_NONE;
+    }
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         *error = filesys_lasterror();
@@ -228,6 +236,8 @@ int filesys_kind(const char *path, int follow, int *error)
 
 int filesys_makefolder(const char *path)
 {
+    if (filesys_toolong(path))
+        return ENAMETOOLONG;
     if (CreateDirectoryA(path, nullptr))
         return 0;
     DWORD code = GetLastError();
@@ -262,6 +272,19 @@ int filesys_canwrite(const char *path)
         return filesys_lasterror();
     CloseHandle(file);
     return 0;
+}
+
+// Both full paths, compared without regard to letter case or the kind of slash, as the file system does.
+int filesys_samename(const char *a, const char *b)
+{
+    char fullA[FILESYS_TEMPMAX], fullB[FILESYS_TEMPMAX];
+    DWORD lengthA = GetFullPathNameA(a, sizeof fullA, fullA, nullptr);
+    DWORD lengthB = GetFullPathNameA(b, sizeof fullB, fullB, nullptr);
+    if (!lengthA || !lengthB || lengthA >= sizeof fullA || lengthB >= sizeof fullB)
+        return 0;
+    filesys_forwardslashes(fullA);
+    filesys_forwardslashes(fullB);
+    return _stricmp(fullA, fullB) == 0;
 }
 
 int filesys_claimfolder(const char *path)
@@ -379,10 +402,18 @@ int filesys_disksize(const char *path)
 
 void *filesys_openread(const char *path, int follow, int *error)
 {
+    if (filesys_toolong(path)) {
+        *error = ENAMETOOLONG;
+        return nullptr;
+    }
     DWORD flags = FILE_ATTRIBUTE_NORMAL | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE file = CreateFileA(path, GENERIC_READ, FILESYS_SHAREALL, nullptr, OPEN_EXISTING, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        *error = filesys_lasterror();
+        // A folder opens only for its attributes: it is not a file to read.
+        int code = filesys_lasterror();
+        DWORD attributes = GetFileAttributesA(path);
+        int folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+        *error = folder ? FILESYS_NOTREGULAR : code;
         return nullptr;
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -419,10 +450,20 @@ FILE *filesys_stream(void *file)
 
 void *filesys_create(const char *path, int *error)
 {
+    if (filesys_toolong(path)) {
+        *error = ENAMETOOLONG;
+        return nullptr;
+    }
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         return file;
     *error = filesys_lasterror();
+    // A file where the folder should be is said as POSIX says it.
+    char dir[FILESYS_TEMPMAX];
+    DWORD attributes =
+        *error == ENOENT && filesys_folderof(path, dir) ? GetFileAttributesA(dir) : INVALID_FILE_ATTRIBUTES;
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        *error = ENOTDIR;
     return nullptr;
 }
 
@@ -448,6 +489,8 @@ int filesys_close(void *file) { return CloseHandle((HANDLE)file) ? 0 : filesys_l
 // Another program reading or replacing to holds it for a moment: the move is tried again meanwhile.
 int filesys_rename(const char *from, const char *to)
 {
+    if (filesys_toolong(from) || filesys_toolong(to))
+        return ENAMETOOLONG;
     for (int i = 0;; i++) {
         if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;

@@ -148,7 +148,7 @@ static void controllers_setbuttons(s_controller *c, int buttons)
 static void controllers_polljoystick(s_controller *c)
 {
     int x, y, z, r, buttons;
-    if (!sdl_polljoystick(c->id, &x, &y, &z, &r, &buttons)) {
+    if (!controllers_polljoystick(c->id, &x, &y, &z, &r, &buttons)) {
         c->active = 0;
         return;
     }
@@ -285,7 +285,7 @@ void ZEB_SetJoystickSource(const s_joysticksource *source)
         controllers_source = *source;
 }
 
-int sdl_getnumjoysticks()
+int controllers_numjoysticks()
 {
     if (!controllers_hassource)
         return driver_numjoysticks();
@@ -295,7 +295,7 @@ int sdl_getnumjoysticks()
     return count;
 }
 
-int sdl_joystickconnected(int joy)
+int controllers_joystickconnected(int joy)
 {
     if (!controllers_validjoystick(joy))
         return 0;
@@ -304,7 +304,7 @@ int sdl_joystickconnected(int joy)
     return driver_joystickpresent(joy);
 }
 
-int sdl_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons)
+int controllers_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons)
 {
     int numbuttons = controllers_joystickbuttons(joy);
     s_joystate state;
@@ -324,7 +324,7 @@ void ZEB_InitControllers()
 {
     int n = 0;
     for (int joy = 0; joy < ZEB_MAXJOYSTICKS; joy++) {
-        if (!sdl_joystickconnected(joy))
+        if (!controllers_joystickconnected(joy))
             continue;
         controllers_make(n, ZEB_CONTROLLER_JOYSTICK, joy);
         _dbg_printf("joystick %d found\n", joy);
@@ -366,7 +366,7 @@ void ZEB_GetControllerKeys(int slot, int *held, int *pressed)
     s_controller *c = &ZEB_controller[slot];
     if (c->type != ZEB_CONTROLLER_KEYS)
         return;
-    sdl_checkkeys();
+    input_checkkeys();
     int buttons = 0;
     for (int i = 0; i < ZEB_CONTROLLERKEYS; i++) {
         int vkey = ZEB_controllerkeys[slot][i];

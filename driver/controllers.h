@@ -1,6 +1,6 @@
 // controllers: key controllers, joysticks, the mouse and the key-code source mapped onto the key mask bits,
 // polled together and merged into one held and one newly pressed mask with a dead zone for the axes. The
-// keyboard comes from sdl_checkkeys, the mouse from ZEB_GetMouse, joysticks from the platform backend's raw
+// keyboard comes from input_checkkeys, the mouse from ZEB_GetMouse, joysticks from the platform backend's raw
 // state (driver_local.h), mapped here. Up to 8 controllers, joysticks 0 ... 3. Game thread only; portable.
 #pragma once
 

@@ -65,10 +65,10 @@ extern int zeb_input_prevcontrollerkey;
 void ZEB_SetJoystickSource(const s_joysticksource *source);
 
 // The platform layer of the controllers, over the backend's raw state or the source.
-int sdl_getnumjoysticks();          // joysticks the platform knows; with a source, those of 0 ... 3 present
-int sdl_joystickconnected(int joy); // nonzero when joystick joy (0 ... 3) is present
+int controllers_numjoysticks(); // joysticks the platform knows; with a source, those of 0 ... 3 present
+int controllers_joystickconnected(int joy); // nonzero when joystick joy (0 ... 3) is present
 // Axes -128 ... 128 and key mask bits of joystick joy; 1 on success, else 0 with all outputs 0.
-int sdl_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons);
+int controllers_polljoystick(int joy, int *x, int *y, int *z, int *r, int *buttons);
 
 // Joystick mapping, platform free.
 int controllers_axis(int raw);             // 0 ... 65535 to -128 ... 128

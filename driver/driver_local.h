@@ -17,9 +17,23 @@ struct s_padstate;
 
 // ---- the program ----
 
+// What the backend's event handler reports to the input layer on the main thread: a mouse button (0x1 left,
+// 0x2 right, 0x4 middle) pressed or let go, a wheel turned by delta (above 0 away from the user), and the
+// mouse words cleared once the window exists, before the game thread starts. The input layer hands its
+// table to the backend as the shell opens; it stays valid for the program's life.
+struct s_driverevents {
+    void (*mousebutton)(int bit, int down);
+    void (*mousewheel)(int delta);
+    void (*clearmouse)();
+};
+
 // Shell start without a pump, for programs that drive the window from their own thread (tests,
-// benchmarks): the platform's video and the hidden window. 1 when it exists, else 0 with one line.
+// benchmarks): the platform's video and the hidden window. 1 when it exists, else 0 with one line. The
+// input layer's call, which opens the backend's shell with its table.
 int driver_openwindow();
+// The backend's shell behind driver_runshell (driver.h) and driver_openwindow, reporting to events.
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events);
+int driver_shellopen(const s_driverevents *events);
 // Ends the program with status (ZEB_Exit, stdout already flushed); does not return. The desktop ends the
 // process at once, without the quit hook, whatever other threads are doing.
 [[noreturn]] void driver_exit(int status);
@@ -70,7 +84,14 @@ int driver_padstate(s_padstate *state); // 1 with the state, 0 when no gamepad i
 
 // 1 while the game's window holds the keyboard focus, that is while keys typed go to it; else 0.
 int driver_hasfocus();
-// Waits until ZEB_GetMillis() reads deadline or later (unsigned comparison) and returns that reading. The
+// The tick wait's one deadline rule, the same in every backend: the millisecond clock reading now has
+// reached deadline when deadline lies less than 2^31 ms behind it, so the rule holds across the clock's
+// wrap after 2^32 ms and any wait of up to 2^31 ms is waited.
+inline int driver_deadlinereached(unsigned int now, unsigned int deadline)
+{
+    return now - deadline < 0x80000000u;
+}
+// Waits until ZEB_GetMillis() reads a value that has reached deadline and returns that reading. The
 // backend owns the wait: it sleeps until shortly before the deadline and reads the clock for the rest, or,
 // without real time, moves its clock on.
 unsigned int driver_waituntil(unsigned int deadline);

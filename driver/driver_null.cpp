@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "controllers_local.h"
 #include "driver_local.h"
@@ -17,6 +16,7 @@
 void *winhandle = nullptr;
 
 static void (*null_quithook)() = nullptr;
+static const s_driverevents *null_events = nullptr; // the input layer's, from the shell's opening
 static unsigned int null_millis = 0;
 static unsigned int null_millistep = 1;
 static int null_cursorx = 0, null_cursory = 0;
@@ -24,6 +24,7 @@ static s_padstate null_pad;
 static int null_padplugged = 0;
 static int null_width = 0, null_height = 0, null_fullscreen = 0, null_shown = 0;
 static int null_focus = 1;
+static unsigned char null_keys[ZEB_NUMKEYS]; // the keyboard's keys held, by virtual-key code
 static uint32_t *null_picture =
     nullptr; // the window's picture in memory, null_picturewidth x null_pictureheight
 static int null_picturewidth = 0, null_pictureheight = 0;
@@ -31,8 +32,9 @@ static int null_pictures = 0;
 
 // ---- public functions: the program ----
 
-int driver_runshell(void (*gamemain)())
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
+    null_events = events;
     gamemain();
     if (null_quithook)
         null_quithook();
@@ -41,9 +43,25 @@ int driver_runshell(void (*gamemain)())
 
 void driver_setquithook(void (*fn)()) { null_quithook = fn; }
 
-void driver_exit(int status) { _exit(status); }
+void driver_exit(int status) { std::_Exit(status); }
 
-int driver_openwindow() { return 1; }
+int driver_shellopen(const s_driverevents *events)
+{
+    null_events = events;
+    return 1;
+}
+
+void driver_null_mousebutton(int bit, int down)
+{
+    if (null_events)
+        null_events->mousebutton(bit, down);
+}
+
+void driver_null_mousewheel(int delta)
+{
+    if (null_events)
+        null_events->mousewheel(delta);
+}
 
 // ---- public functions: window, context, swap and clock ----
 
@@ -100,17 +118,18 @@ unsigned int ZEB_GetMillis()
     return now;
 }
 
-// The reads a waiting loop would make, taken at once: the first reading at or past the deadline ends it, and
-// a stopped clock is moved to the deadline.
+// The reads a waiting loop would make, taken at once: the first reading that has reached the deadline ends
+// it, and a stopped clock is moved to the deadline.
 unsigned int driver_waituntil(unsigned int deadline)
 {
     unsigned int now = ZEB_GetMillis();
-    if (now >= deadline)
+    if (driver_deadlinereached(now, deadline))
         return now;
     uint64_t step = null_millistep;
     uint64_t reads = step ? ((uint64_t)(deadline - now) + step - 1) / step : 0;
-    uint64_t end = step ? now + reads * step : deadline;
-    now = end <= UINT32_MAX ? (unsigned int)end : deadline;
+    uint64_t moved = reads * step;
+    // A step so long that the reading would leave the rule's window behind lands on the deadline.
+    now = step && moved < 0x80000000u ? now + (unsigned int)moved : deadline;
     null_millis = now + null_millistep;
     return now;
 }
@@ -130,7 +149,7 @@ int driver_hasfocus() { return null_focus; }
 void driver_samplekeys(int *keys)
 {
     for (int vkey = 0; vkey < ZEB_NUMKEYS; vkey++)
-        keys[vkey] = 0;
+        keys[vkey] = null_keys[vkey] ? 0x8000 : 0;
 }
 
 void driver_getcursor(int *x, int *y)
@@ -174,6 +193,12 @@ void driver_null_setpad(const s_padstate *state)
 }
 
 void driver_null_setfocus(int focused) { null_focus = focused; }
+
+void driver_null_setkey(int vkey, int down)
+{
+    if (vkey >= 0 && vkey < ZEB_NUMKEYS)
+        null_keys[vkey] = down != 0;
+}
 
 const uint32_t *driver_null_picture(int *width, int *height, int *shown)
 {

@@ -3,8 +3,8 @@
 // The main thread creates the window, starts the game thread and pumps events, sleeping 1 ms when idle; it
 // carries out the window calls the game thread asks for (a user event plus a semaphore). The GL context is
 // made on the main thread and made current on the game thread. Closing the window ends the process at once
-// with status 0, saving nothing; SIGTERM and SIGINT, taken by the pump, let a save in flight finish and end
-// it with status 128 + the signal's number.
+// with status 0, saving nothing; SIGTERM, SIGINT, SIGHUP and SIGQUIT, taken by the pump, let a save in flight
+// finish and end it with status 128 + the signal's number.
 #include "driver_sdl.h"
 
 #include <SDL.h>
@@ -24,7 +24,7 @@
 #include "coredebug.h"
 #include "corewrite.h"
 #include "driver_local.h"
-#include "input_local.h"
+#include "input.h"
 
 // ---- constants ----
 
@@ -56,6 +56,7 @@ void *winhandle = nullptr;
 
 static void (*shell_gamemain)() = nullptr;
 static void (*shell_quithook)() = nullptr;
+static const s_driverevents *shell_events = nullptr; // the input layer's, from the shell's opening
 static SDL_threadID shell_mainthread = 0;
 static int shell_pumping = 0;
 static Uint32 shell_requestevent = (Uint32)-1;
@@ -71,7 +72,7 @@ static unsigned int wait_edgemillis = 0;
 
 // ---- internal functions ----
 
-// SIGTERM and SIGINT only leave their number for the pump, whichever thread takes them.
+// The ending signals only leave their number for the pump, whichever thread takes them.
 static void shell_onendsignal(int signal) { shell_endsignal = signal; }
 
 static void shell_catchendsignals()
@@ -80,12 +81,12 @@ static void shell_catchendsignals()
     action.sa_handler = shell_onendsignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        sigaction(signal, &action, nullptr);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
-// After SIGTERM or SIGINT the process ends once the save in flight, if any, is complete.
+// After an ending signal the process ends once the save in flight, if any, is complete.
 static void shell_takeendsignal()
 {
     int signal = shell_endsignal;
@@ -179,7 +180,7 @@ static int shell_createwindow()
         return 0;
     }
     SDL_ShowCursor(SDL_DISABLE);
-    input_clearmouse();
+    shell_events->clearmouse();
     return 1;
 }
 
@@ -190,13 +191,13 @@ static void shell_mousebutton(const SDL_MouseButtonEvent &button)
               : button.button == SDL_BUTTON_MIDDLE ? 0x4
                                                    : 0;
     if (bit)
-        input_mousebutton(bit, button.state == SDL_PRESSED);
+        shell_events->mousebutton(bit, button.state == SDL_PRESSED);
 }
 
 static void shell_mousewheel(const SDL_MouseWheelEvent &wheel)
 {
     int delta = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
-    input_mousewheel(delta);
+    shell_events->mousewheel(delta);
 }
 
 static void shell_request(const SDL_UserEvent &user)
@@ -312,7 +313,7 @@ static unsigned int wait_spin(unsigned int deadline)
 {
     unsigned int before = SDL_GetTicks();
     unsigned int now = before;
-    while (now < deadline) {
+    while (!driver_deadlinereached(now, deadline)) {
         before = now;
         now = SDL_GetTicks();
     }
@@ -328,13 +329,14 @@ static void shell_settitle(void *arg) { SDL_SetWindowTitle((SDL_Window *)winhand
 
 // ---- public functions ----
 
-int driver_runshell(void (*gamemain)())
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
+    shell_events = events;
     shell_catchendsignals();
     if (!shell_initvideo())
         return 1;
     if (!shell_createwindow())
-        return 0;
+        return 1;
     shell_gamemain = gamemain;
     shell_pumping = 1;
     SDL_Thread *zebthread = SDL_CreateThread(sdl_main, "zeb", nullptr);
@@ -365,7 +367,11 @@ int sdl_main(void *unused)
     return 1;
 }
 
-int driver_openwindow() { return shell_initvideo() && shell_createwindow(); }
+int driver_shellopen(const s_driverevents *events)
+{
+    shell_events = events;
+    return shell_initvideo() && shell_createwindow();
+}
 
 void sdl_runonmain(void (*fn)(void *), void *arg)
 {
@@ -456,7 +462,7 @@ unsigned int ZEB_GetMillis() { return SDL_GetTicks(); }
 unsigned int driver_waituntil(unsigned int deadline)
 {
     unsigned int now = SDL_GetTicks();
-    if (now >= deadline)
+    if (driver_deadlinereached(now, deadline))
         return now;
     wait_sleepms(wait_sleeptime(deadline, now));
     return wait_spin(deadline);

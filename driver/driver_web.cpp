@@ -6,7 +6,6 @@
 // file moves on, and shows the end state.
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <pthread.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +16,7 @@
 #include "controllers_local.h"
 #include "coredebug.h"
 #include "driver_local.h"
-#include "input_local.h"
+#include "input.h"
 
 // ---- constants ----
 
@@ -44,19 +43,32 @@ struct s_webkey {
 };
 
 static const s_webkey web_keys[] = {
-    {"Backspace", {8, 0}},      {"Tab", {9, 0}},
-    {"Enter", {13, 0}},         {"NumpadEnter", {13, 0}},
-    {"ShiftLeft", {16, 160}},   {"ShiftRight", {16, 161}},
-    {"ControlLeft", {17, 162}}, {"ControlRight", {17, 163}},
-    {"AltLeft", {18, 0}},       {"AltRight", {18, 0}},
-    {"Pause", {19, 0}},         {"CapsLock", {20, 0}},
-    {"Escape", {27, 0}},        {"Space", {32, 0}},
-    {"PageUp", {33, 0}},        {"PageDown", {34, 0}},
-    {"End", {35, 0}},           {"Home", {36, 0}},
-    {"ArrowLeft", {37, 0}},     {"ArrowUp", {38, 0}},
-    {"ArrowRight", {39, 0}},    {"ArrowDown", {40, 0}},
-    {"Insert", {45, 0}},        {"Delete", {46, 0}},
-    {"F11", {122, 0}},          {"Numpad0", {'0', 0}},
+    {"Backspace", {ZEB_VK_BACK, 0}},
+    {"Tab", {ZEB_VK_TAB, 0}},
+    {"Enter", {ZEB_VK_RETURN, 0}},
+    {"NumpadEnter", {ZEB_VK_RETURN, 0}},
+    {"ShiftLeft", {ZEB_VK_SHIFT, ZEB_VK_LSHIFT}},
+    {"ShiftRight", {ZEB_VK_SHIFT, ZEB_VK_RSHIFT}},
+    {"ControlLeft", {ZEB_VK_CONTROL, ZEB_VK_LCONTROL}},
+    {"ControlRight", {ZEB_VK_CONTROL, ZEB_VK_RCONTROL}},
+    {"AltLeft", {ZEB_VK_MENU, 0}},
+    {"AltRight", {ZEB_VK_MENU, 0}},
+    {"Pause", {ZEB_VK_PAUSE, 0}},
+    {"CapsLock", {ZEB_VK_CAPITAL, 0}},
+    {"Escape", {ZEB_VK_ESCAPE, 0}},
+    {"Space", {ZEB_VK_SPACE, 0}},
+    {"PageUp", {ZEB_VK_PRIOR, 0}},
+    {"PageDown", {ZEB_VK_NEXT, 0}},
+    {"End", {ZEB_VK_END, 0}},
+    {"Home", {ZEB_VK_HOME, 0}},
+    {"ArrowLeft", {ZEB_VK_LEFT, 0}},
+    {"ArrowUp", {ZEB_VK_UP, 0}},
+    {"ArrowRight", {ZEB_VK_RIGHT, 0}},
+    {"ArrowDown", {ZEB_VK_DOWN, 0}},
+    {"Insert", {ZEB_VK_INSERT, 0}},
+    {"Delete", {ZEB_VK_DELETE, 0}},
+    {"F11", {ZEB_VK_F11, 0}},
+    {"Numpad0", {'0', 0}},
 };
 static const int WEB_NAMEDKEYS = (int)(sizeof web_keys / sizeof web_keys[0]);
 // The named keys, then KeyA ... KeyZ, then Digit0 ... Digit9.
@@ -64,7 +76,10 @@ static const int WEB_NUMKEYS = WEB_NAMEDKEYS + 26 + 10;
 
 // The game's own keys: the browser's default action is kept from them while the canvas has the focus. F11 is
 // the game's full-screen switch, which drives the page's.
-static const int web_gamekeys[] = {8, 13, 16, 17, 18, 27, 32, 37, 38, 39, 40, '1', '2', 'C', 'X', 'Z', 122};
+static const int web_gamekeys[] = {
+    ZEB_VK_BACK, ZEB_VK_RETURN, ZEB_VK_SHIFT, ZEB_VK_CONTROL, ZEB_VK_MENU, ZEB_VK_ESCAPE, ZEB_VK_SPACE,
+    ZEB_VK_LEFT, ZEB_VK_UP,     ZEB_VK_RIGHT, ZEB_VK_DOWN,    '1',         '2',           'C',
+    'X',         'Z',           ZEB_VK_F11};
 
 // ---- module state ----
 
@@ -162,7 +177,6 @@ EM_JS(void, web_switchfullscreen, (void), {
 });
 
 EM_JS(void, web_focuscanvas, (void), { document.getElementById("canvas").focus(); });
-EM_JS(void, web_settitle, (const char *text), { document.title = UTF8ToString(text); });
 // The renderer the page's address names (?video=gl: 1, ?video=soft: 2), as ZEB_VIDEO does on the desktop;
 // 0 without one.
 EM_JS(int, web_videochoice, (void), {
@@ -326,27 +340,10 @@ static int web_findpad(EmscriptenGamepadEvent *pad)
     return 0;
 }
 
-// ---- internal functions: the page has one thread ----
-
-// A thread the engine starts runs its work at once on the calling thread, and joining it returns at once;
-// the page is built without threads, where starting one would fail.
-extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr, void *(*work)(void *), void *arg)
-{
-    work(arg);
-    *thread = (pthread_t)1;
-    return 0;
-}
-
-extern "C" int pthread_join(pthread_t thread, void **result)
-{
-    if (result)
-        *result = nullptr;
-    return 0;
-}
-
 // ---- public functions: the program ----
 
-int driver_runshell(void (*gamemain)())
+// The page reports no mouse: the game hides the cursor and reads none.
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
     web_start = emscripten_get_now();
     int video = web_videochoice();
@@ -365,7 +362,7 @@ int driver_runshell(void (*gamemain)())
 
 void driver_setquithook(void (*fn)()) { web_quithook = fn; }
 
-int driver_openwindow()
+int driver_shellopen(const s_driverevents *events)
 {
     winhandle = (void *)WEB_CANVAS;
     return 1;
@@ -476,7 +473,8 @@ void driver_showpixels()
     driver_swapwindow();
 }
 
-void ZEB_SetTitle(const char *text) { web_settitle(text); }
+// The page's tab keeps the page's own title.
+void ZEB_SetTitle(const char *text) {}
 
 unsigned int ZEB_GetMillis() { return (unsigned int)(uint64_t)(emscripten_get_now() - web_start); }
 
@@ -490,7 +488,7 @@ unsigned int driver_waituntil(unsigned int deadline)
     if (deadline - web_lasttick <= WEB_MAXPERIODMS)
         web_period = deadline - web_lasttick;
     double sleep = (double)(deadline - now) - WEB_WAKEMS - web_latems;
-    if ((int)(deadline - now) > 0 && sleep > 0.0) {
+    if (!driver_deadlinereached(now, deadline) && sleep > 0.0) {
         double start = emscripten_get_now();
         web_yield(sleep, 0);
         double late = emscripten_get_now() - start - sleep;
@@ -498,7 +496,7 @@ unsigned int driver_waituntil(unsigned int deadline)
         if (late > web_latems)
             web_latems = late < WEB_MAXLATEMS ? late : WEB_MAXLATEMS;
     }
-    while ((int)(deadline - (now = ZEB_GetMillis())) > 0)
+    while (!driver_deadlinereached(now = ZEB_GetMillis(), deadline))
         web_yield(0.0, 0);
     web_lasttick = now;
     return now;
@@ -555,10 +553,14 @@ int driver_padstate(s_padstate *state)
 {
     EmscriptenGamepadEvent pad;
     int found = web_findpad(&pad);
-    if (found && strcmp(pad.id, web_padname) != 0)
+    if (found && strcmp(pad.id, web_padname) != 0) {
+        _dbg_beginline();
         _dbg_printf("gamepad connected: %s\n", pad.id);
-    if (!found && web_padname[0])
+    }
+    if (!found && web_padname[0]) {
+        _dbg_beginline();
         _dbg_printf("gamepad disconnected: %s\n", web_padname);
+    }
     snprintf(web_padname, sizeof web_padname, "%s", found ? pad.id : "");
     if (found)
         web_readpad(pad, state);

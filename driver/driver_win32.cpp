@@ -1,11 +1,12 @@
 // driver_win32: the application shell on Win32, the Windows backend of driver_local.h's window, context,
-// swap, the pixel present (GDI), clock, tick wait (a sleep, then the clock read until the tick) and exit. The
-// first thread registers the window class "ZEB", creates the window, starts the game thread and pumps
+// swap, the pixel present (GDI), clock, tick wait (a sleep, then the clock read until the tick) and exit.
+// The first thread registers the window class "ZEB", creates the window, starts the game thread and pumps
 // messages, sleeping 1 ms when the queue is empty; it carries out the window calls the game thread asks for
 // (a message sent to the window). The OpenGL context is made on WGL there and made current on the game
 // thread. Closing the window ends the process at once with status 0, saving nothing; a console's Ctrl+C,
-// Ctrl+Break or close lets a save in flight finish and ends it with status 128 + 2 (SIGINT) or 128 + 15
-// (SIGTERM), as on Linux.
+// Ctrl+Break, close, log-off or shut-down lets a save in flight finish and ends it with status 128 + the
+// number of the signal Linux sends for it: SIGINT (2), SIGQUIT (3, Ctrl+\ on a terminal), SIGHUP (1, the
+// terminal closed) or SIGTERM (15).
 #include "driver_win32.h"
 
 #define NOMINMAX
@@ -22,7 +23,7 @@
 #include "coredebug.h"
 #include "corewrite.h"
 #include "driver_local.h"
-#include "input_local.h"
+#include "input.h"
 
 // ---- constants ----
 
@@ -38,7 +39,9 @@ static const DWORD SHELL_FRAMEEXSTYLES = WS_EX_DLGMODALFRAME | WS_EX_CLIENTEDGE 
 // The tick wait sleeps until this many milliseconds before the deadline and reads the clock for the rest.
 static const unsigned int WAIT_SPINMS = 2;
 // The status of an end by console event: 128 + the number of the signal Linux would send.
+static const int SHELL_SIGHUP = 1;
 static const int SHELL_SIGINT = 2;
+static const int SHELL_SIGQUIT = 3;
 static const int SHELL_SIGTERM = 15;
 
 // ---- types ----
@@ -55,6 +58,7 @@ void *winhandle = nullptr;
 
 static void (*shell_gamemain)() = nullptr;
 static void (*shell_quithook)() = nullptr;
+static const s_driverevents *shell_events = nullptr; // the input layer's, from the shell's opening
 static DWORD shell_windowthread = 0;
 static HDC shell_dc = nullptr;
 static int shell_pixelformatset = 0;
@@ -75,25 +79,28 @@ static HWND shell_window() { return (HWND)winhandle; }
 // own, which the system starts for the event.
 static BOOL WINAPI shell_consoleevent(DWORD event)
 {
-    int signal = event == CTRL_C_EVENT ? SHELL_SIGINT : SHELL_SIGTERM;
+    int signal = event == CTRL_C_EVENT       ? SHELL_SIGINT
+                 : event == CTRL_BREAK_EVENT ? SHELL_SIGQUIT
+                 : event == CTRL_CLOSE_EVENT ? SHELL_SIGHUP
+                                             : SHELL_SIGTERM;
     corewrite_holdall();
     if (shell_quithook)
         shell_quithook();
     driver_exit(128 + signal);
 }
 
-static void shell_mousewheel(WPARAM wparam) { input_mousewheel((short)HIWORD(wparam)); }
+static void shell_mousewheel(WPARAM wparam) { shell_events->mousewheel((short)HIWORD(wparam)); }
 
 // 1 when the message is one of the mouse buttons', whose bit then follows it.
 static int shell_mousebutton(UINT message)
 {
     switch (message) {
-    case WM_LBUTTONDOWN: input_mousebutton(0x1, 1); return 1;
-    case WM_LBUTTONUP: input_mousebutton(0x1, 0); return 1;
-    case WM_RBUTTONDOWN: input_mousebutton(0x2, 1); return 1;
-    case WM_RBUTTONUP: input_mousebutton(0x2, 0); return 1;
-    case WM_MBUTTONDOWN: input_mousebutton(0x4, 1); return 1;
-    case WM_MBUTTONUP: input_mousebutton(0x4, 0); return 1;
+    case WM_LBUTTONDOWN: shell_events->mousebutton(0x1, 1); return 1;
+    case WM_LBUTTONUP: shell_events->mousebutton(0x1, 0); return 1;
+    case WM_RBUTTONDOWN: shell_events->mousebutton(0x2, 1); return 1;
+    case WM_RBUTTONUP: shell_events->mousebutton(0x2, 0); return 1;
+    case WM_MBUTTONDOWN: shell_events->mousebutton(0x4, 1); return 1;
+    case WM_MBUTTONUP: shell_events->mousebutton(0x4, 0); return 1;
     default: return 0;
     }
 }
@@ -128,8 +135,9 @@ static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 // The class, the window "ZEB Application" (hidden, 10 x 10) and the millisecond clock's resolution. 1 when
-// the window exists; else 0 after one line and the message box.
-static int shell_createwindow()
+// the window exists; else 0 after one line and the message box, with *status the program's exit status: 0
+// when the class cannot be registered, 1 when the window cannot be made.
+static int shell_createwindow(int *status)
 {
     // Sizes are the display's pixels, not scaled ones.
     SetProcessDPIAware();
@@ -143,6 +151,7 @@ static int shell_createwindow()
         _dbg_printf("Could not register Window class");
         fflush(stdout);
         MessageBoxA(nullptr, "Register class FAILED", nullptr, MB_OK);
+        *status = 0;
         return 0;
     }
     HWND window = CreateWindowExA(SHELL_EXSTYLE, SHELL_CLASS, "ZEB Application", WS_OVERLAPPEDWINDOW, 0, 0,
@@ -151,11 +160,12 @@ static int shell_createwindow()
         _dbg_printf("Window creation failed: error %lu\n", (unsigned long)GetLastError());
         fflush(stdout);
         MessageBoxA(nullptr, "Window creation failed", nullptr, MB_OK);
+        *status = 1;
         return 0;
     }
     winhandle = window;
     shell_windowthread = GetCurrentThreadId();
-    input_clearmouse();
+    shell_events->clearmouse();
     return 1;
 }
 
@@ -279,11 +289,13 @@ static void shell_unsyncswaps()
 
 // ---- public functions ----
 
-int driver_runshell(void (*gamemain)())
+int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
+    shell_events = events;
     SetConsoleCtrlHandler(shell_consoleevent, TRUE);
-    if (!shell_createwindow())
-        return 0;
+    int status = 0;
+    if (!shell_createwindow(&status))
+        return status;
     shell_gamemain = gamemain;
     HANDLE zebthread = CreateThread(nullptr, 0, win32_main, nullptr, 0, nullptr);
     // Without the game thread nothing can run: a fatal error.
@@ -301,7 +313,12 @@ int driver_runshell(void (*gamemain)())
 
 void driver_setquithook(void (*fn)()) { shell_quithook = fn; }
 
-int driver_openwindow() { return shell_createwindow(); }
+int driver_shellopen(const s_driverevents *events)
+{
+    shell_events = events;
+    int status = 0;
+    return shell_createwindow(&status);
+}
 
 // At once, as _exit on Linux: no clean-up runs, whatever the other threads are doing.
 void driver_exit(int status)
@@ -412,11 +429,11 @@ unsigned int ZEB_GetMillis() { return timeGetTime(); }
 unsigned int driver_waituntil(unsigned int deadline)
 {
     unsigned int now = timeGetTime();
-    if (now >= deadline)
+    if (driver_deadlinereached(now, deadline))
         return now;
     if (deadline - now > WAIT_SPINMS)
         Sleep(deadline - now - WAIT_SPINMS);
-    while (now < deadline)
+    while (!driver_deadlinereached(now, deadline))
         now = timeGetTime();
     return now;
 }

@@ -47,6 +47,13 @@ int zeb_mouse_buttons = 0;
 int zeb_input_focused = 1;
 int zeb_input_lostfocus = 0;
 
+// Return went down while Alt was held: it is the window switch, not ENTER, until it is let go.
+static int input_altreturn = 0;
+static int input_returnwasdown = 0;
+
+// The input layer's calls for the backend's event handler, handed over as the shell opens.
+static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse};
+
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
 static void (*input_masktap)(int mask) = nullptr;
@@ -80,9 +87,22 @@ static int input_samplefocus()
     return focused;
 }
 
+// Alt+Return switches the window (the game's screen keys) and is never also ENTER: a Return pressed while
+// Alt is down stays out of the mask until it is released, whichever key is let go first.
+static int input_returnisenter()
+{
+    int down = ZEB_keys[ZEB_VK_RETURN] != 0;
+    if (!down)
+        input_altreturn = 0;
+    else if (!input_returnwasdown && ZEB_keys[ZEB_VK_MENU])
+        input_altreturn = 1;
+    input_returnwasdown = down;
+    return !input_altreturn;
+}
+
 // ---- public functions ----
 
-void sdl_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
+void input_checkkeys() { input_samplekeys(input_source || driver_hasfocus()); }
 
 // The held mask of the keyboard and the first gamepad, sampled now.
 static int input_samplemask()
@@ -90,15 +110,24 @@ static int input_samplemask()
     int focused = input_samplefocus();
     input_samplekeys(focused);
     int mask = focused ? controllers_padkeys() : 0;
+    int returnisenter = input_returnisenter();
     for (const s_keybit &key : input_keybits)
-        if (ZEB_keys[key.vkey])
+        if (ZEB_keys[key.vkey] && (key.vkey != ZEB_VK_RETURN || returnisenter))
             mask |= key.bit;
     return mask;
 }
 
+// The held mask from the mask source; its focus loss stands where the platform's would.
+static int input_sourcemask()
+{
+    int next = input_masksource();
+    zeb_input_lostfocus = (next & ZEB_MASK_LOSTFOCUS) != 0;
+    return next & 0xFFFF;
+}
+
 int ZEB_GetKeys(int *held, int *pressed)
 {
-    int mask = input_masksource ? input_masksource() & 0xFFFF : input_samplemask();
+    int mask = input_masksource ? input_sourcemask() : input_samplemask();
     if (input_masktap)
         input_masktap(mask);
     ZEB_joykey = mask;
@@ -141,13 +170,14 @@ int ZEB_KeyDown(int vkey)
 {
     if (vkey < 0 || vkey >= ZEB_NUMKEYS)
         return 0;
-    sdl_checkkeys();
+    input_checkkeys();
     return ZEB_keys[vkey] != 0;
 }
 
 void ZEB_ResetKeys()
 {
     zeb_input_prevkey = 0;
+    input_altreturn = input_returnwasdown = 0;
     ZEB_joykey = 0;
 }
 
@@ -172,3 +202,7 @@ void input_clearmouse()
     for (int *word : words)
         input_store(word, 0);
 }
+
+int driver_runshell(void (*gamemain)()) { return driver_shellrun(gamemain, &input_events); }
+
+int driver_openwindow() { return driver_shellopen(&input_events); }

@@ -34,6 +34,19 @@
 #define ZEB_VK_DOWN 40
 #define ZEB_VK_MENU 18 // alt
 #define ZEB_VK_F11 122
+#define ZEB_VK_TAB 9
+#define ZEB_VK_PAUSE 19
+#define ZEB_VK_CAPITAL 20 // caps lock
+#define ZEB_VK_PRIOR 33   // page up
+#define ZEB_VK_NEXT 34    // page down
+#define ZEB_VK_END 35
+#define ZEB_VK_HOME 36
+#define ZEB_VK_INSERT 45
+#define ZEB_VK_DELETE 46
+#define ZEB_VK_LSHIFT 160
+#define ZEB_VK_RSHIFT 161
+#define ZEB_VK_LCONTROL 162
+#define ZEB_VK_RCONTROL 163
 
 #define ZEB_NUMKEYS 256 // virtual-key codes 0 ... 255
 
@@ -43,7 +56,8 @@ extern int ZEB_joykey;            // held mask of the last ZEB_GetKeys
 // Samples the keyboard and the first connected gamepad, whose buttons and sticks add the bits of their keys
 // (the map in controllers_local.h); held gets the key mask, pressed the keys newly down since the previous
 // call (either may be null). Returns the held mask. While the game's window lacks the input focus, keyboard
-// and gamepad read as released; a key-state source is read whatever the focus.
+// and gamepad read as released; a key-state source is read whatever the focus. Return pressed while Alt is
+// down (Alt+Enter, the window switch) gives no ENTER until it is released; digit 1 and the gamepad still do.
 int ZEB_GetKeys(int *held, int *pressed);
 // 1 when the last ZEB_GetKeys found the input focus gone that the call before it found; else 0.
 int ZEB_LostFocus();
@@ -53,8 +67,10 @@ void ZEB_GetMouseWheel(int *counter, int *direction); // clears the direction
 // While set, sampling asks down(vkey) for every code 0 ... 255 instead of the platform; null restores it.
 void ZEB_SetKeyStateSource(int (*down)(int vkey));
 // While set, ZEB_GetKeys takes each held mask from next() (its low 16 bits) and samples neither the
-// keyboard nor the gamepad; null restores sampling. Replays feed their masks here.
+// keyboard nor the gamepad, and the focus loss ZEB_LostFocus reports from ZEB_MASK_LOSTFOCUS in the same
+// answer; null restores sampling. Replays feed their masks and focus losses here.
 void ZEB_SetKeyMaskSource(int (*next)());
+#define ZEB_MASK_LOSTFOCUS 0x10000 // in next()'s answer: this key read finds the input focus gone
 // While set, tap(mask) sees every held mask ZEB_GetKeys hands out, after the gamepad bits are folded in
 // (or as the mask source gave it), before the newly pressed keys are worked out. Recordings take it here.
 void ZEB_SetKeyMaskTap(void (*tap)(int mask));

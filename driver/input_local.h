@@ -15,7 +15,7 @@ extern int zeb_input_lostfocus;      // ZEB_LostFocus's answer
 
 // Samples all 256 codes into ZEB_keys, from the key-state source when one is set, else from the backend
 // (all up while the window lacks the input focus).
-void sdl_checkkeys();
+void input_checkkeys();
 
 // The backend's event handler reports buttons and wheel notches here (main thread).
 void input_mousebutton(int bit, int down);

@@ -130,6 +130,7 @@ static SDL_GameController *joystick_getpad()
     if (joystick_pad && SDL_GameControllerGetAttached(joystick_pad))
         return joystick_pad;
     if (joystick_pad) {
+        _dbg_beginline();
         _dbg_printf("gamepad disconnected: %s\n", joystick_padname(joystick_pad));
         SDL_GameControllerClose(joystick_pad);
     }
@@ -137,8 +138,10 @@ static SDL_GameController *joystick_getpad()
     for (int i = 0; i < SDL_NumJoysticks() && !joystick_pad; i++)
         if (SDL_IsGameController(i))
             joystick_pad = SDL_GameControllerOpen(i);
-    if (joystick_pad)
+    if (joystick_pad) {
+        _dbg_beginline();
         _dbg_printf("gamepad connected: %s\n", joystick_padname(joystick_pad));
+    }
     return joystick_pad;
 }
 

@@ -1,8 +1,9 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
 // corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
 // and corestring. A 256-entry colour table on the stack per decode; the module keeps only the count of failed
-// pictures and why the last one failed. Game thread; a loaded picture is decoded on a thread of its own while
-// the game thread makes its texture, and a large store's pages are first written by up to 8 threads.
+// pictures and why the last one failed. Game thread; a large loaded picture (8 MiB of store or more) is
+// decoded on a thread of its own while the game thread makes its texture, and its pages are first written by
+// up to 8 threads.
 
 #include "bitmap_tga_local.h"
 
@@ -19,20 +20,16 @@
 #include "corebytes.h"
 #include "coredebug.h"
 #include "corefile_local.h"
+#include "coreplatform.h"
 #include "corestring.h"
 #include "video.h"
 #include "video_local.h"
 #include "video_tiles.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 // ---- constants ----
 
 static const size_t TGA_HEADERSIZE = 18;
 // Huge pages are asked for on Linux only.
-[[maybe_unused]] static const uintptr_t TGA_HUGEPAGE = (uintptr_t)2 << 20;
 static const uintptr_t TGA_PAGE = 4096;
 static const size_t TGA_TOUCHBYTES = (size_t)8 << 20; // stores from here on are first written in parallel
 static const unsigned int TGA_TOUCHTHREADS = 8;
@@ -71,11 +68,13 @@ struct s_tgacursor {
 
 // ---- module state ----
 
-// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's name and why; why the current load
-// failed.
+// Pictures ZEB_LoadBitmap left without pixels or texture; the last one's and the first one's name and why;
+// why the current load failed.
 static int tga_failures = 0;
 static char tga_failedname[256] = "";
 static char tga_failedwhy[160] = "";
+static char tga_firstname[256] = "";
+static char tga_firstwhy[160] = "";
 static char tga_why[160] = "";
 
 // ---- internal functions ----
@@ -84,6 +83,10 @@ static void tga_setwhy(const char *why) { snprintf(tga_why, sizeof tga_why, "%s"
 
 static void tga_fail(const char *name)
 {
+    if (tga_failures == 0) {
+        snprintf(tga_firstname, sizeof tga_firstname, "%s", name);
+        snprintf(tga_firstwhy, sizeof tga_firstwhy, "%s", tga_why);
+    }
     tga_failures++;
     snprintf(tga_failedname, sizeof tga_failedname, "%s", name);
     snprintf(tga_failedwhy, sizeof tga_failedwhy, "%s", tga_why);
@@ -334,10 +337,12 @@ static void tga_touchpages(uintptr_t start, uintptr_t end)
         *(volatile char *)a = 0;
 }
 
-// Starts work on a thread of its own; false, with nothing started, when the system has no thread to give
-// (the caller then does the work itself).
+// Starts work on a thread of its own; false, with nothing started, when the platform has no threads or the
+// system no thread to give (the caller then does the work itself).
 template <class F> static bool tga_startthread(std::thread *thread, F work)
 {
+    if (!coreplatform_hasthreads())
+        return false;
     try {
         *thread = std::thread(work);
         return true;
@@ -367,16 +372,11 @@ static void tga_touchstore(uint32_t *pixels, size_t bytes)
             worker.join();
 }
 
-// A fresh store is about to be written whole: on Linux, ask for huge pages over its 2 MiB-aligned inside, so
-// a large picture takes a few hundred page faults instead of tens of thousands.
+// A fresh store is about to be written whole: the platform's advice (huge pages on Linux), then its pages
+// first written in parallel.
 static void tga_advisestore(uint32_t *pixels, size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    uintptr_t start = ((uintptr_t)pixels + TGA_HUGEPAGE - 1) & ~(TGA_HUGEPAGE - 1);
-    uintptr_t end = ((uintptr_t)pixels + bytes) & ~(TGA_HUGEPAGE - 1);
-    if (end > start)
-        madvise((void *)start, end - start, MADV_HUGEPAGE);
-#endif
+    coreplatform_advisefresh(pixels, bytes);
     tga_touchstore(pixels, bytes);
 }
 
@@ -392,29 +392,23 @@ static int tga_checksize(size_t size, const s_tgaheader *h)
     return 0;
 }
 
-// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds (its side
-// at most TGA_MAXSIDE): prints one line and returns 0.
+// Refuses, before its store is allocated, a picture of more pixels than the largest texture holds, or with
+// a side over it (the largest texture, tiles counted, its side at most TGA_MAXSIDE): prints one line and
+// returns 0.
 static int tga_checkstore(const s_tgaheader *h)
 {
     int side = tiles_largestpicture();
     if (side <= 0 || side > TGA_MAXSIDE)
         side = TGA_MAXSIDE;
     uint64_t pixels = (uint64_t)h->width * h->height, most = (uint64_t)side * side;
-    if (pixels <= most)
+    if (pixels <= most && h->width <= side && h->height <= side)
         return 1;
-    _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n", h->width,
-                h->height, side, side);
-    return 0;
-}
-
-// 1 when the renderer's textures can hold the picture; else one line naming the picture, and 0.
-static int tga_fits(const char *name, const s_bitmap &bitmap)
-{
-    int largest = tiles_largestpicture();
-    if (bitmap.width <= largest && bitmap.height <= largest)
-        return 1;
-    _dbg_printf("- ERROR: Image %s is %d x %d, over the largest texture (%d).\n", name, bitmap.width,
-                bitmap.height, largest);
+    if (pixels > most)
+        _dbg_printf("TGA picture of %d x %d is more pixels than the largest texture (%d x %d) holds.\n",
+                    h->width, h->height, side, side);
+    else
+        _dbg_printf("TGA picture of %d x %d is over the largest texture (%d x %d).\n", h->width, h->height,
+                    side, side);
     tga_setwhy("over the largest texture");
     return 0;
 }
@@ -422,8 +416,6 @@ static int tga_fits(const char *name, const s_bitmap &bitmap)
 // Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture, and 0.
 static int tga_upload(const char *name, const s_bitmap &bitmap)
 {
-    if (!tga_fits(name, bitmap))
-        return 0;
     if (!tiles_upload(bitmap)) {
         _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
         tga_setwhy("the texture cannot be made");
@@ -432,16 +424,35 @@ static int tga_upload(const char *name, const s_bitmap &bitmap)
     return 1;
 }
 
-// Reads the file into a new bitmap; fill 1 decodes it into the store, 0 checks it and makes the record, its
-// texture and its list entry, then gives the store back unfilled. Pixels null when it cannot be loaded.
+// The header's bytes of a file (zeros past its end) and the file's size in *size, for a picture checked but
+// not filled; null with *size -1 when the file cannot be opened, as corefile_readall.
+static uint8_t *tga_readhead(const char *name, int *size)
+{
+    s_corefile file = {};
+    *size = -1;
+    if (!corefile_open(name, &file, 0))
+        return nullptr;
+    *size = corefile_fsize(&file);
+    uint8_t *head = (uint8_t *)calloc(TGA_HEADERSIZE, 1);
+    if (head && *size > 0)
+        corefile_read(head, *size < (int)TGA_HEADERSIZE ? *size : (int)TGA_HEADERSIZE, 1, &file);
+    corefile_close(&file);
+    return head;
+}
+
+// Reads the file into a new bitmap; fill 1 decodes it into the store, 0 reads only its header, checks it
+// and makes the record, its texture and its list entry, then gives the store back unfilled. Pixels null
+// when it cannot be loaded.
 static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
 {
     int read = 0;
     errno = 0;
-    uint8_t *data = (uint8_t *)corefile_readall(name, &read);
+    uint8_t *data = fill ? (uint8_t *)corefile_readall(name, &read) : tga_readhead(name, &read);
     if (!data)
         tga_setreadwhy(read, errno);
     size_t size = read > 0 ? (size_t)read : 0;
+    if (data)
+        tga_setwhy(TGA_REFUSED); // unless a check below names its own reason
     s_tgaheader header;
     int ok = data && tga_readheader(data, size, &header);
     if (data && !ok)
@@ -451,20 +462,20 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
         ok = tga_checksize(size, &header) && tga_checkstore(&header);
     }
     if (!ok) {
-        if (data)
-            tga_setwhy(TGA_REFUSED);
         free(data);
         bitmap->pixels = nullptr;
         return;
     }
-    // The store is decoded on a thread of its own while the texture is made: both first write fresh memory.
+    // A large store is decoded on a thread of its own while the texture is made: both first write fresh
+    // memory. A small one is decoded in place, cheaper than starting a thread.
     int listed = bitmap_newstore(header.width, header.height, bitmap);
     if (!bitmap->pixels)
         tga_setwhy(listed ? TGA_NOMEMORY : "the bitmap list is full");
     int decoded = 1;
     auto decode = [&] { decoded = tga_decode(data, size, &header, bitmap->pixels); };
     std::thread decoder;
-    int started = fill && bitmap->pixels && tga_startthread(&decoder, decode);
+    int large = (size_t)header.width * header.height * 4 >= TGA_TOUCHBYTES;
+    int started = fill && large && bitmap->pixels && tga_startthread(&decoder, decode);
     if (listed)
         bitmap_newtexture(bitmap);
     if (header.imagetype >= 8)
@@ -482,8 +493,7 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
         bitmap_givestore(bitmap);
 }
 
-// ZEB_LoadBitmap, with fill as tga_loadimage's: an unfilled picture is checked against the largest texture
-// but not uploaded.
+// ZEB_LoadBitmap, with fill as tga_loadimage's: an unfilled picture is not uploaded.
 static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
 {
     if (!zeb_hasextension(name, ".TGA")) {
@@ -497,7 +507,7 @@ static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
     if (!bitmap->pixels && !bitmap_storegiven(bitmap)) {
         _dbg_printf("- ERROR: Image %s not loaded.\n", name);
         tga_fail(name);
-    } else if (fill ? !tga_upload(name, *bitmap) : !tga_fits(name, *bitmap)) {
+    } else if (fill && !tga_upload(name, *bitmap)) {
         tga_fail(name);
     }
 }
@@ -589,5 +599,12 @@ int ZEB_PictureFailures(const char **name, const char **why)
         *name = tga_failedname;
     if (why)
         *why = tga_failedwhy;
+    return tga_failures;
+}
+
+int ZEB_FirstPictureFailure(const char **name, const char **why)
+{
+    *name = tga_firstname;
+    *why = tga_firstwhy;
     return tga_failures;
 }

@@ -24,3 +24,6 @@ void LoadImageTGA(char *name, s_bitmap *bitmap);
 // null, receive the last such picture's name and the reason ("out of memory", "the file cannot be opened:
 // Too many open files", ...), "" before the first.
 int ZEB_PictureFailures(const char **name, const char **why);
+// The same count, with the first such picture's name and why: the one that tells what went wrong when many
+// fail (out of memory, the first refused store).
+int ZEB_FirstPictureFailure(const char **name, const char **why);

@@ -66,9 +66,17 @@ static void sprite_copypixels(int x, int y, s_bitmap bitmap, s_sprite *sprite)
         return;
     }
     uint32_t *dst = sprite->pixels;
+    if (!bitmap.pixels) {
+        memset(dst, 0, count * 4);
+        return;
+    }
+    // ZEB_GetPixel's words, a row at a time: red and blue change places.
     for (int j = y; j < y + sprite->height; j++) {
-        for (int i = x; i < x + sprite->width; i++)
-            *dst++ = ZEB_GetPixel(i, j, bitmap);
+        const uint32_t *src = bitmap.pixels + (size_t)j * bitmap.width + x;
+        for (int i = 0; i < sprite->width; i++) {
+            uint32_t c = src[i];
+            *dst++ = (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+        }
     }
 }
 

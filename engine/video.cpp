@@ -136,9 +136,11 @@ static const s_renderer *video_chooseauto(const s_renderer *gpu, const s_rendere
 static void video_makescanlines(int width, int height)
 {
     ZEB_CreateBitmap(width, height, &ZEB_scanlinebitmap);
-    for (int y = 0; y < height; y++)
+    // Odd rows opaque black, even rows clear; both words read the same with red and blue exchanged.
+    uint32_t *row = ZEB_scanlinebitmap.pixels;
+    for (int y = 0; row && y < height; y++, row += width)
         for (int x = 0; x < width; x++)
-            ZEB_DrawPixel(x, y, (y & 1) ? (int)0xFF000000 : 0, ZEB_scanlinebitmap);
+            row[x] = (y & 1) ? 0xFF000000u : 0u;
     ZEB_UpdateBitmap(ZEB_scanlinebitmap);
 }
 

@@ -3,9 +3,10 @@
 // one-entry bind cache, render-state bits and the textured quads everything is drawn with.
 // The portable part is video.cpp with video_matrix.cpp and video_tiles.cpp (matrices, the present's
 // composition, textures tiled where a picture is larger than the renderer's largest texture); a renderer
-// supplies the small calls of video_local.h: video_gl.cpp on OpenGL (target zeb_video_gl), or
-// video_null.cpp, which records quads instead of drawing them (target zeb_video_null). Up to 16 render
-// targets and 64 shader slots. Game thread only: the context is current there.
+// supplies the small calls of video_local.h: video_gl.cpp on OpenGL (target zeb_video_gl; on Windows with
+// the entry points of video_glentry.cpp), video_webgl.cpp on WebGL 2 in a browser page (zeb_video_webgl),
+// or video_null.cpp, which records quads instead of drawing them (zeb_video_null). Up to 16 render targets
+// and 64 shader slots. Game thread only: the context is current there.
 #pragma once
 
 #include <cstdint>

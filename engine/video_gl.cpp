@@ -2,10 +2,10 @@
 // the fixed-function state, GLEW, matrices loaded as given, render targets as framebuffer objects with a
 // read-back fallback, GLSL programs, textures, render states and quads through client arrays. Depends on
 // the platform backend (driver_local.h) for the window, the context and the swap. Game thread only: the
-// context is current there. On Windows the entry points past OpenGL 1.1 come from video_win32 in place
+// context is current there. On Windows the entry points past OpenGL 1.1 come from video_glentry in place
 // of GLEW.
 #ifdef _WIN32
-#include "video_win32.h"
+#include "video_glentry.h"
 #else
 #include <GL/glew.h>
 #endif
@@ -43,7 +43,7 @@ static void video_setglstate()
 static int video_initglew()
 {
 #ifdef _WIN32
-    int glsl = video_win32_loadgl();
+    int glsl = video_glentry_loadgl();
 #else
     glewInit();
     int glsl = GLEW_ARB_vertex_shader && GLEW_ARB_fragment_shader;

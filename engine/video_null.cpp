@@ -6,6 +6,7 @@
 // matrices it is given, and draws each quad's corners through them. Game thread only.
 #include "video_null.h"
 
+#include <climits>
 #include <cstring>
 
 #include "video.h"
@@ -28,11 +29,13 @@ static float null_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // ---- internal functions ----
 
+// The count stops at INT_MAX: a long headless run draws more quads than an int counts.
 static void null_record(const s_nullquad &quad)
 {
-    if (zeb_numnullquads < ZEB_NULLMAXQUADS)
+    if (zeb_numnullquads >= 0 && zeb_numnullquads < ZEB_NULLMAXQUADS)
         zeb_nullquads[zeb_numnullquads] = quad;
-    zeb_numnullquads++;
+    if (zeb_numnullquads < INT_MAX)
+        zeb_numnullquads++;
 }
 
 // ---- the renderer's calls: context, matrices and fixed state ----

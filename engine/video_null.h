@@ -20,7 +20,7 @@ struct s_nullquad {
 };
 
 extern s_nullquad zeb_nullquads[ZEB_NULLMAXQUADS];
-extern int zeb_numnullquads;       // quads drawn since the last reset, kept or not
+extern int zeb_numnullquads;       // quads drawn since the last reset, kept or not; at most INT_MAX
 extern int zeb_nulltextures;       // textures created since the start
 extern int zeb_nulluploads;        // pixel uploads (creation with pixels, updates)
 extern int zeb_nullpresents;       // window swaps: ZEB_SwapBuffers and ZEB_SwapBuffers2 calls

@@ -42,6 +42,9 @@ void GameStartup(const s_gamestartup *startup);
 int GamePass();
 // The screen the next GamePass serves.
 int GameScreen();
+// While set, fn runs at the end of every GamePass that made a pass (recordings check the state there);
+// null for none.
+void GameOnPassEnd(void (*fn)());
 // Every value the game logic reads back to its program start: the screens (the next pass is the title's
 // first), the story, the pause menu's selection, page and delay, the car with its bullets and shot delay,
 // the enemy cars, the flags, the scroll, the effects' scrape state and the input's previous key mask.

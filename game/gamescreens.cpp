@@ -7,6 +7,7 @@
 #include "hud.h"
 #include "menurow.h"
 #include "savegame.h"
+#include "screenmode.h"
 #include "startcheck.h"
 #include "zeb.h"
 
@@ -32,6 +33,16 @@ static const int TITLE_LOGOANGLE = 0; // the logo slides in upright
 
 static const char SCREENS_CREDIT[] = "A GAME ON THE ZEB ENGINE - DRIVE SAFELY!";
 
+static const int SCREENS_NOTICEPASSES = 200; // how long LOAD GAME's notice stays over the city: 3 s
+
+// What LOAD GAME says over the city when it starts a new game instead, by LastLoadOutcome.
+static const char *const screens_loadnotices[] = {
+    nullptr,
+    "NO SAVED GAME: A NEW GAME STARTS",
+    "THE SAVED GAME IS DAMAGED: A NEW GAME STARTS",
+    "THE SAVED GAME CANNOT BE READ: A NEW GAME STARTS",
+};
+
 // ---- module state ----
 
 // Records of the screens' pictures and fonts: the engine keeps their addresses until the next flush.
@@ -42,6 +53,8 @@ static s_sprite screens_logo;
 static int screens_counter = 0; // the logo's slide, 15 pixels per pass
 static s_titlemenu screens_menustate = {0, 1, 0, TITLE_STAY};
 static char screens_time[64]; // the end screen's play time
+static const char *screens_notice = nullptr;
+static int screens_noticepasses = 0; // game frames LOAD GAME's notice still shows
 
 // ---- internal functions ----
 
@@ -141,6 +154,8 @@ static void screens_drawentries(int underlines)
     }
 }
 
+// The page as the title menu's pass left it; under the underlines, "IN USE" marks the choice in force and
+// the keys' hints stand below, in the controls panel's font.
 static void screens_drawsettings(int underlines)
 {
     ZEB_DrawBitmap(0, 0, screens_black);
@@ -152,6 +167,10 @@ static void screens_drawsettings(int underlines)
         ZEB_DrawText(1000, 430, screens_menufont, "---");
     if (underlines & TITLE_UNDERLINE_SD)
         ZEB_DrawText(1150, 430, screens_menufont, "---");
+    ZEB_DrawText(bgsettings == 2 ? 1000 : 1150, 470, screens_smallfont, "IN USE");
+    ZEB_DrawText(550, 560, screens_smallfont, "Left,Right = choose");
+    ZEB_DrawText(550, 580, screens_smallfont, "ENTER = use the underlined one");
+    ZEB_DrawText(550, 600, screens_smallfont, "ESC = back");
 }
 
 // ---- public functions ----
@@ -181,6 +200,7 @@ void TitleStart()
     bgsettings = 1;
     screens_counter = 0;
     screens_menustate = {0, 1, 0, TITLE_STAY};
+    screens_noticepasses = 0;
 }
 
 int TitleIntroPass()
@@ -215,21 +235,36 @@ int TitleMenuScreenPass()
 
 void TitleEnd(int action)
 {
-    if (action == TITLE_NEWGAME)
+    screens_noticepasses = 0;
+    if (action == TITLE_NEWGAME) {
         NewGame();
-    else
+    } else {
         LoadSettings();
+        screens_notice = screens_loadnotices[LastLoadOutcome()];
+        screens_noticepasses = screens_notice ? SCREENS_NOTICEPASSES : 0;
+    }
     ZEB_FlushGraphics();
+}
+
+const char *LoadNotice() { return screens_noticepasses > 0 ? screens_notice : nullptr; }
+
+void DrawLoadNotice()
+{
+    if (screens_noticepasses <= 0)
+        return;
+    screens_noticepasses--;
+    ZEB_DrawScaledBitmap(240, 270, 1440, 60, bmp_reset);
+    ZEB_DrawCenteredText(290, gamefont, "%s", screens_notice);
 }
 
 void TitleScreen()
 {
     TitleStart();
-    while (!TitleIntroPass()) {
-    }
+    while (!TitleIntroPass())
+        HandleScreenKeys();
     int action;
-    while ((action = TitleMenuScreenPass()) == TITLE_STAY) {
-    }
+    while ((action = TitleMenuScreenPass()) == TITLE_STAY)
+        HandleScreenKeys();
     if (action == TITLE_EXIT)
         screens_exit();
     TitleEnd(action);
@@ -261,7 +296,7 @@ int WinPass()
 void WinScreen(int playtime, int)
 {
     WinStart(playtime);
-    while (!WinPass()) {
-    }
+    while (!WinPass())
+        HandleScreenKeys();
     screens_exit();
 }

@@ -31,6 +31,11 @@ void TitleStart();
 int TitleIntroPass();
 int TitleMenuScreenPass();
 void TitleEnd(int action);
+// LOAD GAME's notice when it started a new game instead ("NO SAVED GAME: A NEW GAME STARTS", ...), or null:
+// set by TitleEnd, it stands over the city for the first 200 game frames. DrawLoadNotice draws it in a
+// frame and counts it down.
+const char *LoadNotice();
+void DrawLoadNotice();
 // Logo slide, then the menu until a game is started (NewGame) or loaded (LoadSettings); releases all
 // graphics before it returns. EXIT GAME ends the process with status 1.
 void TitleScreen();

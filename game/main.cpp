@@ -35,6 +35,7 @@ int keytrig = 0;
 s_sound kaztheme;
 
 static int main_screen = SCREEN_START;
+static void (*main_passend)() = nullptr; // called at the end of every pass (GameOnPassEnd)
 
 // ---- internal functions ----
 
@@ -94,7 +95,7 @@ static int main_titlepass(int screen)
     return SCREEN_PLAY;
 }
 
-static int main_screenpass(int screen)
+static int main_showscreen(int screen)
 {
     switch (screen) {
     case SCREEN_START:
@@ -116,6 +117,14 @@ static int main_screenpass(int screen)
     case SCREEN_END: return WinPass() ? SCREEN_DONE : SCREEN_END;
     default: return SCREEN_DONE;
     }
+}
+
+// One pass of the screen shown; F11 and Alt+Enter switch the window after it, whatever the screen.
+static int main_screenpass(int screen)
+{
+    int next = main_showscreen(screen);
+    HandleScreenKeys();
+    return next;
 }
 
 // ---- public functions ----
@@ -154,10 +163,10 @@ void GameFrame()
     // Another window taking the keys pauses the game as ESC does.
     if (ZEB_LostFocus())
         pauze = 1;
-    HandleScreenKeys();
     DrawHUD();
+    DrawLoadNotice();
     ZEB_SwapBuffers();
-    gamesaved = 0;
+    gamesaved = savefailed = 0;
 }
 
 void WreckStep(int pressed)
@@ -180,17 +189,21 @@ int GamePass()
     if (main_screen == SCREEN_DONE)
         return 0;
     main_screen = main_screenpass(main_screen);
+    if (main_passend)
+        main_passend();
     return main_screen != SCREEN_DONE;
 }
 
 int GameScreen() { return main_screen; }
+
+void GameOnPassEnd(void (*fn)()) { main_passend = fn; }
 
 void ResetGameState()
 {
     if (main_screen != SCREEN_START)
         ZEB_FlushGraphics();
     main_screen = SCREEN_START;
-    gameactive = gamesaved = key = keytrig = 0;
+    gameactive = gamesaved = savefailed = key = keytrig = 0;
     level = 1;
     currentmission = missionstate = l1bdes = 0;
     Bhit = 100;

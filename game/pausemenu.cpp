@@ -30,6 +30,7 @@ static const s_pauseentry pause_row[PAUSE_ROWENTRIES] = {
 // ---- module state ----
 
 int pauzestate = 1;
+int savefailed = 0;
 
 // ---- internal functions ----
 
@@ -63,6 +64,18 @@ static void pause_drawmap()
     ZEB_DrawCenteredText(290, gamefont, "HERE YOU CAN SEE THE MAP!");
 }
 
+// The prompt, and below it the answer of the save made on this opening of the menu, if any.
+static void pause_drawsavepage()
+{
+    ZEB_DrawCenteredText(290, gamefont, "PRES ENTER TO SAVE YOUR GAME");
+    if (gamesaved)
+        ZEB_DrawCenteredText(340, gamefont, "YOUR GAME IS SAVED!");
+    if (!savefailed)
+        return;
+    ZEB_DrawCenteredText(340, gamefont, "YOUR GAME IS NOT SAVED!");
+    ZEB_DrawCenteredText(390, gamefont, "%s", LastSaveFailure());
+}
+
 static void pause_drawpage()
 {
     switch (pauzestate) {
@@ -71,7 +84,7 @@ static void pause_drawpage()
         ZEB_DrawCenteredText(290, gamefont, "HERE YOU CAN READ THE MISSION INFORMATION!");
         ZEB_DrawCenteredText(500, gamefont, "%s", mission_text[currentmission]);
         break;
-    case 3: ZEB_DrawCenteredText(290, gamefont, "PRES ENTER TO SAVE YOUR GAME"); break;
+    case 3: pause_drawsavepage(); break;
     case 4:
         ZEB_DrawCenteredText(290, gamefont, gamesaved ? "YOUR GAME IS SAVED!" : "YOUR GAME IS NOT SAVED!");
         ZEB_DrawCenteredText(340, gamefont, "ARE YOU SURE YOU WANT TO EXIT?");
@@ -104,6 +117,7 @@ void PausePage(int pressed)
     // A save that fails keeps the old file and reports the game as not saved.
     if (pauzestate == 3 && MenuGuard() && (pressed & ZEB_KEY_ENTER)) {
         gamesaved = SetSettings();
+        savefailed = !gamesaved;
         PlayEffect(EFFECT_MENUCONFIRM);
     }
     if (pauzestate == 4 && MenuGuard() && (pressed & ZEB_KEY_ENTER)) {

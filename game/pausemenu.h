@@ -4,6 +4,7 @@
 #pragma once
 
 extern int pauzestate; // page shown: 1 map, 2 mission information, 3 save, 4 exit; kept between openings
+extern int savefailed; // 1 after a save that failed since the last game frame; the save page says why
 
 enum { PAUSE_ROWENTRIES = 4 }; // entries of the menu row
 
@@ -12,8 +13,8 @@ enum { PAUSE_ROWENTRIES = 4 }; // entries of the menu row
 // row clears pauze.
 int PauseSelect(int pressed);
 // The page step's key handling for the page pauzestate shows. ENTER after the ten-pass guard: the save
-// page writes "savedata.dat" and sets gamesaved to SetSettings' result; the exit page clears gameactive and
-// pauze.
+// page writes "savedata.dat", sets gamesaved to SetSettings' result and savefailed to its opposite; the exit
+// page clears gameactive and pauze.
 void PausePage(int pressed);
 // One pass of the pause menu: wait, keys, backdrop, row, selection, page, present.
 void PauseMenu();

@@ -1,13 +1,14 @@
-// savegame: "savedata.dat" in the working directory, 98 little-endian 4-byte items (IEEE 754 singles and
-// 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own beside the file,
-// created exclusively and synced, then renamed over the old file, and the new entry made durable where the
-// platform needs a step of its own (the folder synced on Linux, the browser storage synced in a page); the
-// write holds corewrite's guard, so an end by signal waits for it. Reads take only a regular file, never
-// through a link and never waiting; the car and enemy records change only after a whole file has been
-// checked against the ranges in savegame.h. The file services are the engine's (filesys.h). Game thread
-// only.
+// savegame: "savedata.dat" where the saved game's place puts it, 98 little-endian 4-byte items (IEEE 754
+// singles and 32-bit two's-complement ints), no header. Each write goes to a temporary file of its own
+// beside the file, created exclusively and synced, then renamed over the old file, and the new entry made
+// durable where the platform needs a step of its own (the folder synced on Linux, the browser storage synced
+// in a page); the write holds corewrite's guard, so an end by signal waits for it. Reads take only a regular
+// file, never through a link and never waiting; the car and enemy records change only after a whole file
+// has been checked against the ranges in savegame.h. The file services are the engine's (filesys.h). Game
+// thread only.
 #include "savegame.h"
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +31,11 @@ static const char SAVEGAME_NAME[] = "savedata.dat";
 
 static int (*savegame_redirectsave)(const unsigned char *record) = nullptr;
 static int (*savegame_redirectload)(unsigned char *record) = nullptr;
+static void (*savegame_loadtap)(const unsigned char *record) = nullptr;
 static const char *(*savegame_place)(const char *name, int create) = nullptr;
+
+static int savegame_loadoutcome = SAVELOAD_LOADED;
+static char savegame_failure[96]; // the last failed save's reason for the save page; empty after a save
 
 // ---- types ----
 
@@ -46,6 +51,15 @@ struct s_savereader {
 };
 
 // ---- internal functions ----
+
+// The reason of a failed save as the save page shows it: the game's capitals.
+static void savegame_fail(const char *why)
+{
+    snprintf(savegame_failure, sizeof savegame_failure, "%s", why);
+    for (char *c = savegame_failure; *c; c++)
+        if (*c >= 'a' && *c <= 'z')
+            *c = (char)(*c - 'a' + 'A');
+}
 
 static void savegame_putu32(s_savewriter *c, uint32_t v)
 {
@@ -190,6 +204,7 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
     if (written == FILESYS_NAMETOOLONG) {
         _dbg_beginline();
         _dbg_printf("%s: cannot be saved: the name is too long\n", path);
+        savegame_fail("the folder's name is too long");
         return 0;
     }
     if (written == FILESYS_WRITTEN) {
@@ -198,11 +213,44 @@ static int savegame_replace(const char *path, const unsigned char *bytes)
             return 1;
         _dbg_beginline();
         _dbg_printf("%s: saved, but its directory cannot be forced to the disk (%s)\n", path, why);
+        savegame_fail(why);
         return 0;
     }
     _dbg_beginline();
     _dbg_printf("%s: cannot be saved (%s), the previous saved game is kept\n", path, filesys_reason(error));
+    savegame_fail(filesys_reason(error));
     return 0;
+}
+
+// Reads path into bytes (SAVEGAME_SIZE + 1 of room) and takes them: 1; else 0 after one line, with a new
+// game started.
+static int savegame_readfile(const char *path, unsigned char *bytes)
+{
+    savegame_loadoutcome = SAVELOAD_UNREADABLE;
+    if (!path) {
+        NewGame();
+        return 0;
+    }
+    savegame_claimfolder(path);
+    int error = 0;
+    int got = filesys_readfile(path, 0, bytes, SAVEGAME_SIZE + 1, &error);
+    if (got == FILESYS_UNOPENED) {
+        if (error == ENOENT)
+            savegame_loadoutcome = SAVELOAD_NONE;
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, filesys_reason(error));
+        NewGame();
+        return 0;
+    }
+    if (got < 0) {
+        _dbg_beginline();
+        _dbg_printf("%s: cannot be read, starting a new game\n", path);
+        NewGame();
+        return 0;
+    }
+    int taken = LoadSettingsFromMemory(path, bytes, (size_t)got);
+    savegame_loadoutcome = taken ? SAVELOAD_LOADED : SAVELOAD_DAMAGED;
+    return taken;
 }
 
 // The saved game's path where the place puts it; "savedata.dat" itself without one.
@@ -283,8 +331,11 @@ int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t 
 
 int SetSettingsFile(const char *path)
 {
-    if (!path)
-        return 0; // the place of the saved game has printed why there is none
+    savegame_failure[0] = 0;
+    if (!path) {
+        savegame_fail("the save folder cannot be used"); // its place has printed why
+        return 0;
+    }
     unsigned char bytes[SAVEGAME_SIZE];
     SaveSettingsToMemory(bytes);
     savegame_claimfolder(path);
@@ -294,29 +345,10 @@ int SetSettingsFile(const char *path)
     return saved;
 }
 
-void LoadSettingsFile(const char *path)
+int LoadSettingsFile(const char *path)
 {
-    if (!path) {
-        NewGame();
-        return;
-    }
-    savegame_claimfolder(path);
     unsigned char bytes[SAVEGAME_SIZE + 1]; // one more, to tell a longer file
-    int error = 0;
-    int got = filesys_readfile(path, 0, bytes, sizeof bytes, &error);
-    if (got == FILESYS_UNOPENED) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be opened (%s), starting a new game\n", path, filesys_reason(error));
-        NewGame();
-        return;
-    }
-    if (got < 0) {
-        _dbg_beginline();
-        _dbg_printf("%s: cannot be read, starting a new game\n", path);
-        NewGame();
-        return;
-    }
-    LoadSettingsFromMemory(path, bytes, (size_t)got);
+    return savegame_readfile(path, bytes);
 }
 
 void SavePlace(const char *(*place)(const char *name, int create)) { savegame_place = place; }
@@ -332,6 +364,7 @@ int SetSettings()
     if (savegame_redirectsave) {
         unsigned char record[SAVEGAME_SIZE];
         SaveSettingsToMemory(record);
+        savegame_failure[0] = 0;
         return savegame_redirectsave(record);
     }
     return SetSettingsFile(savegame_path(1));
@@ -341,11 +374,23 @@ void LoadSettings()
 {
     if (savegame_redirectload) {
         unsigned char record[SAVEGAME_SIZE];
-        if (savegame_redirectload(record))
-            LoadSettingsFromMemory("the recording's saved game", record, SAVEGAME_SIZE);
-        else
+        savegame_loadoutcome = SAVELOAD_NONE;
+        if (!savegame_redirectload(record))
             NewGame();
+        else if (LoadSettingsFromMemory("the recording's saved game", record, SAVEGAME_SIZE))
+            savegame_loadoutcome = SAVELOAD_LOADED;
+        else
+            savegame_loadoutcome = SAVELOAD_DAMAGED;
         return;
     }
-    LoadSettingsFile(savegame_path(0));
+    unsigned char bytes[SAVEGAME_SIZE + 1];
+    int taken = savegame_readfile(savegame_path(0), bytes);
+    if (savegame_loadtap)
+        savegame_loadtap(taken ? bytes : nullptr);
 }
+
+void SaveLoadTap(void (*fn)(const unsigned char *record)) { savegame_loadtap = fn; }
+
+int LastLoadOutcome() { return savegame_loadoutcome; }
+
+const char *LastSaveFailure() { return savegame_failure; }

@@ -36,10 +36,11 @@ void NewGame();
 
 // Writes the saved game to "savedata.dat" through a temporary file of its own beside it,
 // "<name>.tmp.<8 hex digits>", created exclusively (never through a link or into a file already there, so
-// two copies of the game saving at once never meet), synced, renamed over the old file, and then the
-// directory synced; a failed save keeps the previous file and removes only its own temporary file. The
-// first save or load in a folder another copy of the game holds says so in one line. 1 on success; 0 after
-// printing one line. Every line starts on a line of its own.
+// two copies of the game saving at once never meet), synced, renamed over the old file, and then made
+// durable where the platform needs that (the folder synced on Linux); a failed save keeps the previous file
+// and removes only its own temporary file. Temporary files that saves killed a minute or more ago left
+// beside it are removed first. The first save or load in a folder another copy of the game holds says so
+// in one line. 1 on success; 0 after printing one line. Every line starts on a line of its own.
 int SetSettings();
 
 // Reads "savedata.dat" into the car and the enemy cars. A missing or unreadable file, a link, anything but
@@ -47,6 +48,15 @@ int SetSettings();
 // ranges above prints one line (naming the first bad field) and starts a new game instead; the file itself
 // is left as it is.
 void LoadSettings();
+
+// What the last LoadSettings found: the saved game taken, or why a new game started instead (nothing at the
+// place; a file of another size or holding a value outside the ranges; anything else that kept it from
+// being read: a link, a refusal, a folder with no place).
+enum { SAVELOAD_LOADED, SAVELOAD_NONE, SAVELOAD_DAMAGED, SAVELOAD_UNREADABLE };
+int LastLoadOutcome();
+// Why the last SetSettings failed, in capitals for the save page ("NO SPACE LEFT ON DEVICE"); empty after a
+// save that worked.
+const char *LastSaveFailure();
 
 // Where SetSettings and LoadSettings find "savedata.dat": place(name, create) gives its path, making its
 // folder first when create is set, or null after printing one line saying why there is none (the program's
@@ -58,14 +68,19 @@ void SavePlace(const char *(*place)(const char *name, int create));
 // returns 1, and starts a new game when it returns 0. Nulls restore the file.
 void SaveRedirect(int (*save)(const unsigned char *record), int (*load)(unsigned char *record));
 
+// While set (recordings), fn is called at every LoadSettings that reads "savedata.dat", with the 392 bytes
+// it took, or null when it took none and started a new game. Null for none.
+void SaveLoadTap(void (*fn)(const unsigned char *record));
+
 // The cores behind the two file calls: the state as 392 bytes, and the state from bytes: 1 if taken; 0
 // after printing one line naming the file as name and starting a new game. Any size but 392 is refused.
 void SaveSettingsToMemory(unsigned char out[SAVEGAME_SIZE]);
 int LoadSettingsFromMemory(const char *name, const unsigned char *bytes, size_t size);
 
-// The file calls on a given path (in any directory: the temporary file and the directory synced are the
+// The file calls on a given path (in any directory: the temporary file and the folder made durable are the
 // path's own); SetSettings and LoadSettings use "savedata.dat" where SavePlace puts it. A null path is a
 // place that has printed why there is none: the save gives 0, the load starts a new game, neither prints
 // more.
+// LoadSettingsFile gives 1 when it took the file's bytes, 0 when it started a new game.
 int SetSettingsFile(const char *path);
-void LoadSettingsFile(const char *path);
+int LoadSettingsFile(const char *path);

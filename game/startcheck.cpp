@@ -27,7 +27,7 @@ static int startcheck_failures = 0; // the engine's count of failed pictures at 
 void NeedPictures()
 {
     const char *name = nullptr, *why = nullptr;
-    int failures = ZEB_PictureFailures(&name, &why);
+    int failures = ZEB_FirstPictureFailure(&name, &why);
     if (failures != startcheck_failures)
         startcheck_fatal("picture", name, why);
 }

@@ -61,7 +61,9 @@ static const char *const GAMEPATHS_PICTURES[] = {
 
 static char gamepaths_root[GAMEPATHS_MAX] = "res";
 static int gamepaths_installed = 0;
+static int gamepaths_insource = 0; // a development build reads the source tree's res/ and saves there
 static char gamepaths_savebuffer[GAMEPATHS_MAX];
+static const char *gamepaths_program = "kazpi"; // the name that starts each line
 
 // ---- internal functions ----
 
@@ -78,16 +80,34 @@ static int gamepaths_isfolder(const char *path)
     return filesys_kind(path, 1, &error) == FILESYS_FOLDER;
 }
 
-// The first picture the game needs that the working directory's res/ lacks; null when it holds them all.
-static const char *gamepaths_missingpicture()
+// The first picture the game needs that the resource root lacks; null when it holds them all.
+static const char *gamepaths_missingpicture(const char *root)
 {
     for (const char *name : GAMEPATHS_PICTURES) {
         char path[GAMEPATHS_MAX];
-        snprintf(path, sizeof path, "res/%s", name);
-        if (!gamepaths_isfile(path))
+        if (snprintf(path, sizeof path, "%s/%s", root, name) >= (int)sizeof path || !gamepaths_isfile(path))
             return name;
     }
     return nullptr;
+}
+
+// 1 when the resources stand beside the program (Windows' zip): its player gets a player's advice.
+static int gamepaths_zipped() { return strcmp(KAZPI_RESFROMBIN, "res") == 0; }
+
+// A res/ beside the program itself (a player's unpacked folder, as on Windows) is the game's own as the
+// working directory's is: 0 after one line when it lacks a picture, else 1. An installed tree elsewhere is
+// taken as it is.
+static int gamepaths_besideprogram(const char *root)
+{
+    if (!gamepaths_zipped())
+        return 1;
+    const char *missing = gamepaths_missingpicture(root);
+    if (!missing)
+        return 1;
+    _dbg_beginline();
+    _dbg_printf("%s: the game's resources in %s lack %s; unpack or install the game again\n",
+                gamepaths_program, root, missing);
+    return 0;
 }
 
 // The installed resource root for exepath into out; 0 when the path does not fit.
@@ -122,34 +142,79 @@ static int gamepaths_makedirs(char *path)
     }
 }
 
-// The working directory's res/ is the game's own when the generation left its mark there or it holds
-// every picture the game needs. 1 to take it; 0 to look further; -1 after printing one line: it is the
-// game's but lacks a picture.
-static int gamepaths_ownres()
+// The res/ of folder (ending in '/', or "" for the working directory) is the game's own when the generation
+// left its mark there or it holds every picture the game needs. 1 to take it; 0 to look further; -1 after
+// printing one line: it is the game's but lacks a picture.
+static int gamepaths_ownres(const char *folder)
 {
-    if (!gamepaths_isfolder("res"))
+    char res[GAMEPATHS_MAX], mark[GAMEPATHS_MAX];
+    snprintf(res, sizeof res, "%sres", folder);
+    snprintf(mark, sizeof mark, "%s%s", folder, GAMEPATHS_MARK);
+    if (!gamepaths_isfolder(res))
         return 0;
-    const char *missing = gamepaths_missingpicture();
+    const char *missing = gamepaths_missingpicture(res);
     if (!missing)
         return 1;
-    if (!gamepaths_isfile(GAMEPATHS_MARK))
+    if (!gamepaths_isfile(mark))
         return 0;
     _dbg_beginline();
-    _dbg_printf("kazpi: the game's resources in res/ lack %s; run \"make res\" again\n", missing);
+    _dbg_printf("%s: the game's resources in %s/ lack %s; run \"make res\" again\n", gamepaths_program, res,
+                missing);
     return -1;
+}
+
+// A development build knows the folders it was built in and from (the build's KAZPI_BUILDDIR and
+// KAZPI_SOURCEDIR): started as the program of that build folder, it takes the source tree's res/ as make
+// run does. An installed or copied program lives elsewhere and never looks there. As gamepaths_ownres.
+static int gamepaths_sourceres(const char *exepath)
+{
+#if defined(KAZPI_BUILDDIR) && defined(KAZPI_SOURCEDIR)
+    const char *slash = exepath ? strrchr(exepath, '/') : nullptr;
+    size_t folder = slash ? (size_t)(slash - exepath) : 0;
+    if (!slash || folder != strlen(KAZPI_BUILDDIR) || strncmp(exepath, KAZPI_BUILDDIR, folder) != 0)
+        return 0;
+    int own = gamepaths_ownres(KAZPI_SOURCEDIR "/");
+    if (own > 0) {
+        snprintf(gamepaths_root, GAMEPATHS_MAX, "%s/res", KAZPI_SOURCEDIR);
+        gamepaths_insource = 1;
+    }
+    return own;
+#else
+    return 0;
+#endif
+}
+
+// The one line for resources found nowhere: the places looked at (a folder once), and what to do about it.
+static void gamepaths_saynone(const char *cwd, const char *installed)
+{
+    char here[GAMEPATHS_MAX + 8];
+    snprintf(here, sizeof here, "%s/res", cwd);
+    const char *advice = gamepaths_zipped() ? "unzip the whole folder, res\\ beside kazpi.exe"
+                                            : "run \"make res\" in the source tree, or install the game";
+    _dbg_beginline();
+    if (strcmp(here, installed) == 0)
+        _dbg_printf("%s: no game resources in %s; %s\n", gamepaths_program, here, advice);
+    else
+        _dbg_printf("%s: no game resources in %s or %s; %s\n", gamepaths_program, here, installed, advice);
 }
 
 // ---- public functions ----
 
+void gamepaths_setprogram(const char *name) { gamepaths_program = name; }
+
 int gamepaths_find(const char *exepath)
 {
     snprintf(gamepaths_root, GAMEPATHS_MAX, "res");
-    gamepaths_installed = 0;
-    int own = gamepaths_ownres();
+    gamepaths_installed = gamepaths_insource = 0;
+    int own = gamepaths_ownres("");
+    if (own == 0)
+        own = gamepaths_sourceres(exepath);
     if (own != 0)
         return own > 0;
     char root[GAMEPATHS_MAX];
     if (exepath && gamepaths_installedroot(exepath, root) && gamepaths_isfolder(root)) {
+        if (!gamepaths_besideprogram(root))
+            return 0;
         memcpy(gamepaths_root, root, sizeof root);
         gamepaths_installed = 1;
         return 1;
@@ -157,17 +222,25 @@ int gamepaths_find(const char *exepath)
     char cwd[GAMEPATHS_MAX];
     if (filesys_workfolder(cwd, sizeof cwd) != 0)
         snprintf(cwd, sizeof cwd, ".");
-    _dbg_beginline();
-    _dbg_printf("kazpi: no game resources in %s/res or %s; run \"make res\" in the source tree, or install "
-                "the game\n",
-                cwd, exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
+    gamepaths_saynone(cwd, exepath && gamepaths_installedroot(exepath, root) ? root : "the installed tree");
     return 0;
 }
 
 int gamepaths_init()
 {
     char exe[GAMEPATHS_MAX];
-    return gamepaths_find(filesys_programpath(exe, sizeof exe) == 0 ? exe : nullptr);
+    int error = filesys_programpath(exe, sizeof exe);
+    if (error != FILESYS_TOOLONG)
+        return gamepaths_find(error == 0 ? exe : nullptr);
+    // The resources beside a program whose path cannot be named cannot be found either.
+    int own = gamepaths_ownres("");
+    if (own != 0)
+        return own > 0;
+    _dbg_beginline();
+    _dbg_printf(
+        "kazpi: the game's folder cannot be used: %s; move the game to a folder with a shorter path\n",
+        filesys_reason(error));
+    return 0;
 }
 
 const char *gamepaths_resroot() { return gamepaths_root; }
@@ -180,6 +253,12 @@ void gamepaths_startup(s_gamestartup *startup)
 
 const char *gamepaths_savefile(const char *name, int create)
 {
+#if defined(KAZPI_SOURCEDIR)
+    if (gamepaths_insource) {
+        snprintf(gamepaths_savebuffer, GAMEPATHS_MAX, "%s/%s", KAZPI_SOURCEDIR, name);
+        return gamepaths_savebuffer;
+    }
+#endif
     if (!gamepaths_installed)
         return name;
     char dir[GAMEPATHS_MAX];
@@ -188,10 +267,10 @@ const char *gamepaths_savefile(const char *name, int create)
         why = "the data folder's path is too long";
     if (why) {
         _dbg_beginline();
-        _dbg_printf("kazpi: the saved game has no place: %s\n", why);
+        _dbg_printf("%s: the saved game has no place: %s\n", gamepaths_program, why);
         return nullptr;
     }
-    strcat(dir, "/kazpi");
+    strcat(dir, dir[strlen(dir) - 1] == '/' ? "kazpi" : "/kazpi"); // the data folder may be "/"
     // What already stands there is judged before anything is made, and the folder made is judged again.
     if (create && !filesys_distrust(dir) && !gamepaths_makedirs(dir))
         return nullptr;

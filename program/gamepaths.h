@@ -1,7 +1,7 @@
 // gamepaths: where the game reads its resources and keeps its saved game. A working directory whose res/
 // is the game's own (the mark "res/.generated" of the resource generation, or every picture the game
 // needs) is used as it is: "res" and "savedata.dat" there; any other res/ is passed over. Otherwise the
-// resources installed beside the program (<prefix>/bin/kazpi reads <prefix>/share/kazpi/res) and the saved
+// resources installed beside the program (<prefix>/games/kazpi reads <prefix>/share/kazpi/res) and the saved
 // game in $XDG_DATA_HOME/kazpi/ (default ~/.local/share/kazpi/), made on the first save and used only while
 // it is a folder of the user's own that no one else may write. Start-up thread, then the game thread.
 #pragma once
@@ -10,10 +10,15 @@
 
 // Chooses the places for a program at exepath (an absolute path, as /proc/self/exe names it): 1 when one
 // holds the resources; 0 after printing one line that says where it looked and what to run, or which
-// picture the game's own res/ lacks.
+// picture the game's own res/ lacks (the working directory's, or a res/ beside the program, as a Windows
+// player's folder holds it).
 int gamepaths_find(const char *exepath);
 
-// gamepaths_find for the running program.
+// The program's name that starts the lines printed here: "kazpi" unless set (name must stay valid).
+void gamepaths_setprogram(const char *name);
+
+// gamepaths_find for the running program; when its path is too long to be named, the working directory's
+// res/ alone, else 0 after one line that says so.
 int gamepaths_init();
 
 // The resource root to mount: "res" until a search has chosen the installed one.

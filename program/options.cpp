@@ -16,6 +16,7 @@
 // ---- constants ----
 
 static const int OPTIONS_MINWIDTH = 320, OPTIONS_MINHEIGHT = 200, OPTIONS_MAXSIDE = 16384;
+static const char OPTIONS_WINDOWRANGE[] = "width 320..16384, height 200..16384"; // as the three above
 static const size_t OPTIONS_MAXVALUE = 256;                  // longest value a setting may hold, in bytes
 static const size_t OPTIONS_MAXFILE = 65536;                 // largest settings file read, in bytes
 static const char OPTIONS_CONFIGNAME[] = "kazpi/kazpi.conf"; // under the user's settings folder
@@ -34,6 +35,7 @@ struct s_optionrow {
     int inconfig;      // 1 when the settings file may hold it
     const char *arg;   // the value's form in the usage text, or ""
     const char *about; // its line of the usage text
+    const char *range; // the values it takes, named when one is refused; null for none
     // Stores the option; value is null when none was given. 1 when the value is good.
     int (*set)(s_options *options, const char *value);
 };
@@ -128,15 +130,17 @@ static int options_setvideo(s_options *options, const char *value)
 }
 
 static const s_optionrow options_table[] = {
-    {"help", OPTION_NONE, 0, "", "print this help and exit", options_sethelp},
-    {"version", OPTION_NONE, 0, "", "print the version and exit", options_setversion},
-    {"window", OPTION_OPTIONAL, 1, "[=WxH]", "play in a window, 1280x800 unless given", options_setwindow},
-    {"fullscreen", OPTION_NONE, 1, "", "play full screen (the default)", options_setfullscreen},
-    {"keep-aspect", OPTION_NONE, 1, "", "keep the picture's shape, with black bars", options_setkeepaspect},
-    {"volume", OPTION_REQUIRED, 1, "=0..100", "master volume in percent (100)", options_setvolume},
-    {"mute", OPTION_NONE, 1, "", "no sound", options_setmute},
+    {"help", OPTION_NONE, 0, "", "print this help and exit", nullptr, options_sethelp},
+    {"version", OPTION_NONE, 0, "", "print the version and exit", nullptr, options_setversion},
+    {"window", OPTION_OPTIONAL, 1, "[=WxH]", "play in a window, 1280x800 unless given", OPTIONS_WINDOWRANGE,
+     options_setwindow},
+    {"fullscreen", OPTION_NONE, 1, "", "play full screen (the default)", nullptr, options_setfullscreen},
+    {"keep-aspect", OPTION_NONE, 1, "", "keep the picture's shape, with black bars", nullptr,
+     options_setkeepaspect},
+    {"volume", OPTION_REQUIRED, 1, "=0..100", "master volume in percent (100)", "0..100", options_setvolume},
+    {"mute", OPTION_NONE, 1, "", "no sound", nullptr, options_setmute},
     {"video", OPTION_REQUIRED, 1, "=gl|soft",
-     "the renderer: the GPU's or drawn on the CPU (chosen by itself)", options_setvideo},
+     "the renderer: the GPU's or drawn on the CPU (chosen by itself)", "gl|soft", options_setvideo},
 };
 
 // The row called name (length bytes, not NUL-ended); null when there is none.
@@ -181,7 +185,10 @@ static int options_parseone(int argc, const char *const *argv, int *i, s_options
     if (!misfit && !row->set(options, value))
         misfit = "has a bad value";
     if (misfit) {
-        snprintf(error, errorsize, "kazpi: --%s %s (--%s%s)", row->name, misfit, row->name, row->arg);
+        // The range is named unless the option's form already shows it.
+        const char *range = row->range && !strstr(row->arg, row->range) ? row->range : nullptr;
+        snprintf(error, errorsize, "kazpi: --%s %s (--%s%s%s%s)", row->name, misfit, row->name, row->arg,
+                 range ? ", " : "", range ? range : "");
         return 0;
     }
     return 1;
@@ -198,7 +205,18 @@ static void options_trim(const char **start, const char **end)
         (*end)--;
 }
 
-// Why one settings line [line, end) is bad, or null when it is good (and stored) or empty.
+// "bad value", with the range of row's values where it has one.
+static const char *options_badvalue(const s_optionrow *row)
+{
+    static char text[96];
+    if (!row->range)
+        return "bad value";
+    snprintf(text, sizeof text, "bad value (%s)", row->range);
+    return text;
+}
+
+// Why one settings line [line, end) is bad, or null when it is good (and stored) or empty; a refused value
+// names the option's range.
 static const char *options_configline(const char *line, const char *end, s_options *options)
 {
     options_trim(&line, &end);
@@ -215,14 +233,14 @@ static const char *options_configline(const char *line, const char *end, s_optio
         const char *start = equals + 1;
         options_trim(&start, &end);
         if ((size_t)(end - start) >= sizeof value || memchr(start, 0, (size_t)(end - start)))
-            return "bad value";
+            return options_badvalue(row);
         memcpy(value, start, (size_t)(end - start));
         value[end - start] = 0;
     }
     const char *misfit = options_misfit(row, equals ? value : nullptr);
     if (misfit)
         return misfit;
-    return row->set(options, equals ? value : nullptr) ? nullptr : "bad value";
+    return row->set(options, equals ? value : nullptr) ? nullptr : options_badvalue(row);
 }
 
 // ---- public functions ----

@@ -1,16 +1,16 @@
-// replay: the recording file's reader and writer, the build id and the content id (replay.h). The reader
-// takes bytes through a cursor that cannot run past the end. Any thread; no state of its own.
+// replay: the recording file's reader and writer, of format versions 1 and 2, and the content id
+// (replay.h). The reader takes bytes through a cursor that cannot run past the end. Any thread; no state of
+// its own.
 #include "replay.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "filesys.h"
-#include "logicid.h"
+#include "statesum.h"
 
 // ---- constants ----
 
@@ -47,6 +47,13 @@ static void replay_put(std::vector<unsigned char> *out, uint64_t v, int n)
         out->push_back((unsigned char)(v >> (8 * i)));
 }
 
+static void replay_putwords(std::vector<unsigned char> *out, const std::vector<uint32_t> &words)
+{
+    replay_put(out, words.size(), 4);
+    for (uint32_t w : words)
+        replay_put(out, w, 4);
+}
+
 static uint32_t replay_crc32(const unsigned char *bytes, size_t size)
 {
     // The table is built on each call: it costs far less than the file's own bytes and keeps no state.
@@ -65,8 +72,8 @@ static uint32_t replay_crc32(const unsigned char *bytes, size_t size)
 
 static void replay_why(char *why, const char *text) { snprintf(why, REPLAY_WHYSIZE, "%s", text); }
 
-// The header up to the pass count; 0 with why set.
-static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
+// The magic and the format version into out->version (1, or REPLAY_VERSION); 0 with why set.
+static int replay_readversion(s_replaycursor *c, s_replay *out, char *why)
 {
     if (c->size < sizeof(REPLAY_MAGIC) || memcmp(c->bytes, REPLAY_MAGIC, sizeof(REPLAY_MAGIC)) != 0) {
         replay_why(why, "not a KAZ PI recording");
@@ -74,10 +81,24 @@ static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
     }
     c->pos = sizeof(REPLAY_MAGIC);
     uint32_t version = (uint32_t)replay_get(c, 4);
-    if (!c->failed && version != (uint32_t)REPLAY_VERSION) {
-        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads version %d", version,
+    if (!c->failed && version != 1 && version != (uint32_t)REPLAY_VERSION) {
+        snprintf(why, REPLAY_WHYSIZE, "format version %u, this game reads versions 1 to %d", version,
                  REPLAY_VERSION);
         return 0;
+    }
+    out->version = (int)version;
+    return 1;
+}
+
+// Version 1's build id: a length, then that many bytes of printable ASCII; 0 with why set. Version 2's logic
+// version instead.
+static int replay_readbuildid(s_replaycursor *c, s_replay *out, char *why)
+{
+    out->logic = 0;
+    out->buildid[0] = 0;
+    if (out->version != 1) {
+        out->logic = (uint32_t)replay_get(c, 4);
+        return 1;
     }
     int n = (int)replay_get(c, 2);
     if (!c->failed && (n < 1 || n > REPLAY_BUILDIDMAX)) {
@@ -93,6 +114,12 @@ static int replay_readheader(s_replaycursor *c, s_replay *out, char *why)
         out->buildid[i] = (char)ch;
     }
     out->buildid[c->failed ? 0 : n] = 0;
+    return 1;
+}
+
+// The content id, the start, the pictures and the saved game LOAD GAME reads; 0 with why set.
+static int replay_readstart(s_replaycursor *c, s_replay *out, char *why)
+{
     out->contentid = replay_get(c, 8);
     out->start = (int)replay_get(c, 1);
     out->pictures = (int)replay_get(c, 1);
@@ -117,6 +144,11 @@ static int replay_readruns(s_replaycursor *c, s_replay *out, char *why)
     uint32_t count = (uint32_t)replay_get(c, 4);
     if (c->failed)
         return 1;
+    if (out->passes > REPLAY_PASSMAX) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %u passes, more than a play of 24 hours (%u)", out->passes,
+                 REPLAY_PASSMAX);
+        return 0;
+    }
     // The runs must fit in what is left, the checksum aside, before any room is taken for them.
     if ((uint64_t)count * REPLAY_RUNSIZE > c->size - c->pos) {
         snprintf(why, REPLAY_WHYSIZE, "damaged: %u runs do not fit in the file", count);
@@ -141,47 +173,51 @@ static int replay_readruns(s_replaycursor *c, s_replay *out, char *why)
     return 1;
 }
 
-static std::string replay_logicrevision()
+// A count of 32-bit words and the words; 0 with why set when they cannot fit in what is left.
+static int replay_readwords(s_replaycursor *c, const char *what, std::vector<uint32_t> *out, char *why)
 {
-    std::string id = "kazpi " KAZPI_VERSION " logic " KAZPI_LOGICID;
-#if defined(__clang__)
-    id += "; clang " __clang_version__;
-#elif defined(__GNUC__)
-    id += "; gcc " __VERSION__;
-#else
-    id += "; compiler unknown";
-#endif
-    return id;
+    uint32_t count = (uint32_t)replay_get(c, 4);
+    if (c->failed)
+        return 1;
+    if ((uint64_t)count * 4 > c->size - c->pos) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %u %s do not fit in the file", count, what);
+        return 0;
+    }
+    out->resize(count);
+    for (uint32_t i = 0; i < count; i++)
+        (*out)[i] = (uint32_t)replay_get(c, 4);
+    return 1;
 }
 
-static std::string replay_target()
+static uint32_t replay_checkcount(uint32_t passes)
 {
-#if defined(__x86_64__)
-    std::string id = "; x86_64";
-#elif defined(__i386__)
-    std::string id = "; i386";
-#elif defined(__aarch64__)
-    std::string id = "; aarch64";
-#else
-    std::string id = "; other target";
-#endif
-#if defined(__SSE2_MATH__)
-    id += " sse2-math";
-#endif
-#if defined(__FMA__)
-    id += " fma";
-#endif
-#if defined(__FAST_MATH__)
-    id += " fast-math";
-#endif
-#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
-    id += " finite-math";
-#endif
-    id += " eval " + std::to_string((int)FLT_EVAL_METHOD);
-#if defined(__GLIBC__)
-    id += "; glibc " + std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__);
-#endif
-    return id;
+    return passes / REPLAY_CHECKEVERY + (passes % REPLAY_CHECKEVERY ? 1 : 0);
+}
+
+// Version 2's focus losses and checks; 0 with why set.
+static int replay_readchecks(s_replaycursor *c, s_replay *out, char *why)
+{
+    if (!replay_readwords(c, "focus losses", &out->focuslost, why) ||
+        !replay_readwords(c, "checks", &out->checks, why))
+        return 0;
+    if (c->failed)
+        return 1;
+    uint32_t last = 0;
+    for (size_t i = 0; i < out->focuslost.size(); i++) {
+        uint32_t pass = out->focuslost[i];
+        if (pass <= last || pass > out->passes) {
+            snprintf(why, REPLAY_WHYSIZE, "damaged: focus loss %zu at pass %u (rising, 1..%u)", i + 1, pass,
+                     out->passes);
+            return 0;
+        }
+        last = pass;
+    }
+    if (out->checks.size() != replay_checkcount(out->passes)) {
+        snprintf(why, REPLAY_WHYSIZE, "damaged: %zu checks for %u passes (%u)", out->checks.size(),
+                 out->passes, replay_checkcount(out->passes));
+        return 0;
+    }
+    return 1;
 }
 
 struct s_replayentry {
@@ -194,8 +230,9 @@ static void replay_takeentry(const char *name, int kind, void *entries)
     ((std::vector<s_replayentry> *)entries)->push_back({name, kind});
 }
 
-// The regular files under root + "/" + rel, sorted by name, as paths relative to the root. Null; or why
-// a folder or an entry cannot be looked at.
+// The regular files under root + "/" + rel, sorted by name, as paths relative to the root, passing over
+// what the game's resource scan passes over (a scan of root begun). Null; or why a folder or an entry
+// cannot be looked at.
 static const char *replay_listfiles(const std::string &root, const std::string &rel,
                                     std::vector<std::string> *out)
 {
@@ -208,6 +245,8 @@ static const char *replay_listfiles(const std::string &root, const std::string &
               [](const s_replayentry &a, const s_replayentry &b) { return a.name < b.name; });
     for (const s_replayentry &entry : entries) {
         std::string sub = rel.empty() ? entry.name : rel + "/" + entry.name;
+        if (filesys_scankind((root + "/" + sub).c_str()) == FILESYS_SCANSKIP)
+            continue; // the game's scan passes over it: a link out of the root, a folder seen already
         if (entry.kind == FILESYS_FOLDER && (why = replay_listfiles(root, sub, out)) != nullptr)
             return why;
         if (entry.kind == FILESYS_FILE)
@@ -259,7 +298,9 @@ static int replay_hashfile(const std::string &path, uint64_t *h, int *error)
 
 void ReplayInit(s_replay *r, uint64_t contentid)
 {
-    snprintf(r->buildid, sizeof(r->buildid), "%s", ReplayBuildId());
+    r->version = REPLAY_VERSION;
+    r->logic = GAME_LOGICVERSION;
+    r->buildid[0] = 0;
     r->contentid = contentid;
     r->start = REPLAY_START_TITLE;
     r->pictures = 0;
@@ -267,11 +308,13 @@ void ReplayInit(s_replay *r, uint64_t contentid)
     memset(r->load, 0, sizeof(r->load));
     r->passes = 0;
     r->runs.clear();
+    r->focuslost.clear();
+    r->checks.clear();
 }
 
 int ReplayAppend(s_replay *r, int mask)
 {
-    if (r->passes == UINT32_MAX)
+    if (r->passes >= REPLAY_PASSMAX)
         return 0;
     uint16_t m = (uint16_t)mask;
     if (!r->runs.empty() && r->runs.back().mask == m)
@@ -282,11 +325,60 @@ int ReplayAppend(s_replay *r, int mask)
     return 1;
 }
 
+void ReplayFocusLost(s_replay *r)
+{
+    if (r->passes > 0 && (r->focuslost.empty() || r->focuslost.back() < r->passes))
+        r->focuslost.push_back(r->passes);
+}
+
+void ReplayPassChecked(s_replay *r, uint32_t sum)
+{
+    if (r->passes > 0 && r->passes % REPLAY_CHECKEVERY == 0 &&
+        r->checks.size() < r->passes / REPLAY_CHECKEVERY)
+        r->checks.push_back(sum);
+}
+
+void ReplayFinish(s_replay *r, uint32_t passes, uint32_t sum)
+{
+    uint32_t drop = r->passes > passes ? r->passes - passes : 0;
+    while (drop > 0 && !r->runs.empty()) {
+        uint32_t take = std::min(drop, r->runs.back().count);
+        r->runs.back().count -= take;
+        if (r->runs.back().count == 0)
+            r->runs.pop_back();
+        r->passes -= take;
+        drop -= take;
+    }
+    while (!r->focuslost.empty() && r->focuslost.back() > r->passes)
+        r->focuslost.pop_back();
+    r->checks.resize(std::min(r->checks.size(), (size_t)(r->passes / REPLAY_CHECKEVERY)));
+    if (r->checks.size() < replay_checkcount(r->passes))
+        r->checks.push_back(sum);
+}
+
+int ReplayCheckAt(const s_replay *r, uint32_t pass, uint32_t *sum)
+{
+    if (r->version < 2 || pass == 0 || pass > r->passes)
+        return 0;
+    if (pass % REPLAY_CHECKEVERY != 0 && pass != r->passes)
+        return 0;
+    size_t i = (pass - 1) / REPLAY_CHECKEVERY;
+    if (i >= r->checks.size())
+        return 0;
+    *sum = r->checks[i];
+    return 1;
+}
+
 int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why)
 {
     s_replaycursor c = {bytes, size, 0, 0};
     out->runs.clear();
-    if (!replay_readheader(&c, out, why) || !replay_readruns(&c, out, why))
+    out->focuslost.clear();
+    out->checks.clear();
+    if (!replay_readversion(&c, out, why) || !replay_readbuildid(&c, out, why) ||
+        !replay_readstart(&c, out, why) || !replay_readruns(&c, out, why))
+        return 0;
+    if (out->version >= 2 && !replay_readchecks(&c, out, why))
         return 0;
     size_t body = c.pos;
     uint32_t crc = (uint32_t)replay_get(&c, 4);
@@ -307,8 +399,8 @@ int ReplayRead(const unsigned char *bytes, size_t size, s_replay *out, char *why
 
 int ReplayCheckIds(const s_replay *r, uint64_t contentid, char *why)
 {
-    if (strcmp(r->buildid, ReplayBuildId()) != 0) {
-        snprintf(why, REPLAY_WHYSIZE, "made by another build of the game (%.150s)", r->buildid);
+    if (r->version >= 2 && r->logic != GAME_LOGICVERSION) {
+        snprintf(why, REPLAY_WHYSIZE, "made by logic %u, this game is logic %u", r->logic, GAME_LOGICVERSION);
         return 0;
     }
     if (r->contentid != contentid) {
@@ -317,6 +409,35 @@ int ReplayCheckIds(const s_replay *r, uint64_t contentid, char *why)
         return 0;
     }
     return 1;
+}
+
+int ReplayUncheckedNote(const s_replay *r, char *note)
+{
+    if (r->version >= 2)
+        return 0;
+    replay_why(note, "format version 1, without checks of the state: played without them");
+    return 1;
+}
+
+std::string ReplayDescribe(const s_replay *r)
+{
+    uint64_t seconds = (uint64_t)r->passes * 15 / 1000;
+    char text[160];
+    snprintf(text, sizeof text, "%s passes (%llu:%02llu at the game's tick)",
+             ReplayGrouped(r->passes).c_str(), (unsigned long long)(seconds / 60),
+             (unsigned long long)(seconds % 60));
+    std::string out = text;
+    if (r->version >= 2)
+        out += ", logic " + std::to_string(r->logic);
+    return out + (r->hasload ? ", with a saved game to load" : "");
+}
+
+std::string ReplayGrouped(uint32_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int i = (int)digits.size() - 3; i > 0; i -= 3)
+        digits.insert((size_t)i, ",");
+    return digits;
 }
 
 int ReplayMaskAt(const s_replay *r, size_t *run, uint32_t *used)
@@ -334,10 +455,14 @@ int ReplayMaskAt(const s_replay *r, size_t *run, uint32_t *used)
 std::vector<unsigned char> ReplayEncode(const s_replay *r)
 {
     std::vector<unsigned char> out(REPLAY_MAGIC, REPLAY_MAGIC + sizeof(REPLAY_MAGIC));
-    size_t n = std::min(strlen(r->buildid), (size_t)REPLAY_BUILDIDMAX);
-    replay_put(&out, REPLAY_VERSION, 4);
-    replay_put(&out, n, 2);
-    out.insert(out.end(), r->buildid, r->buildid + n);
+    replay_put(&out, r->version, 4);
+    if (r->version == 1) {
+        size_t n = std::min(strlen(r->buildid), (size_t)REPLAY_BUILDIDMAX);
+        replay_put(&out, n, 2);
+        out.insert(out.end(), r->buildid, r->buildid + n);
+    } else {
+        replay_put(&out, r->logic, 4);
+    }
     replay_put(&out, r->contentid, 8);
     replay_put(&out, r->start, 1);
     replay_put(&out, r->pictures, 1);
@@ -350,6 +475,10 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
         replay_put(&out, run.mask, 2);
         replay_put(&out, run.count, 4);
     }
+    if (r->version != 1) {
+        replay_putwords(&out, r->focuslost);
+        replay_putwords(&out, r->checks);
+    }
     replay_put(&out, replay_crc32(out.data(), out.size()), 4);
     return out;
 }
@@ -357,18 +486,14 @@ std::vector<unsigned char> ReplayEncode(const s_replay *r)
 int ReplayWriteFile(const char *path, const s_replay *r, char *why)
 {
     std::vector<unsigned char> bytes = ReplayEncode(r);
-    std::string temp = std::string(path) + ".tmp";
-    const char *reason = filesys_writenew(temp.c_str(), bytes.data(), bytes.size());
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", temp.c_str(), reason);
-        return 0;
-    }
-    reason = filesys_moveover(temp.c_str(), path);
-    if (reason) {
-        snprintf(why, REPLAY_WHYSIZE, "%s: cannot be written (%s)", path, reason);
-        return 0;
-    }
-    return 1;
+    int error = 0;
+    int written = filesys_savefile(path, bytes.data(), bytes.size(), &error);
+    const char *reason =
+        written == FILESYS_NAMETOOLONG ? filesys_reason(FILESYS_TOOLONG) : filesys_reason(error);
+    if (written == FILESYS_WRITTEN && (reason = filesys_makedurable(path)) == nullptr)
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
+    return 0;
 }
 
 int ReplayReadFile(const char *path, s_replay *out, char *why)
@@ -397,15 +522,10 @@ int ReplayReadFile(const char *path, s_replay *out, char *why)
     return 0;
 }
 
-const char *ReplayBuildId()
-{
-    static const std::string id = (replay_logicrevision() + replay_target()).substr(0, REPLAY_BUILDIDMAX);
-    return id.c_str();
-}
-
 int ReplayContentId(const char *dir, uint64_t *id, char *why)
 {
     std::vector<std::string> files;
+    filesys_beginscan(dir);
     const char *reason = replay_listfiles(dir, "", &files);
     if (reason) {
         snprintf(why, REPLAY_WHYSIZE, "%s: the resources cannot be listed (%s)", dir, reason);

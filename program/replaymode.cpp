@@ -1,8 +1,11 @@
 // replaymode: the --record and --replay modes, the playback and recording sessions over the key-mask hooks
-// of the input layer (input.h) and the save redirect (savegame.h), and the story-event watch. Game thread;
-// the recording's mask list is locked because ReplayStop may run on the shell's thread.
+// of the input layer (input.h) and the save redirect (savegame.h), the checks of the play state at the end
+// of each pass, and the story-event watch. Game thread; the recording is locked because ReplayStop may run
+// on the shell's thread.
 #include "replaymode.h"
 
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -10,14 +13,17 @@
 
 #include "c_player.h"
 #include "citymap.h"
+#include "coredebug.h"
 #include "driver.h"
 #include "filesys.h"
 #include "gamepass.h"
 #include "gamepaths.h"
+#include "hud.h"
 #include "input.h"
 #include "menurow.h"
 #include "pausemenu.h"
 #include "savegame.h"
+#include "statesum.h"
 #include "storyline.h"
 
 // ---- constants ----
@@ -26,6 +32,7 @@ enum { REPLAY_MODE_NONE, REPLAY_MODE_RECORD, REPLAY_MODE_PLAY };
 
 static const char REPLAY_SAVENAME[] = "savedata.dat";
 static const int REPLAY_STOPKEY = 'Q'; // a key no mask holds: it stops a playback in the window
+static const uint32_t REPLAY_PROGRESSPASSES = 1000000; // passes of ReplayRun between two progress calls
 
 // ---- module state ----
 
@@ -37,9 +44,12 @@ static s_replay replay_file; // the recording kazpi plays or records
 static const s_replay *replay_playing = nullptr;
 static size_t replay_run = 0;
 static uint32_t replay_used = 0;
-static uint32_t replay_handed = 0; // masks handed out
-static int replay_saysnowhere = 0; // 1: the first save says it goes nowhere
-static int replay_watchstop = 0;   // 1: the stop key is looked at on every pass
+static uint32_t replay_handed = 0;  // masks handed out
+static size_t replay_focusnext = 0; // the next focus loss of the playback
+static uint32_t replay_checked = 0; // the last pass whose end was checked
+static uint32_t replay_drift = 0;   // the first pass whose check differs, 0 while none has
+static int replay_saysnowhere = 0;  // 1: the first save says it goes nowhere
+static int replay_watchstop = 0;    // 1: the stop key is looked at on every pass
 static int replay_stopped_by_key = 0;
 static int replay_saved = 0;
 static uint32_t replay_savepass = 0;
@@ -47,10 +57,20 @@ static unsigned char replay_saverecord[REPLAY_LOADSIZE];
 static int replay_saves = 0;
 static int replay_loads = 0;
 
+static s_replaywatch replay_watching; // kazpi's playback: its story events
+static uint32_t replay_watchedpass = 0;
+
 // Recording.
 static std::mutex replay_lock;
 static s_replay *replay_recording = nullptr;
 static int replay_stopped = 0;
+static uint32_t replay_donepasses = 0; // passes of the recording whose end has been reached
+static uint32_t replay_donesum = 0;    // the state sum after the last of them
+static int replay_recordpasses = 0;    // 1 from ReplayRecordStart to ReplayRecordEnd (game thread)
+static int replay_full = 0;            // 1 once the recording holds REPLAY_PASSMAX passes (said once)
+
+// Progress of ReplayRun.
+static void (*replay_progress)(uint32_t done, uint32_t passes) = nullptr;
 
 // ---- internal functions ----
 
@@ -62,14 +82,19 @@ static int replay_nextmask()
     if (mask < 0)
         return 0;
     replay_handed++;
+    const std::vector<uint32_t> &lost = replay_playing->focuslost;
+    if (replay_focusnext < lost.size() && lost[replay_focusnext] == replay_handed) {
+        replay_focusnext++;
+        mask |= ZEB_MASK_LOSTFOCUS;
+    }
     return mask;
 }
 
 static int replay_save(const unsigned char *record)
 {
     if (replay_saysnowhere) {
-        printf("A recording is playing: saves go nowhere\n");
-        fflush(stdout);
+        _dbg_beginline(); // after the loader lines, which end none of theirs
+        _dbg_printf("A recording is playing: saves go nowhere\n");
         replay_saysnowhere = 0;
     }
     memcpy(replay_saverecord, record, REPLAY_LOADSIZE);
@@ -93,12 +118,56 @@ static void replay_tap(int mask)
     std::lock_guard<std::mutex> hold(replay_lock);
     if (!replay_recording)
         return;
-    // A focus loss in play pauses the game as ESC does; the recording keeps it as that ESC.
-    if (ZEB_LostFocus() && GameScreen() == SCREEN_PLAY)
-        mask |= ZEB_KEY_ESC;
-    ReplayAppend(replay_recording, mask);
+    if (!ReplayAppend(replay_recording, mask)) {
+        if (!replay_full) {
+            replay_full = 1;
+            _dbg_beginline();
+            _dbg_printf("%s: the recording holds a play of 24 hours, the passes after it are not recorded\n",
+                        replay_path.c_str());
+        }
+    } else if (ZEB_LostFocus()) {
+        ReplayFocusLost(replay_recording);
+    }
     if (GameScreen() == SCREEN_PLAY)
         replay_recording->pictures = bgsettings;
+}
+
+// The end of a recorded pass: its state sum, kept as a check every REPLAY_CHECKEVERY passes.
+static void replay_recordpassend()
+{
+    if (!replay_recordpasses)
+        return;
+    uint32_t sum = GameStateSum();
+    std::lock_guard<std::mutex> hold(replay_lock);
+    if (!replay_recording)
+        return;
+    replay_donepasses = replay_recording->passes;
+    replay_donesum = sum;
+    ReplayPassChecked(replay_recording, sum);
+}
+
+// The end of a played pass: its state against the recording's check for it.
+static void replay_playpassend()
+{
+    uint32_t expected = 0;
+    if (replay_drift || replay_handed == replay_checked ||
+        !ReplayCheckAt(replay_playing, replay_handed, &expected))
+        return;
+    replay_checked = replay_handed;
+    if (GameStateSum() != expected)
+        replay_drift = replay_handed;
+}
+
+// kazpi's playback: the story events of the pass just made, each on a line of its own.
+static void replay_printevents()
+{
+    const char *events[16];
+    int n = ReplayWatchPass(&replay_watching, events, 16);
+    replay_watchedpass++;
+    for (int i = 0; i < n; i++) {
+        _dbg_beginline();
+        _dbg_printf("pass %u: %s\n", replay_watchedpass, events[i]);
+    }
 }
 
 // The option's file: "--name FILE" (the next argument) or "--name=FILE"; null when arg is another.
@@ -116,38 +185,30 @@ static const char *replay_optionvalue(const char *arg, const char *name, int *i,
     return argv[++*i];
 }
 
-// The 392 bytes "savedata.dat" holds now, when it holds exactly that many, read as LOAD GAME reads it.
-static void replay_takeload(s_replay *r)
+// LOAD GAME of a recorded play (the title menu, once a play): the saved game it took goes into the
+// recording, or none when it took none.
+static void replay_takeload(const unsigned char *record)
 {
-    const char *path = gamepaths_savefile(REPLAY_SAVENAME, 0);
-    unsigned char bytes[REPLAY_LOADSIZE + 1];
-    int error = 0;
-    int got = path ? filesys_readfile(path, 0, bytes, sizeof bytes, &error) : FILESYS_UNOPENED;
-    if (got == REPLAY_LOADSIZE) {
-        memcpy(r->load, bytes, REPLAY_LOADSIZE);
-        r->hasload = 1;
-    }
-}
-
-// 1 when the folder FILE goes into takes new files; else 0 after one line.
-static int replay_writable(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int error = filesys_canwrite(dir.c_str());
-    if (!error)
-        return 1;
-    printf("kazpi: %s: cannot be written (%s)\n", path.c_str(), filesys_reason(error));
-    return 0;
+    std::lock_guard<std::mutex> hold(replay_lock);
+    if (!replay_recording)
+        return;
+    replay_recording->hasload = record != nullptr;
+    if (record)
+        memcpy(replay_recording->load, record, REPLAY_LOADSIZE);
 }
 
 static int replay_preparerecord(uint64_t contentid)
 {
-    if (!replay_writable(replay_path))
+    char why[REPLAY_WHYSIZE];
+    if (!ReplayCheckOutput(replay_path.c_str(), why)) {
+        printf("kazpi: %s\n", why);
         return 0;
+    }
     ReplayInit(&replay_file, contentid);
-    replay_takeload(&replay_file);
+    SaveLoadTap(replay_takeload);
     ReplayRecordStart(&replay_file);
+    replay_donepasses = 0;
+    replay_donesum = GameStateSum();
     driver_setquithook(ReplayStop);
     return 1;
 }
@@ -163,15 +224,42 @@ static int replay_prepareplay(uint64_t contentid)
         printf("kazpi: %s: %s\n", replay_path.c_str(), why);
         return 0;
     }
+    if (ReplayUncheckedNote(&replay_file, why))
+        printf("kazpi: %s: %s\n", replay_path.c_str(), why);
+    printf("kazpi: playing %s: %s\n", replay_path.c_str(), ReplayDescribe(&replay_file).c_str());
+    fflush(stdout);
     ReplayPlayStart(&replay_file);
+    ReplayWatchStart(&replay_watching);
+    replay_watchedpass = 0;
     replay_saysnowhere = 1;
     replay_watchstop = 1;
     return 1;
 }
 
+static void replay_fillend(s_replayend *end, uint32_t passes);
+
+// The end of kazpi's playback: the drift's line, also in the window's title, or the end's lines.
+static void replay_stopplay()
+{
+    char line[REPLAY_WHYSIZE];
+    if (!replay_drift && replay_file.version >= 2 && GameScreen() == SCREEN_DONE && ReplayPlayLeft() > 0)
+        replay_drift = replay_handed;
+    _dbg_beginline();
+    if (ReplayDriftLine(line)) {
+        _dbg_printf("kazpi: %s: %s\n", replay_path.c_str(), line);
+        ZEB_SetTitle(line);
+        return;
+    }
+    s_replayend end;
+    replay_fillend(&end, replay_handed);
+    std::string lines = ReplayEndLines(&end);
+    _dbg_printf("%s", lines.c_str());
+}
+
 static void replay_fillend(s_replayend *end, uint32_t passes)
 {
     end->passes = passes;
+    end->drift = replay_drift;
     end->playtime = player.playtime;
     end->screen = GameScreen();
     end->saved = ReplayLastSave(end->record, &end->savepass);
@@ -228,32 +316,70 @@ int ReplayPrepare()
     return replay_prepareplay(contentid);
 }
 
+int ReplayCheckOutput(const char *path, char *why)
+{
+    int error = 0;
+    int kind = filesys_kind(path, 0, &error);
+    const char *reason = kind == FILESYS_FOLDER                    ? "it is a folder"
+                         : kind == FILESYS_LINK                    ? "it is a link"
+                         : kind == FILESYS_OTHER                   ? "it is not a regular file"
+                         : kind == FILESYS_NONE && error != ENOENT ? filesys_reason(error)
+                                                                   : nullptr;
+    const char *save = gamepaths_savefile(REPLAY_SAVENAME, 0);
+    if (!reason && save && filesys_samename(path, save))
+        reason = "it is the game's saved game";
+    if (!reason) {
+        size_t slash = std::string(path).rfind('/');
+        std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : std::string(path, slash);
+        error = filesys_canwrite(dir.c_str());
+        reason = error ? filesys_reason(error) : nullptr;
+    }
+    if (!reason)
+        return 1;
+    snprintf(why, REPLAY_WHYSIZE, "%.90s: cannot be written (%.80s)", path, reason);
+    return 0;
+}
+
+void ReplaySetProgress(void (*fn)(uint32_t done, uint32_t passes)) { replay_progress = fn; }
+
 int ReplayGoesOn()
 {
-    return replay_mode != REPLAY_MODE_PLAY || (ReplayPlayLeft() > 0 && !replay_stopped_by_key);
+    return replay_mode != REPLAY_MODE_PLAY ||
+           (ReplayPlayLeft() > 0 && !replay_stopped_by_key && !replay_drift);
 }
 
 void ReplayStop()
 {
+    if (replay_mode == REPLAY_MODE_PLAY && !replay_stopped) {
+        replay_stopped = 1;
+        replay_stopplay();
+        fflush(stdout);
+        return;
+    }
     std::lock_guard<std::mutex> hold(replay_lock);
     if (replay_mode != REPLAY_MODE_RECORD || replay_stopped)
         return;
     replay_stopped = 1;
     replay_recording = nullptr;
+    ReplayFinish(&replay_file, replay_donepasses, replay_donesum);
     char why[REPLAY_WHYSIZE];
+    _dbg_beginline();
     if (ReplayWriteFile(replay_path.c_str(), &replay_file, why))
-        printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
+        _dbg_printf("%s: %u passes recorded\n", replay_path.c_str(), replay_file.passes);
     else
-        printf("%s\n", why);
-    fflush(stdout);
+        _dbg_printf("%s\n", why);
 }
 
 void ReplayPlayStart(const s_replay *r)
 {
+    GameOnPassEnd(ReplayPassEnd);
     replay_playing = r;
     replay_run = 0;
     replay_used = 0;
     replay_handed = 0;
+    replay_focusnext = 0;
+    replay_checked = 0;
+    replay_drift = 0;
     replay_saved = 0;
     replay_savepass = 0;
     replay_saves = 0;
@@ -282,16 +408,59 @@ int ReplayLastSave(unsigned char record[REPLAY_LOADSIZE], uint32_t *pass)
 
 void ReplayRecordStart(s_replay *r)
 {
+    uint32_t sum = GameStateSum();
     std::lock_guard<std::mutex> hold(replay_lock);
     replay_recording = r;
+    replay_recordpasses = 1;
+    replay_donepasses = r->passes;
+    replay_donesum = sum;
     ZEB_SetKeyMaskTap(replay_tap);
+    GameOnPassEnd(ReplayPassEnd);
 }
 
 void ReplayRecordEnd()
 {
     std::lock_guard<std::mutex> hold(replay_lock);
+    if (replay_recording)
+        ReplayFinish(replay_recording, replay_donepasses, replay_donesum);
     replay_recording = nullptr;
+    replay_recordpasses = 0;
     ZEB_SetKeyMaskTap(nullptr);
+}
+
+void ReplayPassEnd()
+{
+    if (replay_playing) {
+        replay_playpassend();
+        if (replay_mode == REPLAY_MODE_PLAY && replay_playing == &replay_file)
+            replay_printevents();
+    }
+    replay_recordpassend();
+}
+
+std::string ReplayEndLines(const s_replayend *end)
+{
+    char time[64], text[400];
+    PlayTimeText(end->playtime, time, sizeof time);
+    int n = snprintf(text, sizeof text, "end: %u passes, play time %d frames (%s), save %016" PRIx64 "%s\n",
+                     end->passes, end->playtime, time, end->hash,
+                     end->saved ? "" : " (the state at the end: the play made no save)");
+    if (end->saved && n > 0 && (size_t)n < sizeof text)
+        snprintf(text + n - 1, sizeof text - (n - 1), " (the save at pass %u)\n", end->savepass);
+    std::string lines = text;
+    snprintf(text, sizeof text, "end id: %u:%d:%016" PRIx64 "\n", end->passes, end->playtime, end->hash);
+    return lines + text;
+}
+
+int ReplayDriftLine(char line[REPLAY_WHYSIZE])
+{
+    if (!replay_drift)
+        return 0;
+    snprintf(line, REPLAY_WHYSIZE,
+             "the recording drifts from this game at pass %s: made by a game that plays "
+             "differently",
+             ReplayGrouped(replay_drift).c_str());
+    return 1;
 }
 
 void ReplayRun(const s_replay *r, replay_eventfn fn, void *ctx, s_replayend *end)
@@ -302,14 +471,19 @@ void ReplayRun(const s_replay *r, replay_eventfn fn, void *ctx, s_replayend *end
     ReplayWatchStart(&watch);
     uint32_t passes = 0;
     int goes = 1;
-    while (goes && ReplayPlayLeft() > 0) {
+    while (goes && ReplayPlayLeft() > 0 && !replay_drift) {
         goes = GamePass();
         passes++;
+        if (replay_progress && passes % REPLAY_PROGRESSPASSES == 0)
+            replay_progress(passes, r->passes);
         const char *events[16];
         int n = ReplayWatchPass(&watch, events, 16);
         for (int i = 0; fn && i < n; i++)
             fn(passes, events[i], ctx);
     }
+    // A game that ends where the recording goes on plays differently from the one that made it.
+    if (!replay_drift && r->version >= 2 && passes < r->passes)
+        replay_drift = passes;
     replay_fillend(end, passes);
     ReplayPlayEnd();
 }

@@ -19,34 +19,32 @@ for lib in "${portable[@]}"; do
     fi
 done
 
-# The files allowed to include platform headers: the backends of each platform (SDL and OpenGL on Linux;
-# HTML5, WebGL 2 and Web Audio in the browser; Win32, WGL and wave-out on Windows) and the file services'
-# Win32 and page backends.
+# The files allowed platform code: the backends of each platform (SDL and OpenGL on Linux; HTML5, WebGL 2
+# and Web Audio in the browser; Win32, WGL and wave-out on Windows), the platform's answers of the core and
+# the file services' platform backends. Every other source is portable: no platform header, no POSIX-only
+# header and no platform macro.
 backends='driver/(driver|input|joystick)_(sdl|win32)\.cpp|driver/driver_web\.cpp'
-backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|win32)\.cpp|engine/video_win32\.h'
-backends+='|corefile/filesys_(win32|web)\.cpp'
+backends+='|sound/audiodriver_(sdl|web|win32)\.cpp|engine/video_(gl|webgl|glentry)\.cpp|engine/video_glentry\.h'
+backends+='|core/coreplatform_[a-z0-9]+\.cpp|corefile/filesys_(posix|linux|web|win32)\.cpp'
 allowed="^($backends)\$"
 platform='^\s*#\s*include\s*[<"](SDL|GL/|GLES[23]/|X11/|emscripten[/.]|(windows|mmsystem|xinput|shlobj|io)\.h[>"])'
+posix='^\s*#\s*include\s*<(unistd|fcntl|pwd|dirent|malloc|pthread|dlfcn)\.h>|^\s*#\s*include\s*<sys/'
+macros='_WIN32|_WIN64|__MINGW32__|__MINGW64__|__CYGWIN__|_MSC_VER|__linux__|__unix__|__APPLE__|__EMSCRIPTEN__'
+macro="^\s*#\s*(if|elif|ifdef|ifndef)\b.*\b($macros)\b"
 for f in $(git ls-files 'core/*' 'corefile/*' 'engine/*' 'driver/*' 'sound/*' 'game/*' 'program/*'); do
     case "$f" in *.cpp|*.h) ;; *) continue ;; esac
-    if grep -qiE "$platform" "$f" && ! [[ "$f" =~ $allowed ]]; then
-        echo "$f: includes a platform header"
-        status=1
-    fi
-done
-
-# The game, the program and the file module hold no POSIX-only header outside the file services' backends.
-for f in $(git ls-files 'game/*.cpp' 'game/*.h' 'program/*.cpp' 'program/*.h' 'corefile/*.cpp' 'corefile/*.h'); do
-    [[ "$f" =~ ^corefile/filesys_(posix|linux|web|win32)\.cpp$ ]] && continue
-    if grep -qE '^\s*#\s*include\s*<(unistd\.h|fcntl\.h|sys/|pwd\.h|dirent\.h)' "$f"; then
-        echo "$f: includes a POSIX-only header"
-        status=1
-    fi
+    [[ "$f" =~ $allowed ]] && continue
+    for check in "platform header:$platform" "POSIX-only header:$posix" "platform macro:$macro"; do
+        if grep -qiE "${check#*:}" "$f"; then
+            echo "$f: holds a ${check%%:*}"
+            status=1
+        fi
+    done
 done
 
 # The game's logic never reaches the program around it: no file of game/ includes a header of program/, and
 # the logic's library calls nothing the program's defines.
-program_headers=$(git ls-files 'program/*.h' | xargs -n1 basename | sed 's/\./\\./g' | paste -sd'|')
+program_headers=$(git ls-files 'program/*.h' | xargs -r -n1 basename | sed 's/\./\\./g' | paste -sd'|')
 for f in $(git ls-files 'game/*.cpp' 'game/*.h'); do
     if grep -qE "^\s*#\s*include\s*\"($program_headers)\"" "$f"; then
         echo "$f: includes a header of program/"

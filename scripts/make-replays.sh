@@ -6,6 +6,8 @@ set -eu
 build=${1:-build}
 "$build/tools/autopilot" tests/replays
 for recording in tests/replays/*.kazrec; do
-    "$build/tools/kazreplay" "$recording" >"${recording%.kazrec}.events" 2>/dev/null
+    # The report names the recording without its folder, as tests/replays/check-replay.sh compares it.
+    "$build/tools/kazreplay" "$recording" 2>/dev/null | sed 's|^kazreplay: [^:]*/|kazreplay: |' \
+        >"${recording%.kazrec}.events"
 done
 git --no-pager diff --stat -- tests/replays 2>/dev/null || true

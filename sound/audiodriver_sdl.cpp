@@ -1,7 +1,8 @@
 // audiodriver_sdl: the audio backend on SDL2 audio: the default output device, opened for the mixer's
 // format with 2048 frames per callback; each callback pulls one buffer from the output ring
-// (audiodriver_pull). The game thread opens and closes the device; the callback runs on SDL's audio thread.
-// ALSA's own error lines (a machine without a sound card prints several) are kept off the console.
+// (the pull the device was opened with). The game thread opens and closes the device; the callback runs on
+// SDL's audio thread. ALSA's own error lines (a machine without a sound card prints several) are kept off the
+// console.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -9,12 +10,13 @@
 
 // ---- module state ----
 
-static SDL_AudioDeviceID audiodevice_id = 0; // the open device, 0 when none
-static int audiodevice_sdlaudio = 0;         // 1 while this backend holds SDL's audio subsystem
+static SDL_AudioDeviceID audiodevice_id = 0;               // the open device, 0 when none
+static int audiodevice_sdlaudio = 0;                       // 1 while this backend holds SDL's audio subsystem
+static void (*audiodevice_pull)(uint8_t *, int) = nullptr; // the output ring's, from the opening
 
 // ---- internal functions ----
 
-static void audiodevice_callback(void *user, Uint8 *stream, int len) { audiodriver_pull(stream, len); }
+static void audiodevice_callback(void *user, Uint8 *stream, int len) { audiodevice_pull(stream, len); }
 
 static void audiodevice_alsaerror(const char *file, int line, const char *function, int err, const char *fmt,
                                   ...)
@@ -36,8 +38,9 @@ static void audiodevice_quietalsa()
 
 // ---- public functions ----
 
-int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames)
+int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames, void (*pull)(uint8_t *, int))
 {
+    audiodevice_pull = pull;
     audiodevice_quietalsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return 0;

@@ -1,8 +1,9 @@
 // audiodriver_web: the audio backend in a browser page, on Web Audio: an AudioContext at the mixer's rate
 // and a ScriptProcessorNode that pulls one block of frames per call from the output ring
-// (audiodriver_pull) and hands it to the browser as float samples. Browsers start sound only after a
-// gesture: the context resumes on the page's first key press or click. The pulls run on the page's one
-// thread between the game's passes, so the device lock has nothing to keep out.
+// (the pull it was opened with) and hands it to the browser as float samples, through a gain node the
+// page's mute switch sets (window.kazpi.muted). Browsers start sound only after a gesture: the context
+// resumes on the page's first key press, click or touch. The pulls run on the page's one thread between the
+// game's passes, so the device lock has nothing to keep out.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 static uint8_t *web_block = nullptr; // one pull's bytes
 static int web_blockbytes = 0;
+static void (*web_pull)(uint8_t *, int) = nullptr; // the output ring's, from the opening
 
 // ---- internal functions ----
 
@@ -50,11 +52,28 @@ EM_JS(int, web_audioopen, (unsigned rate, int channels, int frames, int bits), {
             }
         }
     };
-    audio.node.connect(audio.context.destination);
-    // The first gesture on the page lets the sound start.
-    audio.resume = function() { audio.context.resume(); };
-    window.addEventListener("keydown", audio.resume, true);
-    window.addEventListener("pointerdown", audio.resume, true);
+    audio.gain = audio.context.createGain();
+    audio.node.connect(audio.gain);
+    audio.gain.connect(audio.context.destination);
+    audio.mute = function(on) { audio.gain.gain.value = on ? 0 : 1; };
+    audio.mute(window.kazpi && kazpi.muted);
+    // The first gesture on the page lets the sound start: a key, a click, or a touch's end.
+    var gestures = [ "keydown", "pointerdown", "pointerup", "touchend", "click" ];
+    audio.resume = function()
+    {
+        if (audio.context.state == "suspended")
+            audio.context.resume().catch(function(e){});
+    };
+    audio.close = function()
+    {
+        audio.running = false;
+        gestures.forEach(function(name) { window.removeEventListener(name, audio.resume, true); });
+        audio.node.disconnect();
+        if (audio.context.state != "closed")
+            audio.context.close().catch(function(e){});
+        Module.kazpiAudio = null;
+    };
+    gestures.forEach(function(name) { window.addEventListener(name, audio.resume, true); });
     Module.kazpiAudio = audio;
     return 1;
 });
@@ -65,28 +84,22 @@ EM_JS(void, web_audiostart, (void), {
 });
 
 EM_JS(void, web_audioclose, (void), {
-    var audio = Module.kazpiAudio;
-    if (!audio)
-        return;
-    audio.running = false;
-    window.removeEventListener("keydown", audio.resume, true);
-    window.removeEventListener("pointerdown", audio.resume, true);
-    audio.node.disconnect();
-    audio.context.close();
-    Module.kazpiAudio = null;
+    if (Module.kazpiAudio)
+        Module.kazpiAudio.close();
 });
 
 // The block the page's audio node copies from, refilled from the output ring.
 extern "C" EMSCRIPTEN_KEEPALIVE uint8_t *web_audiopull()
 {
-    audiodriver_pull(web_block, web_blockbytes);
+    web_pull(web_block, web_blockbytes);
     return web_block;
 }
 
 // ---- public functions ----
 
-int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames)
+int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames, void (*pull)(uint8_t *, int))
 {
+    web_pull = pull;
     web_blockbytes = frames * channels * (bits == 16 ? 2 : 1);
     web_block = (uint8_t *)calloc(1, (size_t)web_blockbytes);
     if (web_block && web_audioopen(rate, channels, frames, (int)bits))

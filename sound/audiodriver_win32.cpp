@@ -1,9 +1,9 @@
 // audiodriver_win32: the audio backend on the Win32 wave-out service: the wave mapper opened for the mixer's
 // format, with four device buffers of 2048 frames queued. The device signals an event as each buffer
 // finishes; a thread of the backend waits on it and, for every finished buffer in queue order, pulls the
-// next 2048 frames from the output ring into it (audiodriver_pull) and queues it again. The device's own
-// callback is not used: wave-out calls made from inside it can deadlock. A machine without an output
-// device fails the open (waveOutOpen answers an error), and the driver takes its error path. The game
+// next 2048 frames from the output ring into it (the pull it was opened with) and queues it again. The
+// device's own callback is not used: wave-out calls made from inside it can deadlock. A machine without an
+// output device fails the open (waveOutOpen answers an error), and the driver takes its error path. The game
 // thread opens and closes the device; the pulls run on the backend's thread.
 #define NOMINMAX
 #include <windows.h>
@@ -28,10 +28,11 @@ static CRITICAL_SECTION audiodevice_section;
 static int audiodevice_havesection = 0;
 static volatile LONG audiodevice_stopping = 0;
 static WAVEHDR audiodevice_hdr[AUDIODEVICE_NUMBUFFERS];
-static uint8_t *audiodevice_block = nullptr; // the device buffers back to back
-static int audiodevice_bytes = 0;            // bytes per device buffer
-static int audiodevice_next = 0;             // the buffer that finishes next, in queue order
-static int audiodevice_unsigned = 0;         // 1 for 8-bit samples
+static uint8_t *audiodevice_block = nullptr;               // the device buffers back to back
+static int audiodevice_bytes = 0;                          // bytes per device buffer
+static int audiodevice_next = 0;                           // the buffer that finishes next, in queue order
+static int audiodevice_unsigned = 0;                       // 1 for 8-bit samples
+static void (*audiodevice_pull)(uint8_t *, int) = nullptr; // the output ring's, from the opening
 
 // ---- internal functions ----
 
@@ -47,7 +48,7 @@ static void audiodevice_refill(int i)
     WAVEHDR *hdr = &audiodevice_hdr[i];
     uint8_t *data = (uint8_t *)hdr->lpData;
     EnterCriticalSection(&audiodevice_section);
-    audiodriver_pull(data, audiodevice_bytes);
+    audiodevice_pull(data, audiodevice_bytes);
     LeaveCriticalSection(&audiodevice_section);
     if (audiodevice_unsigned)
         for (int k = 0; k < audiodevice_bytes; k++)
@@ -124,8 +125,9 @@ static void audiodevice_release()
 
 // ---- public functions ----
 
-int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames)
+int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames, void (*pull)(uint8_t *, int))
 {
+    audiodevice_pull = pull;
     if (!audiodevice_havesection)
         InitializeCriticalSection(&audiodevice_section);
     audiodevice_havesection = 1;

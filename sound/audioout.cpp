@@ -69,7 +69,7 @@ int audiodriver_init(unsigned rate, unsigned bits, int frames, int channels)
     g_pull_pos = 0;
     g_buffer_waiting = 0;
     _dbg_printf("open waveout\n");
-    g_wo = audiodevice_open(rate, bits, soundsystem.channels, frames);
+    g_wo = audiodevice_open(rate, bits, soundsystem.channels, frames, audiodriver_pull);
     if (g_wo)
         _dbg_printf("AUDIO: opening audio device succesful!\n");
     g_waveout_opened = 1;

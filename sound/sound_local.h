@@ -1,8 +1,9 @@
 // sound_local: the sound module's internals: the shared sound state and its lock, the mixer, the output
-// ring, and the audio backend seam. An audio backend defines the five audiodevice_ functions and calls
-// audiodriver_pull from its device thread: audiodriver_sdl.cpp on SDL2 audio (target zeb_sound_sdl) or
-// audiodriver_null.cpp without a device (target zeb_sound_null). For a further platform, copy
-// audiodriver_null.cpp and fill it in.
+// ring, and the audio backend seam. An audio backend defines the five audiodevice_ functions and calls the
+// pull it is opened with from its device thread: audiodriver_sdl.cpp on SDL2 audio (target zeb_sound_sdl),
+// audiodriver_web.cpp on Web Audio in a browser page (zeb_sound_web), audiodriver_win32.cpp on Win32's
+// wave-out (zeb_sound_win32) or audiodriver_null.cpp without a device (zeb_sound_null). For a further
+// platform, copy audiodriver_null.cpp and fill it in.
 #pragma once
 
 #include <cstdint>
@@ -56,9 +57,10 @@ void audiodriver_pull(uint8_t *stream, int len);
 
 // ---- what an audio backend supplies ----
 
-// Opens the default output device for rate (Hz), bits (8 or 16) and channels, pulling frames frames per
-// call, paused. 1 when it opened; 0 with the device closed.
-int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames);
+// Opens the default output device for rate (Hz), bits (8 or 16) and channels, paused; once started, the
+// device's thread calls pull for its bytes (the output ring's audiodriver_pull), frames frames per call.
+// 1 when it opened; 0 with the device closed.
+int audiodevice_open(unsigned rate, unsigned bits, int channels, int frames, void (*pull)(uint8_t *, int));
 void audiodevice_start(); // starts the pulls
 void audiodevice_close(); // waits for a running pull and stops all later ones
 void audiodevice_lock();  // keeps the device from pulling until unlocked

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +196,27 @@ TEST_F(CorefileTest, LinksOutOfTheRootAreNotFollowed)
     std::vector<std::string> names = mounted_names();
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.tga", "b.tga", "c.tga"}));
+}
+
+// A FIFO in the tree is listed, but the loaders' reader refuses it at once with one line: a blocking open
+// would wait for a writer for good (the alarm ends the program that waits).
+TEST_F(CorefileTest, AFifoInTheTreeIsRefusedWithoutWaiting)
+{
+    fixture_write(root + "/res/sound/a.wav", "RIFF");
+    ASSERT_EQ(mkfifo((root + "/res/sound/shot.wav").c_str(), 0600), 0);
+    alarm(10);
+    ASSERT_EQ(mount(root + "/res", 2), 1);
+    int size = 0;
+    testing::internal::CaptureStdout();
+    void *bytes = corefile_readall("sound/shot.wav", &size);
+    std::string printed = testing::internal::GetCapturedStdout();
+    void *other = corefile_readall("sound/a.wav", &size);
+    alarm(0);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(printed, root + "/res/sound/shot.wav: not read (it is not a regular file)\n");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(size, 4);
+    free(other);
 }
 
 // A tree deeper than the scan goes is cut at its depth with one line per pass; what lies above is recorded.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds tools/demo against an installed engine twice, as an outside project would: with CMake's
 # find_package(zeb), and with the flags of `pkg-config --cflags --libs zeb`. Then runs each on the X server
-# and ends it with ESC through XTEST: status 0. Builds and runs tests/dist/nullapp, an outside project on
+# and ends it with ESC through XTEST: status 0, the frame reached kept in zebdemo.dat (ZEB_SaveFile). Builds and runs tests/dist/nullapp, an outside project on
 # the module targets and their null backends, too. Usage: consumers.sh <prefix> <source> <dir> [<flags>]
 set -euo pipefail
 prefix=$1 source=$2 dir=$3 flags=${4:-}
@@ -21,7 +21,8 @@ c++ -std=c++17 -O1 $flags "$source/tools/demo/demo.cpp" -o "$dir/zebdemo-pkgconf
 
 # Presses ESC (held 300 ms, as a 15 ms pass needs) once a second until the program ends.
 run() {
-    "$1" >"$dir/output.txt" 2>&1 &
+    rm -f "$dir/zebdemo.dat"
+    (cd "$dir" && exec "$1") >"$dir/output.txt" 2>&1 &
     local pid=$! status=0
     for _ in $(seq 30); do
         sleep 1
@@ -37,6 +38,7 @@ run() {
     wait "$pid" || status=$?
     echo "$1: status $status"
     [ "$status" -eq 0 ] || { cat "$dir/output.txt"; return 1; }
+    [ "$(wc -c <"$dir/zebdemo.dat")" -eq 4 ] || { echo "consumers: $1 kept no zebdemo.dat"; return 1; }
 }
 run "$dir/demo/zebdemo"
 run "$dir/zebdemo-pkgconfig"

@@ -187,7 +187,7 @@ TEST_F(Controllers, ConnectedJoysticksComeFirstAndAreAnnounced)
     plug(1, 12);
     plug(3, 10);
     EXPECT_EQ(init(), "joystick 1 found\njoystick 3 found\n");
-    EXPECT_EQ(sdl_getnumjoysticks(), 2);
+    EXPECT_EQ(controllers_numjoysticks(), 2);
     ASSERT_EQ(ZEB_numcontrollers, 6);
     EXPECT_EQ(ZEB_controller[0].type, ZEB_CONTROLLER_JOYSTICK);
     EXPECT_EQ(ZEB_controller[0].id, 1);
@@ -349,12 +349,12 @@ TEST_F(Controllers, AJoystickWhoseQueryFailsDropsOut)
 TEST_F(Controllers, AnUnreadableJoystickYieldsNothing)
 {
     int x = -1, y = -1, z = -1, r = -1, buttons = -1;
-    EXPECT_EQ(sdl_polljoystick(2, &x, &y, &z, &r, &buttons), 0);
+    EXPECT_EQ(controllers_polljoystick(2, &x, &y, &z, &r, &buttons), 0);
     EXPECT_EQ(x | y | z | r | buttons, 0);
     x = y = z = r = buttons = -1;
-    EXPECT_EQ(sdl_polljoystick(ZEB_MAXJOYSTICKS, &x, &y, &z, &r, &buttons), 0);
+    EXPECT_EQ(controllers_polljoystick(ZEB_MAXJOYSTICKS, &x, &y, &z, &r, &buttons), 0);
     EXPECT_EQ(x | y | z | r | buttons, 0);
-    EXPECT_EQ(sdl_joystickconnected(-1), 0);
+    EXPECT_EQ(controllers_joystickconnected(-1), 0);
 }
 
 // ---- the merge ----

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controllers_local.h"
+#include "driver_local.h"
 #include "driver_null.h"
 #include "input_local.h"
 
@@ -98,6 +99,42 @@ TEST_F(KeyMask, TwoCallersInOneFrameShareThePreviousMask)
     held = {17, 38, 27};
     keys(&first);
     EXPECT_EQ(first, ZEB_KEY_ESC);
+}
+
+// Alt+Enter is the window switch: a Return that goes down while Alt is held is never ENTER, however the two
+// are let go; a Return held before Alt stays ENTER, digit 1 with Alt is still ENTER, Alt+F4 is no key.
+TEST_F(KeyMask, ReturnPressedWithAltIsNoEnterUntilItIsReleased)
+{
+    const struct {
+        std::set<int> vkeys;
+        int mask, pressed;
+    } steps[] = {
+        {{ZEB_VK_MENU}, 0, 0},
+        {{ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 0},
+        {{ZEB_VK_RETURN}, 0, 0}, // Alt let go first: the Return still held is no ENTER
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 0}, // both in one sample
+        {{ZEB_VK_MENU}, 0, 0},
+        {{}, 0, 0},
+        {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, ZEB_KEY_ENTER},
+        {{ZEB_VK_RETURN, ZEB_VK_MENU}, ZEB_KEY_ENTER, 0}, // Alt added to a held Return: ENTER stays held
+        {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, 0},
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, '1'}, ZEB_KEY_ENTER, ZEB_KEY_ENTER},
+        {{}, 0, 0},
+        {{ZEB_VK_MENU, 115}, 0, 0}, // Alt+F4 is the window's close and nothing of the game's
+        {{}, 0, 0},
+        {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, ZEB_KEY_ENTER}, // a plain Return after all of it is ENTER again
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        held = step.vkeys;
+        int pressed = -1;
+        EXPECT_EQ(keys(&pressed), step.mask);
+        EXPECT_EQ(pressed, step.pressed);
+        EXPECT_EQ(ZEB_keys[ZEB_VK_RETURN] != 0, step.vkeys.count(ZEB_VK_RETURN) != 0)
+            << "the key itself reads";
+    }
 }
 
 // ---- gamepad ----
@@ -316,6 +353,22 @@ TEST(Mouse, ButtonsKeepTheirBitsUntilReleased)
     EXPECT_EQ(zeb_mouse_buttons, 0x4);
     input_mousebutton(0x4, 0);
     EXPECT_EQ(zeb_mouse_buttons, 0);
+}
+
+TEST(Mouse, TheBackendReportsThroughTheTableTheShellOpensWith)
+{
+    ASSERT_EQ(driver_openwindow(), 1);
+    zeb_mouse_buttons = 0;
+    driver_null_mousebutton(0x2, 1);
+    EXPECT_EQ(zeb_mouse_buttons, 0x2);
+    driver_null_mousebutton(0x2, 0);
+    EXPECT_EQ(zeb_mouse_buttons, 0);
+    int before, after, direction;
+    ZEB_GetMouseWheel(&before, &direction);
+    driver_null_mousewheel(-3);
+    ZEB_GetMouseWheel(&after, &direction);
+    EXPECT_EQ(after, before - 1);
+    EXPECT_EQ(direction, -1);
 }
 
 // ---- the key-mask hooks of recordings ----

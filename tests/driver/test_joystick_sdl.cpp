@@ -23,13 +23,13 @@ namespace
 
 TEST(JoystickSdl, JoysticksBeyondTheCountAreAbsent)
 {
-    int count = sdl_getnumjoysticks();
+    int count = controllers_numjoysticks();
     EXPECT_NE(SDL_WasInit(SDL_INIT_JOYSTICK), 0u);
     for (int joy = count; joy < ZEB_MAXJOYSTICKS; joy++) {
         SCOPED_TRACE(joy);
-        EXPECT_EQ(sdl_joystickconnected(joy), 0);
+        EXPECT_EQ(controllers_joystickconnected(joy), 0);
         int x = -1, y = -1, z = -1, r = -1, buttons = -1;
-        EXPECT_EQ(sdl_polljoystick(joy, &x, &y, &z, &r, &buttons), 0);
+        EXPECT_EQ(controllers_polljoystick(joy, &x, &y, &z, &r, &buttons), 0);
         EXPECT_EQ(x | y | z | r | buttons, 0);
     }
 }
@@ -38,7 +38,7 @@ TEST(JoystickSdl, TheDefaultListEndsWithTheFixedControllers)
 {
     ZEB_InitControllers();
     int joysticks = ZEB_numcontrollers - 4;
-    EXPECT_EQ(joysticks, std::min(sdl_getnumjoysticks(), ZEB_MAXJOYSTICKS));
+    EXPECT_EQ(joysticks, std::min(controllers_numjoysticks(), ZEB_MAXJOYSTICKS));
     for (int i = 0; i < joysticks; i++)
         EXPECT_EQ(ZEB_controller[i].type, ZEB_CONTROLLER_JOYSTICK);
     EXPECT_EQ(ZEB_controller[joysticks].type, ZEB_CONTROLLER_KEYS);

@@ -95,6 +95,7 @@ class Demo : public ::testing::Test {
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
+                killed = WIFSIGNALED(status);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -125,6 +126,7 @@ class Demo : public ::testing::Test {
     }
     Display *display = nullptr;
     pid_t pid = -1;
+    bool killed = false; // the last end was the signal's own default action, not the program's exit
 };
 
 TEST(Shell, NoDisplayEndsWithOneLineAndStatusOne)
@@ -161,6 +163,24 @@ TEST(Shell, GameThreadThatCannotStartEndsWithOneLineAndStatusOne)
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(output, "Could not start the game thread: Not enough resources to create thread\n");
+}
+
+// A window that cannot be made (here the OpenGL library cannot be loaded) is a failure: one line, status 1.
+TEST(Shell, WindowThatCannotBeMadeEndsWithOneLineAndStatusOne)
+{
+    std::string command =
+        std::string("env SDL_OPENGL_LIBRARY=/nonexistent/libGL.so ") + kDemo + " 2>/dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(output.rfind("Window creation failed: ", 0), 0u) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
 TEST_F(Demo, CoversTheScreenWithTheStretchedPictureAndEndsOnEscape)
@@ -290,7 +310,8 @@ TEST_F(DemoThreadsLimited, StartsOneRendererThreadPer512MegabytesOfALimitedAddre
 
 } // namespace
 
-// SIGTERM and SIGINT end the program with 128 + the signal's number, so a caller sees it was stopped.
+// SIGTERM, SIGINT, SIGHUP (the terminal closed) and SIGQUIT (Ctrl+\) end the program with 128 + the
+// signal's number, so a caller sees it was stopped.
 class DemoSignal : public Demo, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DemoSignal, EndsWithOneTwentyEightPlusTheSignal)
@@ -298,6 +319,7 @@ TEST_P(DemoSignal, EndsWithOneTwentyEightPlusTheSignal)
     ASSERT_NE(waitForWindow("ZEB - demo"), 0u);
     ASSERT_EQ(kill(pid, GetParam()), 0);
     EXPECT_EQ(waitForExit(), 128 + GetParam());
+    EXPECT_FALSE(killed) << "the signal killed the program before it could finish a save";
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, DemoSignal, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(EndingSignals, DemoSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image_fixture.h"
+#include "video_local.h"
 #include "video_null.h"
 
 using namespace imagetest;
@@ -38,6 +39,71 @@ TEST(LoadBitmap, NamesWithoutTgaExtensionAreRefused)
         }
         printed([] { ZEB_FlushGraphics(); }); // while the record still exists
     }
+}
+
+// A picture only drawn keeps its store by what the renderer reads of it: for every draw, only for the upload
+// (given back after it), or nothing (never filled). Its lines, its texture and the flush's deletion stay.
+TEST(LoadPicture, StoreIsKeptOnlyWhileTheRendererReadsIt)
+{
+    writeFile("pic.tga", tga32(2, 1, {RED, GREEN}));
+    struct Case {
+        int storeuse;
+        bool kept;
+        int uploads;
+    };
+    const Case cases[] = {
+        {VIDEO_STORES_KEEP, true, 1}, {VIDEO_STORES_UPLOAD, false, 1}, {VIDEO_STORES_NONE, false, 0}};
+    const int storeuse = video_storeuse;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.storeuse);
+        video_storeuse = c.storeuse;
+        video_null_reset();
+        int failures = ZEB_PictureFailures(nullptr, nullptr);
+        s_bitmap b = {};
+        char name[] = "pic.tga";
+        std::string out = printed([&] { ZEB_LoadPicture(name, &b); });
+        EXPECT_EQ(out, "Loading TGA image.width: 2, height: 1, bpp: 32\n");
+        EXPECT_EQ(ZEB_PictureFailures(nullptr, nullptr), failures);
+        EXPECT_EQ(b.pixels != nullptr, c.kept);
+        EXPECT_EQ(ZEB_GetPixel(1, 0, b), c.kept ? GREEN : 0u);
+        EXPECT_EQ(zeb_nulluploads, c.uploads);
+        EXPECT_EQ(b.width, 2);
+        EXPECT_NE(b.texture, 0);
+        EXPECT_EQ(printed([] { ZEB_FlushGraphics(); }),
+                  "[0 sprites deleted]\ndeleting bitmap\n[1 bitmaps deleted]\n");
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(printed([&] { ZEB_DeleteBitmap(&b); }), ""); // deleted once
+    }
+    video_storeuse = storeuse;
+}
+
+// Never filled, a picture is still checked: a missing file and one over the largest texture fail as with
+// ZEB_LoadBitmap.
+TEST(LoadPicture, UnfilledPictureFailsAsALoadedOne)
+{
+    // 40 pixels wide: over the 8 tiles of 4 a side a picture may take.
+    writeFile("wide.tga", tga32(40, 1, std::vector<uint32_t>(40, RED)));
+    const int storeuse = video_storeuse, largest = zeb_nulllargesttexture;
+    video_storeuse = VIDEO_STORES_NONE;
+    zeb_nulllargesttexture = 4;
+    struct Case {
+        const char *name, *line;
+    };
+    const Case cases[] = {{"nothere.tga", "- ERROR: Image nothere.tga not loaded.\n"},
+                          {"wide.tga", "TGA picture of 40 x 1 is over the largest texture (32 x 32).\n- "
+                                       "ERROR: Image wide.tga not loaded.\n"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int failures = ZEB_PictureFailures(nullptr, nullptr);
+        s_bitmap b = {};
+        std::string name = c.name;
+        std::string out = printed([&] { ZEB_LoadPicture(&name[0], &b); });
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(ZEB_PictureFailures(nullptr, nullptr), failures + 1);
+        printed([] { ZEB_FlushGraphics(); });
+    }
+    zeb_nulllargesttexture = largest;
+    video_storeuse = storeuse;
 }
 
 TEST(LoadBitmap, MissingFileIsNotLoaded)
@@ -121,7 +187,7 @@ TEST(LoadBitmap, FileThatCannotHoldItsPixelsIsRefusedBeforeAnyStore)
 
 // A header of more pixels than the largest texture holds is refused before a bitmap or store exists, even
 // when the file holds enough run packets: 8 MB of them would otherwise take a 2 GiB store. A picture of one
-// side over the largest texture but few pixels still loads (TextureTheRendererRefusesIsNamed).
+// side over the largest texture but few pixels is refused the same way (the test below).
 TEST(LoadBitmap, PictureOfMorePixelsThanTheLargestTextureIsRefusedBeforeAnyStore)
 {
     const int side = ZEB_NULLMAXTEXTURE;
@@ -152,6 +218,40 @@ TEST(LoadBitmap, PictureOfMorePixelsThanTheLargestTextureIsRefusedBeforeAnyStore
                            "- ERROR: Image huge.tga not loaded.\n");
         EXPECT_EQ(b.pixels, nullptr);
         EXPECT_EQ(zeb_numbitmaps, bitmaps);
+    }
+}
+
+// A side over the largest texture, tiles counted, is refused before a bitmap or store exists, though the
+// pixels would fit: a 65535 x 4096 picture of run packets would otherwise take a 1 GiB store first.
+TEST(LoadBitmap, PictureWithASideOverTheLargestTextureIsRefusedBeforeAnyStore)
+{
+    const int side = ZEB_NULLMAXTEXTURE;
+    struct Case {
+        int width, height;
+    } cases[] = {{65535, 4096}, {side + 1, 1}, {1, side + 1}};
+    for (const Case &c : cases) {
+        std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> f = tga32(c.width, c.height, {});
+        f[2] = 11;
+        f[16] = 8;
+        uint64_t packets = ((uint64_t)c.width * c.height + 127) / 128;
+        for (uint64_t i = 0; i < packets; i++)
+            f.insert(f.end(), {0xFF, 200});
+        writeFile("wide.tga", f);
+        s_bitmap b = {};
+        int bitmaps = zeb_numbitmaps;
+        char name[] = "wide.tga";
+        std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
+        EXPECT_EQ(out,
+                  "Loading TGA image.width: " + std::to_string(c.width) +
+                      ", height: " + std::to_string(c.height) + ", bpp: 8\nTGA picture of " + size +
+                      " is over the largest texture (16384 x 16384).\n- ERROR: Image wide.tga not loaded.\n");
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(zeb_numbitmaps, bitmaps);
+        const char *failed = nullptr, *why = nullptr;
+        ZEB_PictureFailures(&failed, &why);
+        EXPECT_STREQ(why, "over the largest texture");
     }
 }
 
@@ -195,7 +295,8 @@ TEST(LoadBitmap, LargePictureLoadsWholeWhileItsTextureIsMade)
     printed([] { ZEB_FlushGraphics(); });
 }
 
-// A picture the renderer cannot take as a texture keeps its pixels, and one line names it.
+// A picture the renderer cannot take as a texture keeps its pixels, and one line names it; one wider than
+// the largest texture is named and gets no store.
 TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
 {
     std::vector<uint8_t> wide = tga32(ZEB_NULLMAXTEXTURE + 1, 1, {});
@@ -208,10 +309,14 @@ TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
         const char *name;
         int refuse;
         const char *line;
+        bool kept;
     } cases[] = {
-        {"wide.tga", 0, "- ERROR: Image wide.tga is 16385 x 1, over the largest texture (16384).\n"},
-        {"pic.tga", 1, "- ERROR: Image pic.tga: texture upload failed.\n"},
-        {"pic.tga", 0, ""},
+        {"wide.tga", 0,
+         "TGA picture of 16385 x 1 is over the largest texture (16384 x 16384).\n- ERROR: Image wide.tga not "
+         "loaded.\n",
+         false},
+        {"pic.tga", 1, "- ERROR: Image pic.tga: texture upload failed.\n", true},
+        {"pic.tga", 0, "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -221,7 +326,7 @@ TEST(LoadBitmap, TextureTheRendererRefusesIsNamed)
         std::string out = printed([&] { ZEB_LoadBitmap(&name[0], &b); });
         zeb_nullrefuseuploads = 0;
         EXPECT_EQ(out.substr(out.find('\n') + 1), c.line);
-        EXPECT_NE(b.pixels, nullptr);
+        EXPECT_EQ(b.pixels != nullptr, c.kept);
         printed([] { ZEB_FlushGraphics(); });
     }
 }

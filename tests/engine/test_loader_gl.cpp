@@ -4,6 +4,7 @@
 
 #include "image_fixture.h"
 #include "video_local.h"
+#include "video_tiles.h"
 
 using namespace imagetest;
 
@@ -38,7 +39,27 @@ TEST(LoadBitmap, RunLengthFileIsReportedAndDrawn)
     printed([] { ZEB_FlushGraphics(); });
 }
 
-// A picture wider than the GL's largest texture keeps its pixels and is named in one line; an upload the GL
+// On the GL a picture only drawn gives its store back once uploaded: it still draws, and the flush deletes
+// its texture.
+TEST(LoadPicture, DrawsFromItsTextureAloneAndIsDeletedAtTheFlush)
+{
+    writeFile("pair.tga", tga32(2, 1, {RED, GREEN}));
+    ASSERT_EQ(video_storeuse, VIDEO_STORES_UPLOAD);
+    s_bitmap b = {};
+    char name[] = "pair.tga";
+    printed([&] { ZEB_LoadPicture(name, &b); });
+    EXPECT_EQ(b.pixels, nullptr);
+    clearTarget();
+    ZEB_DrawBitmap(10, 20, b);
+    Picture p = readTarget();
+    EXPECT_EQ(p.at(10, 20), RED & 0xFFFFFF);
+    EXPECT_EQ(p.at(11, 20), GREEN & 0xFFFFFF);
+    ASSERT_TRUE(glIsTexture((GLuint)b.texture));
+    EXPECT_NE(printed([] { ZEB_FlushGraphics(); }).find("deleting bitmap\n"), std::string::npos);
+    EXPECT_FALSE(glIsTexture((GLuint)b.texture));
+}
+
+// A picture wider than the GL's largest texture is named in one line and gets no store; an upload the GL
 // refuses is seen through its error.
 TEST(LoadBitmap, TextureOverTheLargestSizeIsNamed)
 {
@@ -47,22 +68,26 @@ TEST(LoadBitmap, TextureOverTheLargestSizeIsNamed)
     ASSERT_EQ(video_largesttexture(), largest);
     if (largest >= 65535)
         GTEST_SKIP() << "the GL takes every TGA width";
-    std::vector<uint8_t> f = tga32(largest + 1, 1, {});
+    int side = tiles_largestpicture();
+    std::vector<uint8_t> f = tga32(side + 1, 1, {});
     f[2] = 3;
     f[16] = 8;
-    f.resize(f.size() + largest + 1, 200);
+    f.resize(f.size() + side + 1, 200);
     writeFile("wide.tga", f);
     s_bitmap b = {};
     char name[] = "wide.tga";
     std::string out = printed([&] { ZEB_LoadBitmap(name, &b); });
-    EXPECT_EQ(out, "Loading TGA image.width: " + std::to_string(largest + 1) + ", height: 1, bpp: 8\n" +
-                       "- ERROR: Image wide.tga is " + std::to_string(largest + 1) +
-                       " x 1, over the largest texture (" + std::to_string(largest) + ").\n");
-    ASSERT_NE(b.pixels, nullptr);
-    EXPECT_EQ(ZEB_GetPixel(largest, 0, b), 0xFFC8C8C8u);
-    EXPECT_EQ(video_uploadtexture(b), 0);
-    b.width = 2;
-    EXPECT_EQ(video_uploadtexture(b), 1);
+    std::string sides = std::to_string(side) + " x " + std::to_string(side);
+    EXPECT_EQ(out, "Loading TGA image.width: " + std::to_string(side + 1) + ", height: 1, bpp: 8\n" +
+                       "TGA picture of " + std::to_string(side + 1) + " x 1 is over the largest texture (" +
+                       sides + ").\n- ERROR: Image wide.tga not loaded.\n");
+    EXPECT_EQ(b.pixels, nullptr);
+    s_bitmap over = {};
+    printed([&] { ZEB_CreateBitmap(largest + 1, 1, &over); });
+    ASSERT_NE(over.pixels, nullptr);
+    EXPECT_EQ(video_uploadtexture(over), 0);
+    over.width = 2;
+    EXPECT_EQ(video_uploadtexture(over), 1);
     printed([] { ZEB_FlushGraphics(); });
 }
 

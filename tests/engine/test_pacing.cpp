@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "driver.h"
+#include "driver_local.h"
 #include "driver_null.h"
 #include "zeb_frame.h"
 
@@ -86,6 +87,39 @@ TEST(Pacing, AStoppedClockPastTheDeadlineReturnsAtOnce)
     EXPECT_EQ(ZEB_video_time, 0xFFFFFFFFu);
     driver_null_setmillistep(1);
     ZEB_SetRefreshRate(60);
+}
+
+TEST(Pacing, TheDeadlineRuleHoldsAcrossTheClocksWrap)
+{
+    const struct {
+        unsigned int now, deadline;
+        int reached;
+    } cases[] = {
+        {1000u, 1000u, 1},    {999u, 1000u, 0},     {1001u, 1000u, 1},    {0xFFFFFFFFu, 4u, 0},
+        {4u, 0xFFFFFFFFu, 1}, {3u, 3u, 1},          {0u, 0x7FFFFFFFu, 0}, {0u, 0x80000000u, 0},
+        {0u, 0x80000001u, 1}, {0x7FFFFFFFu, 0u, 1}, {0x80000000u, 0u, 0}, {0xFFFFFFF0u, 0xFFFFFFFFu, 0},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(&c - cases);
+        EXPECT_EQ(driver_deadlinereached(c.now, c.deadline), c.reached);
+    }
+}
+
+TEST(Pacing, AFrameAcrossTheClocksWrapWaitsForItsTick)
+{
+    driver_null_setmillistep(1);
+    driver_null_setmillis(0xFFFFFFF8u);
+    ZEB_SetRefreshRate(60); // reads 0xFFFFFFF8: the tick ends 15 ms on, at 7 after the wrap
+    EXPECT_FLOAT_EQ(ZEB_WaitRefresh(), 16.0f / 15.0f);
+    EXPECT_EQ(ZEB_video_time, 7u);
+    EXPECT_EQ(ZEB_GetMillis(), 9u);
+    // A stopped clock short of a wrapped deadline is moved to it.
+    driver_null_setmillistep(0);
+    driver_null_setmillis(0xFFFFFFFEu);
+    ZEB_SetRefreshRate(60);
+    ZEB_WaitRefresh();
+    EXPECT_EQ(ZEB_video_time, 13u);
+    driver_null_setmillistep(1);
 }
 
 } // namespace

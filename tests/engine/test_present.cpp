@@ -2,6 +2,7 @@
 // kept in shape and centred between black bars) and its composition with and without GLSL.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "driver_local.h"
@@ -87,6 +88,28 @@ TEST(PresentComposition, PictureThenScanlinesWithoutGlslAndOnceWith)
     ZEB_shaders_enabled = saved;
     ZEB_SetFadeValue(1.0f);
     ZEB_SetScanlineValue(0.0f);
+}
+
+} // namespace
+
+namespace
+{
+
+// A long headless run draws more quads than an int counts: the count stops at INT_MAX and no quad is kept
+// out of the list's bounds (a recording of hours crashed here once the count went negative).
+TEST(NullRenderer, QuadCountStopsAtIntMaxAndKeepsTheListInBounds)
+{
+    ZEB_SetFramebuffer(ZEB_InitFramebuffer(1920, 1200));
+    video_null_reset();
+    ZEB_DrawQuad(1, 2, 3, 4, 0, 0, 1, 1);
+    const s_nullquad first = zeb_nullquads[0];
+    zeb_numnullquads = INT_MAX - 1;
+    for (int i = 0; i < 3; i++)
+        ZEB_DrawQuad(5, 6, 7, 8, 0, 0, 1, 1);
+    EXPECT_EQ(zeb_numnullquads, INT_MAX);
+    EXPECT_FLOAT_EQ(zeb_nullquads[0].x, first.x);
+    EXPECT_FLOAT_EQ(zeb_nullquads[0].w, first.w);
+    video_null_reset();
 }
 
 } // namespace

@@ -176,8 +176,9 @@ TEST_F(Tiles, TheLoaderTakesTiledPicturesAndRefusesOnlyBeyondEightTilesASide)
         char name[] = "wide.tga";
         ZEB_LoadBitmap(name, &rec[1]);
     });
-    EXPECT_EQ(out.substr(out.find('\n') + 1),
-              "- ERROR: Image wide.tga is 2049 x 1, over the largest texture (2048).\n");
+    EXPECT_EQ(out.substr(out.find('\n') + 1), "TGA picture of 2049 x 1 is over the largest texture (2048 x "
+                                              "2048).\n- ERROR: Image wide.tga not loaded.\n");
+    EXPECT_EQ(rec[1].pixels, nullptr);
 }
 
 TEST_F(Tiles, TheTableIsFreedByTheFlushAndAFullTableMakesOneTexture)

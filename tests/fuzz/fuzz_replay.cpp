@@ -1,7 +1,8 @@
-// Fuzz target for the recording reader. The first byte chooses the mode: odd, the rest is taken as it is;
-// even, the rest gets a right checksum first, so the fuzzer reaches the fields behind it. A file that is
-// taken must encode back to the same bytes, its runs must add up to its passes, and its masks must walk
-// out to exactly that many.
+// Fuzz target for the recording reader, of format versions 1 and 2. The first byte chooses the mode: odd,
+// the rest is taken as it is; even, the rest gets a right checksum first, so the fuzzer reaches the fields
+// behind it. A file that is taken must encode back to the same bytes, its runs must add up to its passes,
+// its masks must walk out to exactly that many, its focus losses must rise within them, and in version 2
+// its checks must fall every REPLAY_CHECKEVERY passes and on the last, and nowhere else.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,9 +34,28 @@ static void fuzz_walk(const s_replay *r)
     size_t run = 0;
     uint32_t used = 0;
     uint32_t n = 0;
-    while (ReplayMaskAt(r, &run, &used) >= 0)
+    size_t checks = 0;
+    while (ReplayMaskAt(r, &run, &used) >= 0) {
         n++;
-    if (n != r->passes)
+        uint32_t sum = 0;
+        if (ReplayCheckAt(r, n, &sum)) {
+            if (sum != r->checks[checks++])
+                __builtin_trap();
+        }
+    }
+    if (n != r->passes || checks != r->checks.size())
+        __builtin_trap();
+}
+
+static void fuzz_focuslosses(const s_replay *r)
+{
+    uint32_t last = 0;
+    for (uint32_t pass : r->focuslost) {
+        if (pass <= last || pass > r->passes)
+            __builtin_trap();
+        last = pass;
+    }
+    if (r->version == 1 && (!r->focuslost.empty() || !r->checks.empty()))
         __builtin_trap();
 }
 
@@ -58,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sum += run.count;
     if (sum != r.passes || ReplayEncode(&r) != bytes)
         __builtin_trap();
+    fuzz_focuslosses(&r);
     fuzz_walk(&r);
     return 0;
 }

@@ -1,16 +1,12 @@
 #include "play_test.h"
 
-#include <cstring>
-
-#include "c_bullet.h"
-#include "c_enemy.h"
 #include "c_player.h"
 #include "citymap.h"
 #include "drawcalls.h"
 #include "driver_local.h"
 #include "game.h"
+#include "gamepass.h"
 #include "savegame.h"
-#include "storyline.h"
 #include "zeb.h"
 
 std::vector<Drawn> drawn;
@@ -34,21 +30,11 @@ static int play_keydown(int vkey)
 
 void PlayResetWorld()
 {
+    ResetGameState();
     ZEB_SetKeyStateSource(play_keydown);
     play_heldmask = 0;
     ZEB_GetKeys(nullptr, nullptr);
-    memset(&player, 0, sizeof(player));
     NewGame();
-    level = 1;
-    currentmission = 0;
-    missionstate = 0;
-    l1bdes = 0;
-    Bhit = 100;
-    pauze = 0;
-    wallcrash = 0;
-    watercrash = 0;
-    scrollx = 0;
-    scrolly = 0;
 }
 
 void PlayStep(int mask)

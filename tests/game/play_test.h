@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// Start of a run and a new game: NewGame, bullets idle, shot delay 0, story at mission 0 with the building
-// whole, flags cleared, no key held.
+// Start of a run and a new game: the game state as at program start (ResetGameState: bullets idle, shot
+// delay 0, story at mission 0 with the building whole, flags cleared), then NewGame, no key held.
 void PlayResetWorld();
 // Runs one step of the car with the keys of mask (ZEB_KEY_* bits) held.
 void PlayStep(int mask);

@@ -325,7 +325,8 @@ class EndToEnd : public ::testing::Test {
         return waitFor([&] { return gameOutput().find(text) != std::string::npos; }, seconds);
     }
     // The pause menu's pages as the screen shows them: the map (1) from y 340 down; the mission text (2) at
-    // y 500; the save page (3) one line at y 290; the exit page (4) lines at y 290 and 340, nothing below.
+    // y 500; the save page (3) one line at y 290 until a save's answer stands under it; the exit page (4)
+    // lines at y 290 and 340, nothing below.
     int shownPage()
     {
         Screen s = grab();
@@ -549,6 +550,8 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     playSaveAndQuit();
     ASSERT_TRUE(waitForOutput("play.rec: ", 1)) << "the recording is written as the game ends";
     EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos);
+    EXPECT_NE(gameOutput().find("\nplay.rec: "), std::string::npos)
+        << "on a line of its own after the loader's";
     std::string recorded = readFile(savefile);
     ASSERT_EQ(recorded.size(), 392u);
 
@@ -576,6 +579,7 @@ TEST_F(Recorded, APlayRecordedInTheGameReplaysHeadlessToTheSameSave)
     size_t said = output.find(nowhere);
     ASSERT_NE(said, std::string::npos) << output;
     EXPECT_EQ(output.find(nowhere, said + nowhere.size()), std::string::npos) << "said once";
+    EXPECT_TRUE(said == 0 || output[said - 1] == '\n') << "on a line of its own:\n" << output;
 
     // Played back again and stopped with Q at the exit page; ESC and ENTER in the pause menu change nothing.
     start();
@@ -619,6 +623,49 @@ static Window gameWindow(Display *display)
     return found;
 }
 
+// Alt+Enter on the exit page switches the full screen to the 1280 x 800 window and back; it is no ENTER,
+// so the game stays on the page until ENTER itself leaves it.
+TEST_F(EndToEnd, AltEnterOnTheExitPageSwitchesTheWindowAndTheGameStays)
+{
+    ASSERT_TRUE(waitForTitle());
+    Screen title = grab();
+    ASSERT_TRUE(pressUntil(
+        XK_Return,
+        [&] {
+            Screen s = grab();
+            return s.lit() > 0.5 && s.changed(title) > 0.5;
+        },
+        20))
+        << "the game did not start";
+    ASSERT_TRUE(pressUntil(
+        XK_Escape, [&] { return pauseMenu(grab()) && selectedEntry() == 1; }, 5))
+        << "no pause menu";
+    ASSERT_TRUE(openPage(4)) << "no exit page";
+    waitForPresents(20, 5); // past the page's guard, which a plain ENTER would now pass
+    auto width = [&] {
+        XWindowAttributes attributes = {};
+        Window window = gameWindow(display);
+        return window && XGetWindowAttributes(display, window, &attributes) ? attributes.width : 0;
+    };
+    ASSERT_EQ(width(), 1920);
+    for (int expected : {1280, 1920}) {
+        SCOPED_TRACE(expected);
+        sendKey(XK_Alt_L, true);
+        sendKey(XK_Return, true);
+        EXPECT_TRUE(waitFor([&] { return width() == expected; }, 10)) << "the window is " << width();
+        sendKey(XK_Alt_L, false); // Alt let go first: the Return still held is no ENTER either
+        waitForPresents(5, 2);
+        sendKey(XK_Return, false);
+        waitForPresents(20, 5);
+        EXPECT_EQ(exitStatus(), -1);
+    }
+    EXPECT_EQ(shownPage(), 4) << "the exit page is still shown";
+    ASSERT_TRUE(pressUntil(
+        XK_Return, [&] { return grab().lit() > 0.5 || exitStatus() != -1; }, 10))
+        << "ENTER does not leave the exit page";
+    EXPECT_EQ(exitStatus(), -1) << "the end screen shows";
+}
+
 TEST_F(Recorded, ClosingTheWindowWritesTheRecording)
 {
     ASSERT_TRUE(waitForTitle());
@@ -656,6 +703,26 @@ TEST_F(Recorded, SigtermEndsTheGameWithTheRecordingWritten)
     EXPECT_EQ(savedSize(), -1);
 }
 
+// The terminal closed (SIGHUP) and Ctrl+\ (SIGQUIT) end the game as SIGTERM does: the recording written,
+// status 128 + the signal's number.
+TEST_F(Recorded, HangupAndQuitEndTheGameWithTheRecordingWritten)
+{
+    for (int signal : {SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        if (signal != SIGHUP)
+            start();
+        ASSERT_TRUE(waitForTitle());
+        ASSERT_TRUE(selectTitleEntry(2)) << "LOAD GAME not selected";
+        kill(pid, signal);
+        EXPECT_EQ(waitForExit(20), 128 + signal);
+        EXPECT_NE(gameOutput().find(" passes recorded"), std::string::npos) << gameOutput();
+        std::string report;
+        ASSERT_EQ(replayHeadless("play.rec", &report), 0) << report;
+        EXPECT_NE(report.find("end: "), std::string::npos) << report;
+        unlink((workdir + "/play.rec").c_str());
+    }
+}
+
 TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
 {
     // The fixture's game records; it is left at the title and killed: nothing is written.
@@ -670,7 +737,8 @@ TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
     } cases[] = {
         {"", "not a KAZ PI recording"},
         {std::string("KAZPIREC\x01\x00\x00\x00", 12), "damaged: the file is short"},
-        {std::string("KAZPIREC\x02\x00\x00\x00", 12), "format version 2"},
+        {std::string("KAZPIREC\x03\x00\x00\x00", 12), "format version 3"},
+        {std::string("KAZPIREC\x02\x00\x00\x00", 12), "damaged: the file is short"},
         {"not a recording at all", "not a KAZ PI recording"},
     };
     for (const Case &c : cases) {
@@ -692,6 +760,47 @@ TEST_F(Recorded, ForeignOrDamagedRecordingsAreRefusedBeforeAnyWindow)
     EXPECT_EQ(waitForExit(20), 2);
     EXPECT_EQ(gameOutput(),
               "kazpi: no/such/folder/play.rec: cannot be written (No such file or directory)\n");
+}
+
+// A stored recording whose state after pass 64 another game had: the playback stops there, with the line
+// also in the window's title, after the events before it.
+TEST_F(Recorded, ADriftingRecordingStopsAtItsPassWithOneLine)
+{
+    ASSERT_TRUE(waitForTitle());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+    std::string bytes = readFile(ZEB_SOURCE_DIR "/tests/replays/autopilot-1.kazrec");
+    ASSERT_GT(bytes.size(), 64u);
+    uint32_t runs, focus;
+    memcpy(&runs, bytes.data() + 31, 4);
+    size_t checks = 35 + 6 * (size_t)runs;
+    memcpy(&focus, bytes.data() + checks, 4);
+    checks += 4 + 4 * (size_t)focus + 4;
+    bytes[checks] ^= 1;
+    bytes.resize(bytes.size() - 4);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; k++)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    bytes.append((const char *)&crc, 4);
+    FILE *f = fopen((workdir + "/play.rec").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    args = {"--replay", "play.rec"};
+    start();
+    EXPECT_EQ(waitForExit(60), 0);
+    std::string output = gameOutput();
+    const std::string drift =
+        "\nkazpi: play.rec: the recording drifts from this game at pass 64: made by a game that plays "
+        "differently\n";
+    EXPECT_NE(output.find("\npass 3: new game\n"), std::string::npos) << output;
+    EXPECT_NE(output.find(drift), std::string::npos) << output;
+    EXPECT_EQ(output.find("end id: "), std::string::npos) << output;
 }
 
 // The installed game (KAZPI_PROGRAM) from an empty working directory, with a temporary HOME and neither
@@ -762,7 +871,7 @@ class Windows : public EndToEnd {
         ASSERT_TRUE(wine && prefix && exe)
             << "KAZPI_WINE, KAZPI_WINE_PREFIX and KAZPI_WINDOWS_PROGRAM name them";
         program = wine;
-        args = {prefix, exe};
+        args = {prefix, exe, "--record", "play.rec"};
         std::string appdata = AppData(prefix);
         ASSERT_FALSE(appdata.empty()) << "no user's AppData/Roaming in " << prefix;
         savefile = appdata + "/kazpi/savedata.dat";
@@ -830,6 +939,30 @@ TEST_F(Windows, TitleGamePauseSaveEndScreenAndTheSaveLoadedBack)
     EXPECT_NE(firstOutput.find("\nAUDIO: error opening audio buffer\n"), std::string::npos) << firstOutput;
     EXPECT_EQ(firstOutput.find("ALSA lib"), std::string::npos) << firstOutput;
     EXPECT_EQ(firstOutput.find('\r'), std::string::npos) << "no CR LF line ends";
+    ASSERT_NE(firstOutput.find("play.rec: "), std::string::npos) << firstOutput;
+    EXPECT_NE(firstOutput.find(" passes recorded"), std::string::npos) << firstOutput;
+    // The Windows game's recording replays on Linux, in the source folder beside res/, to the save the
+    // Windows game wrote, byte for byte.
+    std::string report;
+    std::string replayed = workdir + "/replayed.dat";
+    std::string command = std::string("cd '" ZEB_SOURCE_DIR "' && ") + kReplay + " '" + workdir +
+                          "/play.rec' --save '" + replayed + "' 2>/dev/null";
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+        report.append(buffer, n);
+    EXPECT_EQ(pclose(p), 0) << report;
+    EXPECT_NE(report.find("game saved"), std::string::npos) << report;
+    EXPECT_TRUE(readFile(replayed) == first) << "Linux replays the Windows recording to another save:\n"
+                                             << report;
+    // Kept beside the test, for playing it elsewhere (the page, by hand).
+    std::string kept = readFile(workdir + "/play.rec");
+    if (FILE *f = fopen("windows-game.kazrec", "wb")) {
+        fwrite(kept.data(), 1, kept.size(), f);
+        fclose(f);
+    }
+    args = {getenv("KAZPI_WINE_PREFIX"), getenv("KAZPI_WINDOWS_PROGRAM")};
 
     start();
     ASSERT_TRUE(focus());

@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "c_player.h"
+#include "citymap.h"
 #include "driver_null.h"
 #include "game.h"
 #include "gamemath.h"
 #include "gamepass.h"
+#include "gamescreens.h"
 #include "input.h"
 #include "menurow.h"
 #include "pausemenu.h"
@@ -35,6 +37,8 @@ const int kMinute = 3600; // passes at 60 a second
 
 int held; // the mask of the next pass
 int heldMask() { return held; }
+std::vector<int> heldVkeys; // the keys down in a pass fed by virtual-key codes
+int vkeyDown(int vkey) { return std::count(heldVkeys.begin(), heldVkeys.end(), vkey) != 0; }
 
 class Flows : public ::testing::Test {
   protected:
@@ -117,6 +121,25 @@ class Flows : public ::testing::Test {
         tap(ZEB_KEY_ENTER);
         ASSERT_EQ(pauzestate, 3);
         ASSERT_EQ(pauzeselect, 5);
+    }
+    // Alt+Enter pressed for a pass, Alt let go first, then Return: keys by code, as the keyboard gives them.
+    void altEnter()
+    {
+        ZEB_SetKeyMaskSource(nullptr);
+        ZEB_SetKeyStateSource(vkeyDown);
+        for (const std::vector<int> &keys : std::vector<std::vector<int>>{
+                 {ZEB_VK_MENU}, {ZEB_VK_MENU, ZEB_VK_RETURN}, {ZEB_VK_RETURN}, {}}) {
+            heldVkeys = keys;
+            GamePass();
+        }
+        ZEB_SetKeyStateSource(nullptr);
+        ZEB_SetKeyMaskSource(heldMask);
+    }
+    static int fullScreen()
+    {
+        int width, height, fullscreen, shown;
+        driver_null_windowmode(&width, &height, &fullscreen, &shown);
+        return fullscreen;
     }
     // The save's ENTER on the save page once the page's guard has opened.
     void saveOnThePage()
@@ -370,6 +393,144 @@ TEST_F(Flows, SoakSavesEveryMinuteAndTheLastSaveLoadsAgain)
     std::string again = saved();
     ASSERT_EQ(again.size(), 392u);
     EXPECT_GT(playtimeOf(again), lastPlaytime) << "the last save was not loaded";
+}
+
+// Alt+Enter switches window and full screen on every screen and is no ENTER: the title menu with EXIT GAME
+// underlined stays, the settings page keeps its choice, the exit page keeps the game.
+TEST_F(Flows, AltEnterSwitchesTheWindowAndTheScreenStaysWhereItWas)
+{
+    tap(ZEB_KEY_ENTER);
+    ASSERT_EQ(GameScreen(), SCREEN_MENU);
+    tap(ZEB_KEY_DOWN);
+    waitForGuard();
+    tap(ZEB_KEY_DOWN);
+    waitForGuard();
+    tap(ZEB_KEY_DOWN);
+    ASSERT_EQ(pauzeselect, 4);
+    int before = fullScreen();
+    altEnter();
+    EXPECT_EQ(fullScreen(), !before) << "on the title menu";
+    EXPECT_EQ(GameScreen(), SCREEN_MENU) << "EXIT GAME did not end the game";
+    EXPECT_EQ(pauzeselect, 4);
+
+    // GAME SETTINGS' page, its guard open: Alt+Enter switches back and chooses nothing; ENTER still chooses.
+    tap(ZEB_KEY_UP);
+    tap(ZEB_KEY_ENTER);
+    ASSERT_EQ(pauzeselect, 5);
+    waitForGuard();
+    altEnter();
+    EXPECT_EQ(fullScreen(), before) << "on the settings page";
+    EXPECT_EQ(bgsettings, 1) << "the choice in force stays";
+    pass(ZEB_KEY_ENTER);
+    EXPECT_EQ(bgsettings, 2) << "ENTER chooses HD";
+    tap(ZEB_KEY_ESC);
+    tap(ZEB_KEY_UP);
+    tap(ZEB_KEY_UP);
+    ASSERT_EQ(pauzeselect, 1);
+
+    // The exit page, its guard open: the game stays, unsaved.
+    tap(ZEB_KEY_ENTER);
+    ASSERT_EQ(GameScreen(), SCREEN_PLAY);
+    toSavePage();
+    toExitPage();
+    waitForGuard();
+    altEnter();
+    EXPECT_EQ(fullScreen(), !before) << "on the exit page";
+    EXPECT_EQ(GameScreen(), SCREEN_PAUSE) << "the exit page did not end the game";
+    EXPECT_EQ(gameactive, 1);
+    EXPECT_EQ(pauzestate, 4);
+    pass(ZEB_KEY_ENTER);
+    EXPECT_EQ(GameScreen(), SCREEN_END) << "ENTER still ends it";
+}
+
+// After its ENTER the save page shows the result under its prompt: saved, or not saved and why.
+TEST_F(Flows, TheSavePageAnswersWithTheResultAndTheReason)
+{
+    toPlay();
+    toSavePage();
+    EXPECT_EQ(drawnWidth(330, 350), 0) << "no answer before a save";
+    saveOnThePage();
+    ASSERT_EQ(gamesaved, 1);
+    EXPECT_EQ(savefailed, 0);
+    int savedwidth = drawnWidth(330, 350);
+    EXPECT_GT(savedwidth, 100) << "YOUR GAME IS SAVED! under the prompt";
+    EXPECT_EQ(drawnWidth(380, 400), 0) << "no reason after a save that worked";
+
+    // The way blocked by a folder: not saved, and the reason below it.
+    ASSERT_EQ(unlink("savedata.dat"), 0);
+    ASSERT_EQ(mkdir("savedata.dat", 0700), 0);
+    fflush(stdout);
+    ::testing::internal::CaptureStdout();
+    waitForGuard();
+    tap(ZEB_KEY_ENTER);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gamesaved, 0);
+    EXPECT_EQ(savefailed, 1);
+    EXPECT_STREQ(LastSaveFailure(), "IS A DIRECTORY");
+    EXPECT_GT(drawnWidth(330, 350), savedwidth + savedwidth / 10) << "YOUR GAME IS NOT SAVED!";
+    EXPECT_GT(drawnWidth(380, 400), 50) << "the reason";
+    ASSERT_EQ(rmdir("savedata.dat"), 0);
+
+    // A game frame later the answer is gone with gamesaved, as on the exit page.
+    tap(ZEB_KEY_ESC);
+    tap(ZEB_KEY_ESC);
+    ASSERT_EQ(GameScreen(), SCREEN_PLAY);
+    pass(0);
+    EXPECT_EQ(savefailed, 0);
+}
+
+// LOAD GAME that starts a new game instead says so over the city for 200 game frames; a good save says
+// nothing.
+TEST_F(Flows, LoadGameWithoutAGoodSaveSaysSoOnTheScreenForAMoment)
+{
+    const struct {
+        const char *what;
+        std::string bytes; // "savedata.dat", or none when empty
+        const char *notice;
+    } cases[] = {
+        {"no save", "", "NO SAVED GAME: A NEW GAME STARTS"},
+        {"a short save", std::string(100, '\0'), "THE SAVED GAME IS DAMAGED: A NEW GAME STARTS"},
+        {"a save holding a value play cannot reach", std::string(SAVEGAME_SIZE, '\xff'),
+         "THE SAVED GAME IS DAMAGED: A NEW GAME STARTS"},
+        {"a good save", "good", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGameState();
+        unlink("savedata.dat");
+        std::string bytes = c.bytes;
+        if (bytes == "good") {
+            NewGame();
+            bytes = stateBytes();
+        }
+        if (!bytes.empty()) {
+            FILE *file = fopen("savedata.dat", "wb");
+            ASSERT_NE(file, nullptr);
+            fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+        tap(ZEB_KEY_ENTER);
+        tap(ZEB_KEY_DOWN);
+        fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        pass(ZEB_KEY_ENTER);
+        std::string output = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(GameScreen(), SCREEN_PLAY);
+        if (!c.notice) {
+            EXPECT_EQ(LoadNotice(), nullptr);
+            EXPECT_EQ(output.find("starting a new game"), std::string::npos) << output;
+            continue;
+        }
+        EXPECT_NE(output.find("starting a new game"), std::string::npos) << "the console says why";
+        ASSERT_NE(LoadNotice(), nullptr);
+        EXPECT_STREQ(LoadNotice(), c.notice);
+        EXPECT_EQ(player.x, GAME_HOSPITALX) << "a new game plays";
+        for (int n = 0; n < 199; n++)
+            pass(0);
+        EXPECT_NE(LoadNotice(), nullptr) << "still there in the 200th frame";
+        pass(0);
+        EXPECT_EQ(LoadNotice(), nullptr) << "gone after 200 frames";
+    }
 }
 
 } // namespace

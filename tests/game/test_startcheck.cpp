@@ -57,6 +57,20 @@ TEST_F(StartCheck, MissingPictureEndsWithItsNameAndReason)
         "\nError: picture title.tga not loaded: the file cannot be opened: No such file or directory\n$");
 }
 
+// Of several pictures that did not load (memory running out takes many), the line names the first.
+TEST_F(StartCheck, SeveralMissingPicturesEndWithTheFirstNamed)
+{
+    EXPECT_EXIT(
+        {
+            toStderr();
+            for (const char *name : {"first.tga", "second.tga", "third.png"})
+                ZEB_LoadBitmap(const_cast<char *>(name), &picture);
+            NeedPictures();
+        },
+        testing::ExitedWithCode(1),
+        "\nError: picture first.tga not loaded: the file cannot be opened: No such file or directory\n$");
+}
+
 // With every descriptor taken the picture's file cannot be opened, and the line says why.
 TEST_F(StartCheck, PictureWithoutADescriptorEndsWithTheReason)
 {

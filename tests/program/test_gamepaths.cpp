@@ -198,6 +198,35 @@ TEST_F(GamePathsTest, InstalledTreeBesideTheProgramWithTheSaveInTheDataDirectory
     }
 }
 
+// A home or data folder written with a closing '/', or the top folder itself, gives one '/' between folders.
+TEST_F(GamePathsTest, TheSavesFolderJoinsAClosingSlashOnce)
+{
+    struct Case {
+        const char *home, *xdg; // xdg null: unset
+        const char *folder;
+    } cases[] = {
+        {"/", nullptr, "/.local/share/kazpi"},
+        {"//", nullptr, "/.local/share/kazpi"},
+        {"/home/player/", nullptr, "/home/player/.local/share/kazpi"},
+        {"/home/player", "/", "/kazpi"},
+        {"/home/player", "/data/", "/data/kazpi"},
+    };
+    Enter("/elsewhere");
+    ASSERT_EQ(gamepaths_find(exe.c_str()), 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.home) + " " + (c.xdg ? c.xdg : "(unset)"));
+        setenv("HOME", c.home, 1);
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(std::string(gamepaths_savefile("savedata.dat", 0)),
+                  std::string(c.folder) + "/savedata.dat");
+    }
+    setenv("HOME", (dir + "/home").c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+}
+
 TEST_F(GamePathsTest, SaveAndLoadGoToTheDataDirectoryAndNothingToTheWorkingDirectory)
 {
     Enter("/elsewhere");
@@ -302,6 +331,34 @@ TEST_F(GamePathsTest, TheGeneratedResourcesAreTheGamesOwnWithOrWithoutTheMark)
         ASSERT_EQ(symlink((generated + "/" + name).c_str(), (dir + "/elsewhere/res/" + name).c_str()), 0);
     EXPECT_EQ(gamepaths_find(exe.c_str()), 1);
     EXPECT_STREQ(gamepaths_resroot(), "res");
+}
+
+// The program of this build folder, started where no res/ stands, reads the source tree's res/ and keeps the
+// saved game beside it, as make run does; the same program anywhere else (installed, copied) does not look
+// there.
+TEST_F(GamePathsTest, ADevelopmentBuildReadsItsSourceTreesResAndACopyElsewhereDoesNot)
+{
+    char source[4096], build[4096];
+    ASSERT_NE(realpath(ZEB_SOURCE_DIR, source), nullptr);
+    ASSERT_NE(realpath(ZEB_BINARY_DIR, build), nullptr);
+    if (!IsDir(std::string(source) + "/res"))
+        GTEST_SKIP() << "res/ is not generated (make res)";
+    Enter("/elsewhere");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(gamepaths_find((std::string(build) + "/kazpi").c_str()), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(std::string(gamepaths_resroot()), std::string(source) + "/res");
+    EXPECT_EQ(std::string(gamepaths_savefile("savedata.dat", 1)), std::string(source) + "/savedata.dat");
+    EXPECT_EQ(Entries(dir + "/elsewhere"), std::vector<std::string>{}) << "nothing is written here";
+
+    for (std::string elsewhere : {dir + "/nowhere/bin/kazpi", std::string(build) + "/tools/kazpi"}) {
+        SCOPED_TRACE(elsewhere);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(gamepaths_find(elsewhere.c_str()), 0);
+        std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(line.rfind("kazpi: no game resources in " + dir + "/elsewhere/res or ", 0), 0u) << line;
+        EXPECT_STREQ(gamepaths_resroot(), "res");
+    }
 }
 
 TEST_F(GamePathsTest, TheGameStopsWithStatusTwoAndOneLineBeforeAnyWindowWhenItsResLacksAPicture)

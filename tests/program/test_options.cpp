@@ -76,6 +76,10 @@ const ArgsCase kArgsCases[] = {
     {{"--"}, false, {}, "kazpi: unknown argument \"--\""},
     {{"window"}, false, {}, "kazpi: unknown argument \"window\""},
     {{"--window=319x800"}, false, {}, "kazpi: --window has a bad value"},
+    {{"--window=100x100"},
+     false,
+     {},
+     "kazpi: --window has a bad value (--window[=WxH], width 320..16384, height 200..16384)"},
     {{"--window=1280x199"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=16385x800"}, false, {}, "kazpi: --window has a bad value"},
     {{"--window=1280"}, false, {}, "kazpi: --window has a bad value"},
@@ -179,19 +183,20 @@ const ConfigCase kConfigCases[] = {
     {"help\nversion\n", kDefaults, 2,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"},
     {"volume = loud\nmute = yes\nwindow = 1x1\nvolume\n", kDefaults, 4,
-     "kazpi.conf:1: bad value, line skipped\nkazpi.conf:2: takes no value, line skipped\n"
-     "kazpi.conf:3: bad value, line skipped\nkazpi.conf:4: needs a value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\nkazpi.conf:2: takes no value, line skipped\n"
+     "kazpi.conf:3: bad value (width 320..16384, height 200..16384), line skipped\n"
+     "kazpi.conf:4: needs a value, line skipped\n"},
     {"= 5\n=\nvolume 50\n", kDefaults, 3,
      "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: unknown setting, line skipped\n"
      "kazpi.conf:3: unknown setting, line skipped\n"},
     {std::string("mute\0\nvolume = 1\0\n", 18),
      {0, 0, 0, 1280, 800, 0, 100, 0},
      2,
-     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value, line skipped\n"},
+     "kazpi.conf:1: unknown setting, line skipped\nkazpi.conf:2: bad value (0..100), line skipped\n"},
     {"volume = " + std::string(300, '1') + "\nmute\n",
      {0, 0, 0, 1280, 800, 0, 100, 1},
      1,
-     "kazpi.conf:1: bad value, line skipped\n"},
+     "kazpi.conf:1: bad value (0..100), line skipped\n"},
 };
 
 class Config : public testing::TestWithParam<ConfigCase> {};
@@ -248,6 +253,29 @@ TEST_F(ConfigFile, AMissingFileChangesNothingAndADirectoryIsNamed)
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed.rfind(dir + ": not read", 0), 0u) << printed;
     EXPECT_EQ(Read(options), kDefaults);
+}
+
+// A FIFO as the settings file is named and skipped at once, never waited on (an alarm ends a child that
+// waits).
+TEST_F(ConfigFile, AFifoIsNamedAndNeverWaitedOn)
+{
+    std::string path = dir + "/kazpi.conf";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    testing::internal::CaptureStdout();
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        s_options options;
+        options_defaults(&options);
+        int loaded = options_loadconfig(path.c_str(), &options);
+        fflush(stdout);
+        _exit(loaded == 0 && Read(options) == kDefaults ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(printed.rfind(path + ": not read", 0), 0u) << printed;
 }
 
 TEST_F(ConfigFile, AFileIsReadAndATooLargeOneIgnored)
@@ -463,6 +491,19 @@ TEST(Program, ABadOptionPrintsOneLineAndExitsWithTwo)
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
         EXPECT_EQ(output.rfind("kazpi: ", 0), 0u) << output;
     }
+}
+
+// The build's own program started in a folder without res/ (here the test's folder) takes the source tree's
+// res/ it was built from: it gets past the resources to the window, which it lacks without a display.
+TEST(Program, TheBuildsProgramFindsTheSourceTreesResFromAnotherFolder)
+{
+    if (access(ZEB_SOURCE_DIR "/res/title.tga", R_OK) != 0)
+        GTEST_SKIP() << "res/ is not generated (make res)";
+    ASSERT_NE(access("res", F_OK), 0) << "the test's folder holds no res/";
+    std::string output;
+    EXPECT_EQ(RunGame("", &output), 1) << output;
+    EXPECT_EQ(output.find("no game resources"), std::string::npos) << output;
+    EXPECT_NE(output.find("No display"), std::string::npos) << output;
 }
 
 } // namespace

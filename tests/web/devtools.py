@@ -29,6 +29,7 @@ KEYS = {
     "Enter": ("Enter", "Enter", 13),
     "Escape": ("Escape", "Escape", 27),
     "Control": ("Control", "ControlLeft", 17),
+    "M": ("m", "KeyM", 77),
 }
 
 
@@ -138,7 +139,10 @@ class Page:
     def _event(self, message):
         method, params = message.get("method"), message.get("params", {})
         if method == "Runtime.executionContextCreated":
-            self.contexts.add(params.get("context", {}).get("id"))
+            # A document in another renderer process may be given the number of a left one.
+            ident = params.get("context", {}).get("id")
+            self.contexts.add(ident)
+            self.stale.discard(ident)
         elif method == "Runtime.consoleAPICalled":
             context = params.get("executionContextId")
             if context in self.stale:
@@ -218,11 +222,13 @@ class Page:
             return condition()
         return wait_until(poll, what, seconds)
 
-    def open(self, address, width, height):
-        """Loads address at a 1:1 viewport of width × height and waits for the load event; what the
-        documents shown before reported is dropped."""
-        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                  mobile=False)
+    def open(self, address, width, height, touch=False, scale=1):
+        """Loads address at a viewport of width × height (scale device pixels each; a phone's or tablet's
+        touch screen with touch) and waits for the load event; what the documents shown before reported is
+        dropped."""
+        self.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scale,
+                  mobile=touch)
         self.stale |= self.contexts
         kept = [(p, c) for p, c in zip(self.problems, self.problem_contexts) if c not in self.stale]
         self.problems = [p for p, _ in kept]
@@ -252,6 +258,21 @@ class Page:
         self.key(name, False)
         start = self.hook("passes")
         self.wait(lambda: self.hook("passes") >= start + settle, "%d passes after %s" % (settle, name))
+
+    def touch(self, fingers):
+        """Puts the fingers on the touch screen: fingers maps each finger's number to its place (x, y) in page
+        pixels; fingers left out are lifted, new ones put down, the others moved."""
+        held = getattr(self, "_fingers", {})
+        points = lambda which: [dict(x=which[i][0], y=which[i][1], id=i) for i in sorted(which)]
+        lifted = {i: held[i] for i in held if i not in fingers}
+        if lifted:
+            self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=points(lifted))
+        kept = {i: fingers[i] for i in fingers if i in held}
+        if any(fingers[i] != held[i] for i in kept):
+            self.call("Input.dispatchTouchEvent", type="touchMove", touchPoints=points(kept))
+        if any(i not in held for i in fingers):
+            self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=points(fingers))
+        self._fingers = dict(fingers)
 
     def screenshot(self, clip=None):
         """The page's picture as PNG bytes; clip is (x, y, width, height) in page pixels."""
@@ -303,6 +324,20 @@ class Browser:
                 targets = json.load(answer)
             return next((t["webSocketDebuggerUrl"] for t in targets if t.get("type") == "page"), None)
         return Page(wait_until(find, "a page target of chromium", 30))
+
+    def tab(self):
+        """A page target of its own, as a second tab of the browser; close_tab(page) closes it."""
+        request = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
+        with urllib.request.urlopen(request) as answer:
+            target = json.load(answer)
+        page = Page(target["webSocketDebuggerUrl"])
+        page.target = target["id"]
+        return page
+
+    def close_tab(self, page):
+        page.close()
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, page.target)):
+            pass
 
     def close(self):
         self.process.terminate()

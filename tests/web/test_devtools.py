@@ -2,7 +2,7 @@
 
 Each page of the table does one thing the web test must notice (or must let pass); the client has to
 report exactly the problems the table names, see the keys the protocol presses with their codes, and
-read back a pixel and a screenshot at the viewport's size. Exits 77 (skipped) when chromium is missing.
+read back a pixel and a screenshot at the viewport's size, and put fingers on a touch screen and lift them. Exits 77 (skipped) when chromium is missing.
 """
 
 import os
@@ -31,6 +31,19 @@ canvas.addEventListener('keydown', function(e) { seen.push('down ' + e.code + ' 
 canvas.addEventListener('keyup', function(e) { seen.push('up ' + e.code + ' ' + e.keyCode); });
 </script></body></html>"""
 
+# Two fingers, one on each half of the page: the events and the halves they land on.
+TOUCH_PAGE = """<!doctype html><html><body style="margin:0">
+<div id="left" style="position:fixed;left:0;top:0;width:50%;height:100%"></div>
+<div id="right" style="position:fixed;right:0;top:0;width:50%;height:100%"></div><script>
+window.seen = [];
+['touchstart', 'touchmove', 'touchend'].forEach(function(name) {
+  document.addEventListener(name, function(e) {
+    for (var i = 0; i < e.changedTouches.length; i++)
+      seen.push(name + ' ' + e.changedTouches[i].target.id + ' ' + e.touches.length);
+  });
+});
+</script></body></html>"""
+
 
 def write_pages(folder):
     for name, script, _ in PAGES:
@@ -38,6 +51,8 @@ def write_pages(folder):
             f.write("<!doctype html><html><body><script>%s</script></body></html>" % script)
     with open(os.path.join(folder, "keys.html"), "w") as f:
         f.write(KEYS_PAGE)
+    with open(os.path.join(folder, "touch.html"), "w") as f:
+        f.write(TOUCH_PAGE)
 
 
 def check_problems(browser, base):
@@ -82,6 +97,19 @@ def check_keys_and_pictures(browser, base):
     return failures
 
 
+def check_touch(browser, base):
+    page = browser.page()
+    page.open(base + "touch.html", 640, 400, touch=True, scale=2)
+    page.touch({0: (100, 200)})
+    page.touch({0: (100, 200), 1: (500, 200)})
+    page.touch({0: (100, 200)})
+    page.touch({})
+    seen = page.wait(lambda: len(page.evaluate("seen")) >= 4 and page.evaluate("seen"), "the touch events", 10)
+    expected = ["touchstart left 1", "touchstart right 2", "touchend right 1", "touchend left 0"]
+    page.close()
+    return [] if seen == expected else ["touch: expected %r, seen %r" % (expected, seen)]
+
+
 def main():
     if devtools.chromium_missing():
         print("test_devtools: skipped, chromium is not installed (scripts/install-deps.sh installs it)")
@@ -91,7 +119,8 @@ def main():
     server, base = devtools.serve(folder)
     browser = devtools.Browser()
     try:
-        failures = check_problems(browser, base) + check_keys_and_pictures(browser, base)
+        failures = (check_problems(browser, base) + check_keys_and_pictures(browser, base) +
+                    check_touch(browser, base))
     finally:
         browser.close()
         server.shutdown()

@@ -6,8 +6,10 @@ title, START NEW GAME, a drive with the cursor held, SAVE GAME in the pause menu
 opened by the canvas losing the focus, its EXIT to the end screen and that screen's ENTER, and the title's
 EXIT GAME (each to the page's end state). The title, the pause menu's map over the page's own save and the
 city scene are compared at a 1:1 viewport with the desktop game's pictures of the
-same scene, taken here from the release build through XTEST. Any exception, console error or abort in the
-page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
+same scene, taken here from the release build through XTEST. Then the page on touch screens (controls
+beside the gauges, an upright phone asked to turn) and a play by touch alone to a save, and the failures
+said in words (opened from the disk, a missing pack, too little memory). Any exception, console error or
+abort in the page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
 The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
@@ -180,10 +182,12 @@ IDB_SAVE = """(async (bytes) => {
 class Web:
     """The page in headless Chromium, with the checks every step makes."""
 
-    def __init__(self, browser, address, folder):
+    def __init__(self, browser, address, folder, webdir):
+        self.browser = browser
         self.page = browser.page()
         self.address = address
         self.folder = folder
+        self.webdir = webdir
 
     def check(self):
         problems = self.page.problems
@@ -226,9 +230,9 @@ class Web:
         self.passes_after(60)
         self.check()
 
-    def save_game(self, before, paused=False):
-        """ESC (unless paused), SAVE GAME and its ENTER; the stored record once it differs from before."""
-        keys = ("Right", "Right", "Enter", "Enter")
+    def save_game(self, before, paused=False, keys=("Right", "Right", "Enter", "Enter")):
+        """ESC (unless paused), SAVE GAME and its ENTER (keys); the stored record once it differs from
+        before."""
         for key in keys if paused else ("Escape",) + keys:
             self.page.press(key)
         saved = self.page.wait(lambda: (lambda s: s and s["bytes"] != before and s)(self.stored_save()),
@@ -244,6 +248,10 @@ class Web:
         self.page.key("Enter", True)
         self.page.wait(lambda: self.page.hook("state") == "over", "the page's end state after " + what, 60)
         self.page.key("Enter", False)
+        # A key on the end page finds no sound left to resume.
+        self.page.key("Up", True)
+        self.page.key("Up", False)
+        self.page.pump(0.3)
         self.check()
 
     def stored_save(self, replace=None):
@@ -269,6 +277,7 @@ def play(web):
     pictures = {}
     page = web.page
     web.start()
+    furniture(web)
     pictures["title"] = web.shot("title")
     page.press("Enter")  # START NEW GAME; the first key also starts the page's audio
     page.wait(lambda: web.title(False), "the new game", 120)
@@ -301,6 +310,7 @@ def play(web):
     # The canvas losing the focus opens the pause menu, as on the desktop; keys act once it has it again.
     page.evaluate("document.querySelector('canvas').blur()")
     web.passes_after(20)
+    hint(web, "Paused: click the game to play on")
     page.evaluate("document.querySelector('canvas').focus()")
     for key in ("Right", "Right", "Right", "Enter", "Enter"):  # EXIT in the pause menu, its ENTER
         page.press(key)
@@ -312,9 +322,174 @@ def play(web):
     web.end("the title's EXIT GAME")
     web.shot("exit")
     web.check()
+    touch_play(web)
+    phone_memory(web)
+    storage_faults(web, web.browser)
+    failures(web)
     if os.environ.get("ZEB_VIDEO", "gl") == "gl":
         fatal_start(web)
     return pictures, bytes(saved["bytes"])
+
+
+# ---- the page's furniture ----
+
+# The page's own buttons over the picture, as [id, x, y, width, height] in page pixels.
+TOOLS = """[...document.querySelectorAll('#tools button')].filter((e) => e.offsetParent).map((e) => {
+  const r = e.getBoundingClientRect(); return [e.id, r.x, r.y, r.width, r.height]; })"""
+
+
+def hint(web, expected):
+    shown = web.page.evaluate("(e => e.hidden ? null : e.textContent)(document.getElementById('hint'))")
+    if shown != expected:
+        raise devtools.Failure("the page's hint says %r, not %r" % (shown, expected))
+
+
+def furniture(web):
+    """On the title: the tab's title, the hint of a title that is not paused, the full-screen and mute
+    buttons (shown by the pointer) clear of the gauges, and M muting the sound for this visit and the next."""
+    page = web.page
+    if page.evaluate("document.title") != "KAZ PI":
+        raise devtools.Failure("the tab is titled %r" % page.evaluate("document.title"))
+    page.evaluate("document.querySelector('canvas').blur()")
+    hint(web, "Click the game to use its keys")
+    page.evaluate("document.querySelector('canvas').focus()")
+    page.call("Input.dispatchMouseEvent", type="mouseMoved", x=WIDTH / 2, y=HEIGHT / 2)
+    tools = page.wait(lambda: page.evaluate(TOOLS), "the page's buttons after a pointer move", 10)
+    if {t[0] for t in tools} != {"full", "mute"}:
+        raise devtools.Failure("the page's buttons: %r" % tools)
+    for tool in tools:
+        for place in HUD_PLACES:
+            if overlap(tool[1:], place):
+                raise devtools.Failure("the %s button covers the gauge at %r" % (tool[0], place))
+    page.key("M", True)
+    page.key("M", False)
+    page.wait(lambda: page.hook("muted"), "M to mute the sound", 10)
+    web.start(load=False)
+    if not page.hook("muted") or page.evaluate("Module.kazpiAudio.gain.gain.value") != 0:
+        raise devtools.Failure("the sound is not muted after a reload")
+    page.key("M", True)
+    page.key("M", False)
+    page.wait(lambda: not page.hook("muted"), "M to bring the sound back", 10)
+
+
+# ---- touch play ----
+
+# The game's screens (gamepass.h) the touch play waits for.
+SCREEN_MENU, SCREEN_PLAY, SCREEN_PAUSE = 2, 3, 4
+# The controls of a touch screen and the keys they stand for.
+TOUCH_KEYS = {"ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "ControlLeft", "Enter", "Escape"}
+# The gauges' places on the 1920 × 1200 picture (x, y, width, height): speedometer and arrow, health bar,
+# portrait, time display. No control may cover them.
+HUD_PLACES = ((0, 858, 300, 300), (40, 900, 220, 216), (1700, 25, 200, 25), (1700, 740, 133, 309),
+              (660, 0, 600, 80))
+# Screens in page pixels: a phone held across and upright, a tablet; device pixels per page pixel.
+PHONE, PHONE_UPRIGHT, TABLET = (844, 390, 3), (390, 844, 3), (1180, 820, 2)
+
+# The controls shown, each as [key, x, y, width, height] in page pixels, and the canvas's box.
+CONTROLS = """(() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; };
+  const pad = document.getElementById('touch');
+  return {canvas: box(document.getElementById('canvas')), turn: !document.getElementById('turn').hidden,
+          controls: pad.hidden ? [] : [...pad.children].map((e) => [e.dataset.key].concat(box(e)))};
+})()"""
+# Every key event the canvas receives, as "down CODE" or "up CODE".
+RECORD_KEYS = """(() => {
+  window.seenKeys = [];
+  for (const kind of ['keydown', 'keyup'])
+    document.getElementById('canvas').addEventListener(kind, (e) => seenKeys.push(kind.slice(3) + ' ' + e.code));
+})()"""
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+class Touch:
+    """The page on a touch screen, played by fingers on its controls."""
+
+    def __init__(self, web, screen):
+        self.web = web
+        self.page = web.page
+        width, height, scale = screen
+        self.page.open(web.address, width, height, touch=True, scale=scale)
+        self.page.wait(lambda: (self.page.hooks() or {}).get("state") == "running", "the game to run", 180)
+        self.page.wait(lambda: self.screen() == SCREEN_MENU, "the title menu on a touch screen", 120)
+        self.shown = self.page.evaluate(CONTROLS)
+        self.places = {c[0]: (c[1] + c[3] / 2, c[2] + c[4] / 2) for c in self.shown["controls"]}
+
+    def screen(self):
+        self.web.check()
+        return self.page.evaluate("Module.__Z10GameScreenv()")
+
+    def check_layout(self, name):
+        """Every control shown and none over a gauge."""
+        keys = {c[0] for c in self.shown["controls"]}
+        if keys != TOUCH_KEYS:
+            raise devtools.Failure("%s: the touch controls stand for %r, not %r" % (name, sorted(keys),
+                                                                                   sorted(TOUCH_KEYS)))
+        x, y, width, height = self.shown["canvas"]
+        sx, sy = width / WIDTH, height / HEIGHT
+        for control in self.shown["controls"]:
+            for place in HUD_PLACES:
+                gauge = (x + place[0] * sx, y + place[1] * sy, place[2] * sx, place[3] * sy)
+                if overlap(control[1:], gauge):
+                    raise devtools.Failure("%s: the %s control covers the gauge at %r" % (name, control[0], place))
+
+    def hold(self, keys, passes):
+        """Fingers on the controls of keys for passes game passes, then lifted."""
+        self.page.touch({i: self.places[key] for i, key in enumerate(keys)})
+        self.web.passes_after(passes)
+        self.page.touch({})
+
+    def tap(self, key, settle=12):
+        self.hold([key], 4)
+        self.web.passes_after(settle)
+
+    def until(self, screen, what):
+        self.page.wait(lambda: self.screen() == screen, what, 120)
+
+
+def touch_play(web):
+    """A phone held across: START NEW GAME, a drive with a turn and shots, the pause menu and SAVE GAME, by
+    touch alone; the canvas receives the keys the controls name. A phone held upright asks to be turned, a
+    tablet shows the controls beside the gauges too, and a desktop with a mouse shows none."""
+    if web.page.evaluate(CONTROLS)["controls"]:
+        raise devtools.Failure("a desktop with a mouse shows the touch controls")
+    for name, screen in (("tablet", TABLET), ("phone upright", PHONE_UPRIGHT)):
+        touch = Touch(web, screen)
+        web.shot(name.replace(" ", "-"))
+        touch.check_layout(name)
+        if touch.shown["turn"] != (screen == PHONE_UPRIGHT):
+            raise devtools.Failure("%s: the request to turn the device is %s" % (name, "missing" if
+                                   screen == PHONE_UPRIGHT else "shown"))
+    touch = Touch(web, PHONE)
+    touch.check_layout("phone")
+    web.shot("phone")
+    before = web.stored_save()
+    web.page.evaluate(RECORD_KEYS)
+    touch.tap("Enter")
+    touch.until(SCREEN_PLAY, "START NEW GAME by touch")
+    touch.hold(["ArrowUp"], 90)
+    touch.hold(["ArrowUp", "ArrowLeft"], 30)
+    touch.hold(["ArrowUp", "ControlLeft"], 20)
+    touch.hold(["ArrowDown"], 10)
+    web.shot("phone-drive")
+    touch.tap("Escape")
+    touch.until(SCREEN_PAUSE, "the pause menu by touch")
+    for key in ("ArrowRight", "ArrowRight", "Enter", "Enter"):
+        touch.tap(key)
+    saved = web.page.wait(lambda: (lambda s: s and s != before and s)(web.stored_save()),
+                          "the saved game of the touch play", 30)
+    if len(saved["bytes"]) != 392 or distance(car_place(saved["bytes"]), HOSPITAL) < 100:
+        raise devtools.Failure("the touch play's save: %d bytes, the car at %r" % (len(saved["bytes"]),
+                                                                                  car_place(saved["bytes"])))
+    seen = web.page.evaluate("seenKeys")
+    for key in TOUCH_KEYS:
+        if "down " + key not in seen or "up " + key not in seen:
+            raise devtools.Failure("the canvas never saw %s pressed and let go by touch: %r" % (key, seen))
+    print("touch play: new game, drive, turn, fire, pause and save by touch; the car at %.0f, %.0f"
+          % car_place(saved["bytes"]))
+    web.check()
 
 
 def fatal_start(web):
@@ -325,12 +500,189 @@ def fatal_start(web):
               source="WebGL2RenderingContext.prototype.getError = function() { return 0x0505; };")
     page.reload()
     page.wait(lambda: page.hook("state") == "over", "the page's end state after a failed start-up check", 120)
-    if not any("Error: the window's render target cannot be made: out of memory" in t for _, t in page.lines):
-        raise devtools.Failure("the failed start-up check printed no line of its own")
+    line = "Error: the window's render target cannot be made: out of memory"
+    page.wait(lambda: any(line in t for _, t in page.lines), "the failed start-up check's line", 10)
     shown = page.evaluate("document.getElementById('overtext').textContent")
-    if shown != "The game stopped: the console says why.":
+    if shown != "The game stopped: " + line:
         raise devtools.Failure("the end state after a failed start-up check says %r" % shown)
     web.check()
+
+
+# ---- failures said in words ----
+
+# The wasm memory's growth refused past a number of MiB, as a browser with that much to give refuses it.
+CAP_MEMORY = """(() => {
+  const grow = WebAssembly.Memory.prototype.grow;
+  WebAssembly.Memory.prototype.grow = function(pages) {
+    if ((this.buffer.byteLength >> 16) + pages > %d * 16) throw new RangeError('no more memory');
+    return grow.call(this, pages);
+  };
+})()"""
+
+
+# ---- the storage's faults ----
+
+# The keys of the page's IndexedDB records.
+IDB_KEYS = """(async () => {
+  const ask = (r) => new Promise((ok, fail) => { r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); });
+  if (!(await indexedDB.databases()).some((info) => info.name === '/save')) return [];
+  const db = await ask(indexedDB.open('/save'));
+  const keys = await ask(db.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys());
+  db.close();
+  return keys;
+})()"""
+# A killed writer's temporary record beside the saved game, last written long ago.
+PLANT_TEMP = """(async () => {
+  const ask = (r) => new Promise((ok, fail) => { r.onsuccess = () => ok(r.result); r.onerror = () => fail(r.error); });
+  const db = await ask(indexedDB.open('/save'));
+  const store = db.transaction('FILE_DATA', 'readwrite').objectStore('FILE_DATA');
+  const save = await ask(store.get('/save/kazpi/savedata.dat'));
+  await ask(store.put({timestamp: new Date(0), mode: save.mode, contents: save.contents},
+                      '/save/kazpi/savedata.dat.tmp.0123abcd'));
+  db.close();
+})()"""
+ELSEWHERE = "KAZ PI is open in another tab of this browser: this tab's saves are off"
+
+
+def shown(web, element):
+    return web.page.evaluate("(e => e.hidden ? null : e.textContent)(document.getElementById('%s'))" % element)
+
+
+def temporary_records(web):
+    return [key for key in web.page.evaluate(IDB_KEYS) if ".tmp." in key]
+
+
+def refused_save(web, before, reason, keys):
+    """A save (keys in the pause menu) while the storage refuses it: the game plays on, the page says why at
+    once, the stored save stays as it was and no temporary record is left."""
+    page = web.page
+    for key in keys:
+        page.press(key)
+    web.passes_after(30)
+    said = shown(web, "notice")
+    if reason not in page.hook("syncError") or not said or reason not in said:
+        raise devtools.Failure("a refused save: sync error %r, the page says %r" % (page.hook("syncError"), said))
+    if (lambda s: s and s["bytes"])(web.stored_save()) != before or temporary_records(web):
+        raise devtools.Failure("a refused save changed the stored save or left %r" % temporary_records(web))
+    web.check()
+    return said
+
+
+def storage_faults(web, browser):
+    """A quota of one byte (the save refused in words at once and on the end page, the game playing on), the
+    storage cleared during play (the next save opens it again), a killed writer's temporary record (gone after
+    the next save), and a second tab (told at once that its saves are off, its save refused)."""
+    page = web.page
+    web.start()
+    origin = page.evaluate("location.origin")
+    page.call("Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+    web.into_city(0)
+    page.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1)
+    try:
+        said = [refused_save(web, None, "QuotaExceededError", ("Escape", "Right", "Right", "Enter", "Enter"))]
+        for key in ("Escape", "Right", "Enter", "Enter"):  # EXIT and its ENTER
+            page.press(key)
+        web.end("EXIT after a refused save")
+        if "QuotaExceededError" not in (shown(web, "syncfail") or ""):
+            raise devtools.Failure("the end page after a refused save says %r" % shown(web, "syncfail"))
+        said.append(shown(web, "syncfail"))
+    finally:
+        page.call("Storage.overrideQuotaForOrigin", origin=origin)
+    web.start(load=False)
+    web.into_city(0)
+    web.save_game(None)
+    page.call("Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+    web.save_game(None, paused=True, keys=("Enter",))  # the save page's ENTER again
+    page.evaluate(PLANT_TEMP)
+    web.start(load=False)
+    web.into_city(1)
+    before = web.save_game(None)["bytes"]
+    if temporary_records(web):
+        raise devtools.Failure("a save left the temporary records %r" % temporary_records(web))
+    other = Web(browser, web.address, web.folder, web.webdir)
+    other.page = browser.tab()
+    try:
+        other.start()
+        if shown(other, "notice") != ELSEWHERE:
+            raise devtools.Failure("a second tab says %r, not that its saves are off" % shown(other, "notice"))
+        other.into_city(0)
+        said.append(refused_save(other, before, ELSEWHERE, ("Escape", "Right", "Right", "Enter", "Enter")))
+    finally:
+        browser.close_tab(other.page)
+    for text in said:
+        print("the page says: " + text)
+
+
+def capped(web, mib, play):
+    """The page started with its wasm memory capped at mib MiB, then play(), then the cap lifted."""
+    page = web.page
+    script = page.call("Page.addScriptToEvaluateOnNewDocument", source=CAP_MEMORY % mib)["identifier"]
+    try:
+        web.start()
+        play()
+    finally:
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
+def phone_memory(web):
+    """In the 256 MiB a phone gives a page, START NEW GAME reaches the city and plays on."""
+    def city():
+        web.page.press("Enter")
+        web.page.wait(lambda: web.page.evaluate("Module.__Z10GameScreenv()") == SCREEN_PLAY,
+                      "the city in 256 MiB", 120)
+        web.passes_after(120)
+        web.check()
+        print("in 256 MiB: the city plays, wasm memory %.0f MiB"
+              % web.page.evaluate("HEAP8.length / 1048576"))
+    capped(web, 256, city)
+
+
+def loading_says(web, address, expected, allowed=None):
+    """The page at address stops loading and its panel says expected; allowed: the one problem the browser
+    itself reports on the way (a refused file's log line)."""
+    page = web.page
+    page.open(address, WIDTH, HEIGHT)
+    page.wait(lambda: page.hook("state") == "failed", "the loading panel's failure at " + address, 60)
+    shown = page.evaluate("document.getElementById('status').textContent")
+    if not shown.startswith(expected):
+        raise devtools.Failure("loading %s, the page says %r, not %r" % (address, shown, expected))
+    page.pump(0.5)
+    page.problems = [p for p in page.problems if not (allowed and allowed in p)]
+    web.check()
+    return shown
+
+
+def failures(web):
+    """Opened from the disk, a pack missing on the server, wasm memory short of the city: each said in
+    words on the page, with no exception."""
+    page, webdir = web.page, web.webdir
+    said = [loading_says(web, "file://" + os.path.abspath(os.path.join(webdir, page_address(webdir))),
+                         "KAZ PI needs a web server: run make serve-web")]
+    folder = tempfile.mkdtemp(prefix="kazpi-nopack-")
+    try:
+        for name in os.listdir(webdir):
+            if not name.endswith(".data"):
+                os.symlink(os.path.join(os.path.abspath(webdir), name), os.path.join(folder, name))
+        server, base = devtools.serve(folder)
+        try:
+            said.append(loading_says(web, base + page_address(webdir),
+                                     "kazpi.data could not be loaded: HTTP 404", "404"))
+        finally:
+            server.shutdown()
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+    def short():
+        page.key("Enter", True)
+        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
+        page.key("Enter", False)
+    capped(web, 128, short)
+    shown = page.evaluate("document.getElementById('overtext').textContent")
+    if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
+        raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
+    said.append(shown)
+    web.check()
+    for text in said:
+        print("the page says: " + text)
 
 
 def page_address(webdir):
@@ -354,7 +706,7 @@ def main():
     query = "?video=" + video if video else ""
     browser = devtools.Browser()
     try:
-        web = Web(browser, base + name + query, folder)
+        web = Web(browser, base + name + query, folder, webdir)
         pictures, page_save = play(web)
     finally:
         browser.close()

@@ -7,9 +7,11 @@
 
 #include <direct.h>
 #include <errno.h>
+#include <io.h>
 #include <process.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <time.h>
 
 // A new folder from pattern's trailing XXXXXX, as POSIX mkdtemp: letters of a random sequence until the name
@@ -47,3 +49,6 @@ static inline int setenv(const char *name, const char *value, int overwrite)
 }
 
 static inline int unsetenv(const char *name) { return _putenv_s(name, ""); }
+
+// A folder's entries as they stand: Windows programs here meet no links.
+static inline int lstat(const char *path, struct stat *info) { return stat(path, info); }

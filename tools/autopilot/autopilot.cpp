@@ -6,6 +6,8 @@
 //   autopilot-2.kazrec  title, LOAD GAME of that save (the recording holds its 392 bytes), the drive to the
 //                       second mission, the building shot down from the road, SAVE GAME, EXIT, the end
 //                       screen.
+//   autopilot-1-v1.kazrec  the first play in format version 1 (no focus losses, no checks), which the game
+//                       still reads.
 // Usage: autopilot DIR (writes both into DIR). Runs in a folder holding res/, like the game. Status 0 when
 // both plays reached the end screen and were written; 1 otherwise, after one line.
 #include <cstdio>
@@ -87,6 +89,17 @@ static int autopilot_write(const std::string &path, const s_replay *r)
     return 0;
 }
 
+// r as a file of format version 1, whose build id names no logic version.
+static int autopilot_writeversion1(const std::string &path, const s_replay *r)
+{
+    s_replay old = *r;
+    old.version = 1;
+    snprintf(old.buildid, sizeof old.buildid, "autopilot, format version 1");
+    old.focuslost.clear();
+    old.checks.clear();
+    return autopilot_write(path, &old);
+}
+
 // ---- public functions ----
 
 int main(int argc, char **argv)
@@ -112,7 +125,8 @@ int main(int argc, char **argv)
     s_replay first;
     ReplayInit(&first, contentid);
     if (!autopilot_play(autopilot_plan1, &first) || !autopilot_hassave ||
-        !autopilot_write(dir + "/autopilot-1.kazrec", &first))
+        !autopilot_write(dir + "/autopilot-1.kazrec", &first) ||
+        !autopilot_writeversion1(dir + "/autopilot-1-v1.kazrec", &first))
         return 1;
 
     s_replay second;

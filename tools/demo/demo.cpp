@@ -1,6 +1,7 @@
 // zebdemo: opens the window full screen at the desktop size and draws a moving test pattern into the
 // 1920 x 1200 render target at the engine's 15 ms tick: colour bars, a scrolling checkerboard, a turning
-// bar, squares that follow the frame count and the held keys. ESC ends it with status 0.
+// bar, squares that follow the frame count and the held keys. ESC ends it with status 0, keeping the frame
+// reached in zebdemo.dat in the working folder (ZEB_SaveFile), where the next start goes on from it.
 #include <cmath>
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 
 static const int demo_width = 1920;
 static const int demo_height = 1200;
+static const char demo_savename[] = "zebdemo.dat";
 static const unsigned int demo_bars[8] = {0xFFFFFFFF, 0xFFFFFF00, 0xFF00FFFF, 0xFF00FF00,
                                           0xFFFF00FF, 0xFFFF0000, 0xFF0000FF, 0xFF000000};
 
@@ -68,6 +70,24 @@ static void demo_draw(int frame, int keys)
             ZEB_DrawZoomedBitmap(40 + bit * 110, 1100, 150, demo_square);
 }
 
+// The frame the last run reached, 0 without one.
+static int demo_loadframe()
+{
+    unsigned char bytes[4];
+    if (ZEB_LoadFile(demo_savename, bytes, sizeof bytes) != (int)sizeof bytes)
+        return 0;
+    return (int)(((unsigned)bytes[0] | (unsigned)bytes[1] << 8 | (unsigned)bytes[2] << 16 |
+                  (unsigned)bytes[3] << 24) &
+                 0x7FFFFFFF);
+}
+
+static void demo_saveframe(int frame)
+{
+    unsigned char bytes[4] = {(unsigned char)frame, (unsigned char)(frame >> 8), (unsigned char)(frame >> 16),
+                              (unsigned char)(frame >> 24)};
+    ZEB_SaveFile(demo_savename, bytes, sizeof bytes);
+}
+
 static void demo_main()
 {
     int width = demo_width, height = demo_height;
@@ -76,12 +96,14 @@ static void demo_main()
     ZEB_SetTitle("ZEB - demo");
     ZEB_SetFramebuffer(ZEB_InitFramebuffer(demo_width, demo_height));
     demo_load();
-    for (int frame = 0;; frame++) {
+    for (int frame = demo_loadframe();; frame++) {
         ZEB_WaitRefresh();
         int held = 0, pressed = 0;
         ZEB_GetKeys(&held, &pressed);
-        if (pressed & ZEB_KEY_ESC)
+        if (pressed & ZEB_KEY_ESC) {
+            demo_saveframe(frame);
             return;
+        }
         demo_draw(frame, held);
         ZEB_SwapBuffers();
     }

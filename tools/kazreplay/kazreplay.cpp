@@ -1,7 +1,10 @@
 // kazreplay: plays a recording (kazpi --record) headless, as fast as it can: one line per story event with
 // its pass, then the end (passes, play time, the final save record's hash). --save FILE writes that record
 // as the game writes "savedata.dat"; --expect END fails (status 1) when the end differs, naming the first
-// field that differs. Status 2 for a bad command line, a damaged or foreign recording, or no resources.
+// field that differs. Status 2 for a bad command line, a damaged or foreign recording, a recording that
+// drifts from this game (a check of the state differs: one line names the pass), no resources, or a
+// --save FILE that may not be written (checked before the play); --help prints the usage with status 0.
+// Every million passes a line on standard error says how far the play has come.
 // Runs in a folder holding res/ (or with the game installed beside it), like the game. The report goes to
 // standard output; what the engine and the game print while they play goes to standard error.
 #include <cinttypes>
@@ -10,10 +13,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "coredebug.h"
 #include "driver_null.h"
 #include "gamepass.h"
 #include "gamepaths.h"
-#include "hud.h"
 #include "replaymode.h"
 #include "savegame.h"
 
@@ -23,6 +26,7 @@ struct s_args {
     const char *file;
     const char *save;
     const char *expect;
+    int help;
 };
 
 // The end as --expect gives it: "HASH" or "PASSES:PLAYTIME:HASH".
@@ -50,17 +54,22 @@ static void kazreplay_splitoutput()
     dup2(2, 1);
 }
 
-static int kazreplay_usage()
+static int kazreplay_usage(int status)
 {
-    printf("usage: kazreplay FILE [--save FILE] [--expect HASH | --expect PASSES:PLAYTIME:HASH]\n");
-    return 2;
+    printf(
+        "kazreplay: usage: kazreplay FILE [--save FILE] [--expect HASH | --expect PASSES:PLAYTIME:HASH]\n");
+    return status;
 }
 
 static int kazreplay_args(int argc, char **argv, s_args *args)
 {
-    *args = {nullptr, nullptr, nullptr};
+    *args = {nullptr, nullptr, nullptr, 0};
     for (int i = 1; i < argc; i++) {
         const char **value = nullptr;
+        if (strcmp(argv[i], "--help") == 0) {
+            args->help = 1;
+            return 1;
+        }
         if (strcmp(argv[i], "--save") == 0)
             value = &args->save;
         else if (strcmp(argv[i], "--expect") == 0)
@@ -102,19 +111,6 @@ static void kazreplay_event(uint32_t pass, const char *event, void *)
     fprintf(kazreplay_out, "pass %u: %s\n", pass, event);
 }
 
-static void kazreplay_printend(const s_replayend *end)
-{
-    char time[64];
-    PlayTimeText(end->playtime, time, sizeof time);
-    fprintf(kazreplay_out, "end: %u passes, play time %d frames (%s), save %016" PRIx64, end->passes,
-            end->playtime, time, end->hash);
-    if (end->saved)
-        fprintf(kazreplay_out, " (the save at pass %u)\n", end->savepass);
-    else
-        fprintf(kazreplay_out, " (the state at the end: the play made no save)\n");
-    fprintf(kazreplay_out, "end id: %u:%d:%016" PRIx64 "\n", end->passes, end->playtime, end->hash);
-}
-
 // 1 when the end is the expected one; else 0 after a line naming the first field that differs.
 static int kazreplay_check(const s_replayend *end, const s_expected *e)
 {
@@ -149,6 +145,7 @@ static int kazreplay_load(const s_args *args, s_replay *r)
 {
     char why[REPLAY_WHYSIZE];
     uint64_t contentid = 0;
+    gamepaths_setprogram("kazreplay");
     if (!gamepaths_init())
         return 0;
     if (!ReplayReadFile(args->file, r, why) || !ReplayContentId(gamepaths_resroot(), &contentid, why)) {
@@ -159,7 +156,21 @@ static int kazreplay_load(const s_args *args, s_replay *r)
         printf("kazreplay: %s: %s\n", args->file, why);
         return 0;
     }
+    if (args->save && !ReplayCheckOutput(args->save, why)) {
+        printf("kazreplay: %s\n", why);
+        return 0;
+    }
+    if (ReplayUncheckedNote(r, why))
+        printf("kazreplay: %s: %s\n", args->file, why);
     return 1;
+}
+
+// A long recording says how far it has come, beside the report.
+static void kazreplay_progress(uint32_t done, uint32_t passes)
+{
+    _dbg_beginline();
+    _dbg_printf("kazreplay: %u of %u passes played\n", done, passes);
+    fflush(stdout);
 }
 
 // ---- public functions ----
@@ -169,7 +180,9 @@ int main(int argc, char **argv)
     s_args args;
     s_expected expected = {};
     if (!kazreplay_args(argc, argv, &args))
-        return kazreplay_usage();
+        return kazreplay_usage(2);
+    if (args.help)
+        return kazreplay_usage(0);
     if (args.expect && !kazreplay_expected(args.expect, &expected)) {
         printf("kazreplay: --expect takes 16 hex digits, or PASSES:PLAYTIME:HASH, not \"%s\"\n", args.expect);
         return 2;
@@ -183,9 +196,16 @@ int main(int argc, char **argv)
     s_gamestartup startup = GAMESTARTUP_DEFAULTS;
     gamepaths_startup(&startup);
     GameStartup(&startup);
+    ReplaySetProgress(kazreplay_progress);
     s_replayend end;
     ReplayRun(&r, kazreplay_event, nullptr, &end);
-    kazreplay_printend(&end);
+    char drift[REPLAY_WHYSIZE];
+    if (ReplayDriftLine(drift)) {
+        fprintf(kazreplay_out, "kazreplay: %s: %s\n", args.file, drift);
+        fflush(kazreplay_out);
+        return 2;
+    }
+    fputs(ReplayEndLines(&end).c_str(), kazreplay_out);
     fflush(kazreplay_out);
     if (args.save && !kazreplay_save(args.save, &end))
         return 1;
