@@ -487,36 +487,13 @@ static void webgl_drawquad(const s_quad &q)
 
 // ---- public functions ----
 
-// No probe: the page's context is made by webgl_opencontext, and the page has no renderer to fall back on.
 const s_renderer renderer_webgl = {
-    "WebGL 2",
-    nullptr,
-    webgl_opencontext,
-    webgl_closecontext,
-    webgl_setviewport,
-    webgl_setprojection,
-    webgl_setmodelview,
-    webgl_capability,
-    webgl_setblend,
-    webgl_setcolour,
-    webgl_maketarget,
-    webgl_bindframebuffer,
-    webgl_copybackbuffer,
-    webgl_clearwindow,
-    webgl_swapwindow,
-    webgl_readpixels,
-    webgl_finish,
-    webgl_buildshader,
-    webgl_deleteshader,
-    webgl_useprogram,
-    webgl_setuniform,
-    webgl_largesttexture,
-    webgl_createtexture,
-    webgl_uploadtexture,
-    webgl_uploadtile,
-    webgl_deletetexture,
-    webgl_bindtexture,
-    webgl_drawquad,
+    "WebGL 2",           webgl_probe,           webgl_opencontext,    webgl_closecontext,  webgl_setviewport,
+    webgl_setprojection, webgl_setmodelview,    webgl_capability,     webgl_setblend,      webgl_setcolour,
+    webgl_maketarget,    webgl_bindframebuffer, webgl_copybackbuffer, webgl_clearwindow,   webgl_swapwindow,
+    webgl_readpixels,    webgl_finish,          webgl_buildshader,    webgl_deleteshader,  webgl_useprogram,
+    webgl_setuniform,    webgl_largesttexture,  webgl_createtexture,  webgl_uploadtexture, webgl_uploadtile,
+    webgl_deletetexture, webgl_bindtexture,     webgl_drawquad,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_webgl, &renderer_soft); }

@@ -14,7 +14,8 @@ pixels or the desktop's screen, with a deadline.
 
 The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
 for it by its address (?video=...); without it both choose by themselves. The failed start-up check is
-WebGL's, so it runs where the page draws through WebGL.
+WebGL's and the phone's 256 MiB hold the city only where WebGL gives the pictures' stores back, so both run
+where the page draws through WebGL.
 
 Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
 <scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
@@ -323,10 +324,14 @@ def play(web):
     web.shot("exit")
     web.check()
     touch_play(web)
-    phone_memory(web)
+    webgl = os.environ.get("ZEB_VIDEO", "gl") == "gl"
+    # The soft renderer draws from the city pictures' stores, which a phone's 256 MiB cannot hold beside
+    # the rest; WebGL gives them back once uploaded.
+    if webgl:
+        phone_memory(web)
     storage_faults(web, web.browser)
     failures(web)
-    if os.environ.get("ZEB_VIDEO", "gl") == "gl":
+    if webgl:
         fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
