@@ -210,23 +210,27 @@ static uint32_t soft_texel(const s_softtexture *t, int ix, int iy)
     return (t->flags & SOFT_STORE) && soft_storeswap ? soft_swapredblue(c) : c;
 }
 
+// Four texels weighted by the fractions ws and wt (0 ... 255) of the sample between their centres, two
+// channels at a time (red and blue, green and alpha) in 8-bit weights that sum to 256.
+static uint32_t soft_bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t ws,
+                              uint32_t wt)
+{
+    uint32_t w11 = (ws * wt + 128) >> 8, w10 = ws - w11, w01 = wt - w11, w00 = 256 - ws - wt + w11;
+    uint32_t rb = (c00 & 0x00FF00FFu) * w00 + (c10 & 0x00FF00FFu) * w10 + (c01 & 0x00FF00FFu) * w01 +
+                  (c11 & 0x00FF00FFu) * w11;
+    uint32_t ga = ((c00 >> 8) & 0x00FF00FFu) * w00 + ((c10 >> 8) & 0x00FF00FFu) * w10 +
+                  ((c01 >> 8) & 0x00FF00FFu) * w01 + ((c11 >> 8) & 0x00FF00FFu) * w11;
+    return ((rb + 0x00800080u) >> 8 & 0x00FF00FFu) | ((ga + 0x00800080u) & 0xFF00FF00u);
+}
+
 // The linear filter's texel at (s, t): the four nearest texels weighted by the distances of their centres.
 static uint32_t soft_linear(const s_softtexture *t, double s, double tt)
 {
     double fs = floor(s - 0.5), ft = floor(tt - 0.5);
     int ix = (int)fs, iy = (int)ft;
-    int ws = (int)((s - 0.5 - fs) * 256.0), wt = (int)((tt - 0.5 - ft) * 256.0);
-    uint32_t c[4] = {soft_texel(t, ix, iy), soft_texel(t, ix + 1, iy), soft_texel(t, ix, iy + 1),
-                     soft_texel(t, ix + 1, iy + 1)};
-    int weight[4] = {(256 - ws) * (256 - wt), ws * (256 - wt), (256 - ws) * wt, ws * wt};
-    int out[4];
-    for (int channel = 0; channel < 4; channel++) {
-        int sum = 0;
-        for (int i = 0; i < 4; i++)
-            sum += soft_channel(c[i], channel * 8) * weight[i];
-        out[channel] = (sum + 32768) >> 16;
-    }
-    return soft_pack(out[3], out[2], out[1], out[0]);
+    uint32_t ws = (uint32_t)((s - 0.5 - fs) * 256.0), wt = (uint32_t)((tt - 0.5 - ft) * 256.0);
+    return soft_bilinear(soft_texel(t, ix, iy), soft_texel(t, ix + 1, iy), soft_texel(t, ix, iy + 1),
+                         soft_texel(t, ix + 1, iy + 1), ws, wt);
 }
 
 // ---- internal functions: spans ----
@@ -276,6 +280,37 @@ static int soft_copyrun(const s_softtexture *t, const s_softmap &m, const s_soft
     return 1;
 }
 
+// Where a span's texels lie without wrapping or clamping: texel coordinates in 32.32 fixed point from the
+// first pixel, a step a pixel, and the rows from texture row 0 on (a target's run from its bottom row).
+struct s_softwalk {
+    int64_t s, t, ds, dt;
+    const uint32_t *row0;
+    ptrdiff_t rowstep;
+    int swap;
+};
+
+static int64_t soft_fixed(double v) { return (int64_t)llround(v * 4294967296.0); }
+
+// 1 when every texel from the span's (s, t) on, widened by margin texels each way, lies inside the texture;
+// the walk over it then.
+static int soft_inside(const s_softtexture *t, const s_softmap &m, const s_softspan &span, double margin,
+                       s_softwalk *walk)
+{
+    double s1 = span.s + (span.count - 1) * m.sx, t1 = span.t + (span.count - 1) * m.tx;
+    double lo = margin, hs = t->width - margin, ht = t->height - margin;
+    if (fmin(span.s, s1) < lo || fmax(span.s, s1) >= hs || fmin(span.t, t1) < lo || fmax(span.t, t1) >= ht)
+        return 0;
+    walk->s = soft_fixed(span.s);
+    walk->t = soft_fixed(span.t);
+    walk->ds = soft_fixed(m.sx);
+    walk->dt = soft_fixed(m.tx);
+    int flipped = (t->flags & SOFT_FLIPPED) != 0;
+    walk->row0 = t->pixels + (flipped ? (size_t)(t->height - 1) * (size_t)t->pitch : 0);
+    walk->rowstep = flipped ? -(ptrdiff_t)t->pitch : (ptrdiff_t)t->pitch;
+    walk->swap = (t->flags & SOFT_STORE) && soft_storeswap;
+    return 1;
+}
+
 // A texel over black by its alpha (times the fade): c * a, the alpha a * a.
 static uint32_t soft_overblackpixel(uint32_t c)
 {
@@ -309,45 +344,24 @@ static int soft_overblack(const s_softtexture *t, const s_softmap &m, const s_so
         }
         return 1;
     }
+    s_softwalk w;
+    int inside = soft_inside(t, m, span, 0.0, &w);
     double s = span.s, tt = span.t;
-    for (int i = 0; i < span.count; i++, s += m.sx, tt += m.tx) {
-        uint32_t c = soft_modulate(soft_texel(t, (int)floor(s), (int)floor(tt)));
+    for (int i = 0; i < span.count; i++, s += m.sx, tt += m.tx, w.s += w.ds, w.t += w.dt) {
+        uint32_t c;
+        if (inside) {
+            c = w.row0[(ptrdiff_t)(w.t >> 32) * w.rowstep + (ptrdiff_t)(w.s >> 32)];
+            c = w.swap ? soft_swapredblue(c) : c;
+        } else {
+            c = soft_texel(t, (int)floor(s), (int)floor(tt));
+        }
+        if (!soft_whitecolour())
+            c = soft_modulate(c);
         if (soft_alphatest && !(c >> 24))
             span.out[i] = 0xFF000000u;
         else
             span.out[i] = soft_overblackpixel(c) | soft_opaque;
     }
-    return 1;
-}
-
-// Where a span's texels lie without wrapping or clamping: texel coordinates in 32.32 fixed point from the
-// first pixel, a step a pixel, and the rows from texture row 0 on (a target's run from its bottom row).
-struct s_softwalk {
-    int64_t s, t, ds, dt;
-    const uint32_t *row0;
-    ptrdiff_t rowstep;
-    int swap;
-};
-
-static int64_t soft_fixed(double v) { return (int64_t)llround(v * 4294967296.0); }
-
-// 1 when every texel from the span's (s, t) on, widened by margin texels each way, lies inside the texture;
-// the walk over it then.
-static int soft_inside(const s_softtexture *t, const s_softmap &m, const s_softspan &span, double margin,
-                       s_softwalk *walk)
-{
-    double s1 = span.s + (span.count - 1) * m.sx, t1 = span.t + (span.count - 1) * m.tx;
-    double lo = margin, hs = t->width - margin, ht = t->height - margin;
-    if (fmin(span.s, s1) < lo || fmax(span.s, s1) >= hs || fmin(span.t, t1) < lo || fmax(span.t, t1) >= ht)
-        return 0;
-    walk->s = soft_fixed(span.s);
-    walk->t = soft_fixed(span.t);
-    walk->ds = soft_fixed(m.sx);
-    walk->dt = soft_fixed(m.tx);
-    int flipped = (t->flags & SOFT_FLIPPED) != 0;
-    walk->row0 = t->pixels + (flipped ? (size_t)(t->height - 1) * (size_t)t->pitch : 0);
-    walk->rowstep = flipped ? -(ptrdiff_t)t->pitch : (ptrdiff_t)t->pitch;
-    walk->swap = (t->flags & SOFT_STORE) && soft_storeswap;
     return 1;
 }
 
@@ -364,19 +378,6 @@ static int soft_fastnearest(const s_softtexture *t, const s_softmap &m, const s_
         span.out[i] = (w.swap ? soft_swapredblue(c) : c) | soft_opaque;
     }
     return 1;
-}
-
-// Four texels weighted by the fractions ws and wt (0 ... 255) of the sample between their centres, two
-// channels at a time (red and blue, green and alpha) in 8-bit weights that sum to 256.
-static uint32_t soft_bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t ws,
-                              uint32_t wt)
-{
-    uint32_t w11 = (ws * wt + 128) >> 8, w10 = ws - w11, w01 = wt - w11, w00 = 256 - ws - wt + w11;
-    uint32_t rb = (c00 & 0x00FF00FFu) * w00 + (c10 & 0x00FF00FFu) * w10 + (c01 & 0x00FF00FFu) * w01 +
-                  (c11 & 0x00FF00FFu) * w11;
-    uint32_t ga = ((c00 >> 8) & 0x00FF00FFu) * w00 + ((c10 >> 8) & 0x00FF00FFu) * w10 +
-                  ((c01 >> 8) & 0x00FF00FFu) * w01 + ((c11 >> 8) & 0x00FF00FFu) * w11;
-    return ((rb + 0x00800080u) >> 8 & 0x00FF00FFu) | ((ga + 0x00800080u) & 0xFF00FF00u);
 }
 
 // The linear filter's texels of a span inside its texture, white, unblended: a bitmap drawn smaller.
