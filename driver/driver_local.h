@@ -19,12 +19,14 @@ struct s_padstate;
 
 // What the backend's event handler reports to the input layer on the main thread: a mouse button (0x1 left,
 // 0x2 right, 0x4 middle) pressed or let go, a wheel turned by delta (above 0 away from the user), and the
-// mouse words cleared once the window exists, before the game thread starts. The input layer hands its
-// table to the backend as the shell opens; it stays valid for the program's life.
+// mouse words cleared once the window exists, before the game thread starts, and Return pressed (not a
+// repeat) with Alt held, the window switch's chord, which samples of the keys can miss. The input layer hands
+// its table to the backend as the shell opens; it stays valid for the program's life.
 struct s_driverevents {
     void (*mousebutton)(int bit, int down);
     void (*mousewheel)(int delta);
     void (*clearmouse)();
+    void (*altreturn)();
 };
 
 // Shell start without a pump, for programs that drive the window from their own thread (tests,

@@ -200,6 +200,15 @@ static void shell_mousewheel(const SDL_MouseWheelEvent &wheel)
     shell_events->mousewheel(delta);
 }
 
+// Alt+Return as the event tells it, which a sample of the keys can miss.
+static void shell_keydown(const SDL_KeyboardEvent &key)
+{
+    SDL_Scancode code = key.keysym.scancode;
+    if (!key.repeat && (key.keysym.mod & KMOD_ALT) &&
+        (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))
+        shell_events->altreturn();
+}
+
 static void shell_request(const SDL_UserEvent &user)
 {
     s_shellrequest *request = (s_shellrequest *)user.data1;
@@ -216,6 +225,7 @@ static int shell_handle(const SDL_Event &event)
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: shell_mousebutton(event.button); return 0;
     case SDL_MOUSEWHEEL: shell_mousewheel(event.wheel); return 0;
+    case SDL_KEYDOWN: shell_keydown(event.key); return 0;
     default:
         if (event.type == shell_requestevent)
             shell_request(event.user);

@@ -86,6 +86,7 @@ static const int web_gamekeys[] = {
 void *winhandle = nullptr;
 
 static void (*web_quithook)() = nullptr;
+static const s_driverevents *web_events = nullptr; // the input layer's, from the shell's opening
 static double web_start = 0.0;
 static unsigned char web_down[WEB_NUMKEYS];
 static int web_canvasfocus = 0;
@@ -263,6 +264,8 @@ static EM_BOOL web_onkey(int type, const EmscriptenKeyboardEvent *event, void *u
     if (i < 0)
         return 0;
     web_down[i] = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && event->altKey && !event->repeat && strstr(event->code, "Enter"))
+        web_events->altreturn();
     // A shortcut with CTRL held stays the browser's unless it is a game key.
     return web_isgamekey(i);
 }
@@ -345,6 +348,7 @@ static int web_findpad(EmscriptenGamepadEvent *pad)
 // The page reports no mouse: the game hides the cursor and reads none.
 int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
+    web_events = events;
     web_start = emscripten_get_now();
     int video = web_videochoice();
     if (video)
@@ -364,6 +368,7 @@ void driver_setquithook(void (*fn)()) { web_quithook = fn; }
 
 int driver_shellopen(const s_driverevents *events)
 {
+    web_events = events;
     winhandle = (void *)WEB_CANVAS;
     return 1;
 }

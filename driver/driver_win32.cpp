@@ -126,6 +126,11 @@ static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wparam, LPARAM
             return 0;
         break;
     case WM_SYSCHAR: return 0;
+    // Return with Alt held (bit 30: the key was already down, a repeat); Alt+F4 goes on to the default.
+    case WM_SYSKEYDOWN:
+        if (wparam == VK_RETURN && !(lparam & (1 << 30)))
+            shell_events->altreturn();
+        break;
     default:
         if (shell_mousebutton(message))
             return 0;

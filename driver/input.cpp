@@ -48,11 +48,15 @@ int zeb_input_focused = 1;
 int zeb_input_lostfocus = 0;
 
 // Return went down while Alt was held: it is the window switch, not ENTER, until it is let go.
-static int input_altreturn = 0;
+static int input_swallowreturn = 0;
 static int input_returnwasdown = 0;
+static int input_altwasdown = 0;     // Alt at the last sample
+static int input_altreturnevent = 0; // set by the event handler, taken by the next sample
+static int input_chordstarted = 0;   // ZEB_AltEnterStarted's answer
 
 // The input layer's calls for the backend's event handler, handed over as the shell opens.
-static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse};
+static const s_driverevents input_events = {input_mousebutton, input_mousewheel, input_clearmouse,
+                                            input_altreturn};
 
 static int (*input_source)(int vkey) = nullptr;
 static int (*input_masksource)() = nullptr;
@@ -88,16 +92,22 @@ static int input_samplefocus()
 }
 
 // Alt+Return switches the window (the game's screen keys) and is never also ENTER: a Return pressed while
-// Alt is down stays out of the mask until it is released, whichever key is let go first.
+// Alt is down stays out of the mask until it is released, whichever key is let go first. Samples alone can
+// miss the chord's moment (a slow pass, keys tapped within one), so Alt at the last sample counts too, and
+// so does the event handler's report of the press; a whole chord between two samples only starts it.
 static int input_returnisenter()
 {
     int down = ZEB_keys[ZEB_VK_RETURN] != 0;
+    int alt = ZEB_keys[ZEB_VK_MENU] != 0;
+    int event = __atomic_exchange_n(&input_altreturnevent, 0, __ATOMIC_RELAXED);
+    input_chordstarted = !input_returnwasdown && (down ? alt || input_altwasdown || event : event);
     if (!down)
-        input_altreturn = 0;
-    else if (!input_returnwasdown && ZEB_keys[ZEB_VK_MENU])
-        input_altreturn = 1;
+        input_swallowreturn = 0;
+    else if (input_chordstarted)
+        input_swallowreturn = 1;
     input_returnwasdown = down;
-    return !input_altreturn;
+    input_altwasdown = alt;
+    return !input_swallowreturn;
 }
 
 // ---- public functions ----
@@ -127,6 +137,7 @@ static int input_sourcemask()
 
 int ZEB_GetKeys(int *held, int *pressed)
 {
+    input_chordstarted = 0;
     int mask = input_masksource ? input_sourcemask() : input_samplemask();
     if (input_masktap)
         input_masktap(mask);
@@ -140,6 +151,8 @@ int ZEB_GetKeys(int *held, int *pressed)
 }
 
 int ZEB_LostFocus() { return zeb_input_lostfocus; }
+
+int ZEB_AltEnterStarted() { return input_chordstarted; }
 
 void ZEB_GetMouse(int *x, int *y, int *buttons)
 {
@@ -177,7 +190,8 @@ int ZEB_KeyDown(int vkey)
 void ZEB_ResetKeys()
 {
     zeb_input_prevkey = 0;
-    input_altreturn = input_returnwasdown = 0;
+    input_swallowreturn = input_returnwasdown = input_altwasdown = input_chordstarted = 0;
+    __atomic_store_n(&input_altreturnevent, 0, __ATOMIC_RELAXED);
     ZEB_joykey = 0;
 }
 
@@ -195,6 +209,8 @@ void input_mousewheel(int delta)
     if (step)
         input_store(&zeb_mouse_z, input_load(&zeb_mouse_z) + step);
 }
+
+void input_altreturn() { __atomic_store_n(&input_altreturnevent, 1, __ATOMIC_RELAXED); }
 
 void input_clearmouse()
 {

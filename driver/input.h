@@ -61,6 +61,9 @@ extern int ZEB_joykey;            // held mask of the last ZEB_GetKeys
 int ZEB_GetKeys(int *held, int *pressed);
 // 1 when the last ZEB_GetKeys found the input focus gone that the call before it found; else 0.
 int ZEB_LostFocus();
+// 1 when the last ZEB_GetKeys saw an Alt+Return chord begin (its Return newly pressed with Alt held, or
+// pressed and let go since the call before, as the platform's key events tell); else 0.
+int ZEB_AltEnterStarted();
 void ZEB_GetMouse(int *x, int *y, int *buttons);      // desktop pixels and button bits
 void ZEB_SetMouse(int x, int y);                      // (x, y) in the window's client pixels
 void ZEB_GetMouseWheel(int *counter, int *direction); // clears the direction

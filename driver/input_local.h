@@ -20,5 +20,8 @@ void input_checkkeys();
 // The backend's event handler reports buttons and wheel notches here (main thread).
 void input_mousebutton(int bit, int down);
 void input_mousewheel(int delta);
+// The backend's event handler saw Return pressed (not a repeat) with Alt held (main thread): the next
+// ZEB_GetKeys takes it as the window switch's chord even when its keys were let go between two samples.
+void input_altreturn();
 // Five mouse words to 0, before the game thread starts.
 void input_clearmouse();

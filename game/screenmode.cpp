@@ -39,7 +39,7 @@ void StartVideo(const s_gamestartup *startup)
 void HandleScreenKeys()
 {
     int held = ZEB_keys[ZEB_VK_F11] || (ZEB_keys[ZEB_VK_MENU] && ZEB_keys[ZEB_VK_RETURN]);
-    if (held && !screen_switchheld) {
+    if ((held && !screen_switchheld) || ZEB_AltEnterStarted()) {
         screen_fullscreen = !screen_fullscreen;
         screen_apply();
     }

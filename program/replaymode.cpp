@@ -207,8 +207,6 @@ static int replay_preparerecord(uint64_t contentid)
     ReplayInit(&replay_file, contentid);
     SaveLoadTap(replay_takeload);
     ReplayRecordStart(&replay_file);
-    replay_donepasses = 0;
-    replay_donesum = GameStateSum();
     driver_setquithook(ReplayStop);
     return 1;
 }
@@ -236,26 +234,6 @@ static int replay_prepareplay(uint64_t contentid)
     return 1;
 }
 
-static void replay_fillend(s_replayend *end, uint32_t passes);
-
-// The end of kazpi's playback: the drift's line, also in the window's title, or the end's lines.
-static void replay_stopplay()
-{
-    char line[REPLAY_WHYSIZE];
-    if (!replay_drift && replay_file.version >= 2 && GameScreen() == SCREEN_DONE && ReplayPlayLeft() > 0)
-        replay_drift = replay_handed;
-    _dbg_beginline();
-    if (ReplayDriftLine(line)) {
-        _dbg_printf("kazpi: %s: %s\n", replay_path.c_str(), line);
-        ZEB_SetTitle(line);
-        return;
-    }
-    s_replayend end;
-    replay_fillend(&end, replay_handed);
-    std::string lines = ReplayEndLines(&end);
-    _dbg_printf("%s", lines.c_str());
-}
-
 static void replay_fillend(s_replayend *end, uint32_t passes)
 {
     end->passes = passes;
@@ -268,6 +246,24 @@ static void replay_fillend(s_replayend *end, uint32_t passes)
         SaveSettingsToMemory(end->record);
     }
     end->hash = ReplayHash(end->record, REPLAY_LOADSIZE);
+}
+
+// The end of kazpi's playback: the drift's line, also in the window's title, or the end's lines.
+static void replay_stopplay()
+{
+    char line[REPLAY_WHYSIZE];
+    if (!replay_drift && !replay_file.checks.empty() && GameScreen() == SCREEN_DONE && ReplayPlayLeft() > 0)
+        replay_drift = replay_handed;
+    _dbg_beginline();
+    if (ReplayDriftLine(line)) {
+        _dbg_printf("kazpi: %s: %s\n", replay_path.c_str(), line);
+        ZEB_SetTitle(line);
+        return;
+    }
+    s_replayend end;
+    replay_fillend(&end, replay_handed);
+    std::string lines = ReplayEndLines(&end);
+    _dbg_printf("%s", lines.c_str());
 }
 
 // ---- public functions ----
@@ -482,7 +478,7 @@ void ReplayRun(const s_replay *r, replay_eventfn fn, void *ctx, s_replayend *end
             fn(passes, events[i], ctx);
     }
     // A game that ends where the recording goes on plays differently from the one that made it.
-    if (!replay_drift && r->version >= 2 && passes < r->passes)
+    if (!replay_drift && !r->checks.empty() && passes < r->passes)
         replay_drift = passes;
     replay_fillend(end, passes);
     ReplayPlayEnd();

@@ -93,7 +93,7 @@ std::string ReplayEndLines(const s_replayend *end);
 typedef void (*replay_eventfn)(uint32_t pass, const char *event, void *ctx);
 
 // ResetGameState, then one GamePass per mask of r (fewer when the game ends first or a check differs),
-// reporting the events to fn (may be null), and end filled in. A version 2 recording whose game ends before
+// reporting the events to fn (may be null), and end filled in. A recording with checks whose game ends before
 // its last pass drifts at that end. The game must have been started (GameStartup).
 void ReplayRun(const s_replay *r, replay_eventfn fn, void *ctx, s_replayend *end);
 // fn is called every million passes of ReplayRun with the passes made and the recording's passes; null

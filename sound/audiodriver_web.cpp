@@ -43,8 +43,14 @@ EM_JS(int, web_audioopen, (unsigned rate, int channels, int frames, int bits), {
             return;
         }
         var block = _web_audiopull();
-        if (window.kazpi)
+        // The pulls' count and their longest gap since the page last set it to 0, for tests and benchmarks.
+        var now = performance.now();
+        if (window.kazpi) {
             kazpi.audioPulls++;
+            if (kazpi.audioLastMs)
+                kazpi.audioGapMs = Math.max(kazpi.audioGapMs || 0, now - kazpi.audioLastMs);
+            kazpi.audioLastMs = now;
+        }
         for (var i = 0; i < n; i++) {
             for (var c = 0; c < channels; c++) {
                 var k = i * channels + c;

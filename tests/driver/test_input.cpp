@@ -116,6 +116,9 @@ TEST_F(KeyMask, ReturnPressedWithAltIsNoEnterUntilItIsReleased)
         {{ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 0}, // both in one sample
         {{ZEB_VK_MENU}, 0, 0},
         {{}, 0, 0},
+        {{ZEB_VK_MENU}, 0, 0},
+        {{ZEB_VK_RETURN}, 0, 0}, // the chord between two samples: Alt gone, its Return still no ENTER
+        {{}, 0, 0},
         {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, ZEB_KEY_ENTER},
         {{ZEB_VK_RETURN, ZEB_VK_MENU}, ZEB_KEY_ENTER, 0}, // Alt added to a held Return: ENTER stays held
         {{ZEB_VK_RETURN}, ZEB_KEY_ENTER, 0},
@@ -134,6 +137,39 @@ TEST_F(KeyMask, ReturnPressedWithAltIsNoEnterUntilItIsReleased)
         EXPECT_EQ(pressed, step.pressed);
         EXPECT_EQ(ZEB_keys[ZEB_VK_RETURN] != 0, step.vkeys.count(ZEB_VK_RETURN) != 0)
             << "the key itself reads";
+    }
+}
+
+// The event handler's report of an Alt+Return press counts where the samples miss the chord: Alt let go
+// before the sample that first sees Return, or the whole chord between two samples.
+TEST_F(KeyMask, AnAltReturnEventMakesTheChordTheSamplesMiss)
+{
+    const struct {
+        bool event; // the event handler reports the press before this sample
+        std::set<int> vkeys;
+        int mask, started;
+    } steps[] = {
+        {false, {}, 0, 0},
+        {true, {ZEB_VK_RETURN}, 0, 1}, // Alt already up: only the event tells
+        {false, {ZEB_VK_RETURN}, 0, 0},
+        {false, {}, 0, 0},
+        {true, {}, 0, 1}, // pressed and let go between the samples
+        {false, {}, 0, 0},
+        {false, {ZEB_VK_RETURN}, ZEB_KEY_ENTER, 0}, // a plain Return
+        {true, {ZEB_VK_RETURN}, ZEB_KEY_ENTER, 0},  // a report while Return is held starts nothing
+        {false, {}, 0, 0},
+        {false, {ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 1}, // seen by the sample, then reported: one start
+        {true, {ZEB_VK_MENU, ZEB_VK_RETURN}, 0, 0},
+        {false, {}, 0, 0},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        if (step.event)
+            input_altreturn();
+        held = step.vkeys;
+        int pressed = -1;
+        EXPECT_EQ(keys(&pressed), step.mask);
+        EXPECT_EQ(ZEB_AltEnterStarted(), step.started);
     }
 }
 

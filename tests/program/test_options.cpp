@@ -14,6 +14,7 @@
 #include "driver_local.h"
 #include "driver_null.h"
 #include "game.h"
+#include "input_local.h"
 #include "options.h"
 #include "screenmode.h"
 #include "video_local.h"
@@ -454,6 +455,43 @@ TEST(ScreenMode, F11AndAltEnterSwitchOncePerPress)
     ReleaseVideo();
 }
 
+// Alt+Enter that the samples miss (its keys tapped between two of them) switches once on the key event's
+// report; a report while Return is held switches nothing more.
+TEST(ScreenMode, AnAltEnterOnlyTheKeyEventSawSwitchesOnce)
+{
+    const struct {
+        bool event;
+        std::vector<int> keys;
+        int fullscreen;
+    } steps[] = {
+        {false, {}, 1},
+        {true, {}, 0},
+        {false, {}, 0},
+        {true, {ZEB_VK_RETURN}, 1}, // Alt let go before the sample
+        {true, {ZEB_VK_RETURN}, 1},
+        {false, {}, 1},
+    };
+    horizontal = 1920;
+    vertical = 1200;
+    options_defaults(&gameoptions);
+    ASSERT_EQ(driver_openwindow(), 1);
+    s_gamestartup startup = GAMESTARTUP_DEFAULTS;
+    options_startup(&gameoptions, &startup);
+    StartVideo(&startup);
+    ZEB_SetKeyStateSource(heldKey);
+    for (auto &step : steps) {
+        SCOPED_TRACE(&step - steps);
+        if (step.event)
+            input_altreturn();
+        heldKeys = step.keys;
+        ZEB_GetKeys(nullptr, nullptr);
+        HandleScreenKeys();
+        EXPECT_EQ(NullMode().fullscreen, step.fullscreen);
+    }
+    ZEB_SetKeyStateSource(nullptr);
+    ReleaseVideo();
+}
+
 // ---- the real program, without a display ----
 
 // Runs the game with args, no display and an empty settings folder; its standard output into output.
@@ -493,15 +531,21 @@ TEST(Program, ABadOptionPrintsOneLineAndExitsWithTwo)
     }
 }
 
-// The build's own program started in a folder without res/ (here the test's folder) takes the source tree's
-// res/ it was built from: it gets past the resources to the window, which it lacks without a display.
+// The build's own program started in an empty folder takes the source tree's res/ it was built from: it
+// gets past the resources to the window, which it lacks without a display, and writes nothing there.
 TEST(Program, TheBuildsProgramFindsTheSourceTreesResFromAnotherFolder)
 {
     if (access(ZEB_SOURCE_DIR "/res/title.tga", R_OK) != 0)
         GTEST_SKIP() << "res/ is not generated (make res)";
-    ASSERT_NE(access("res", F_OK), 0) << "the test's folder holds no res/";
+    char dir[] = "/tmp/kazpi_devres_XXXXXX", back[4096];
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_NE(getcwd(back, sizeof back), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
     std::string output;
-    EXPECT_EQ(RunGame("", &output), 1) << output;
+    int status = RunGame("", &output);
+    ASSERT_EQ(chdir(back), 0);
+    EXPECT_EQ(rmdir(dir), 0) << "the folder stays empty";
+    EXPECT_EQ(status, 1) << output;
     EXPECT_EQ(output.find("no game resources"), std::string::npos) << output;
     EXPECT_NE(output.find("No display"), std::string::npos) << output;
 }

@@ -69,10 +69,12 @@ class _Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
-    """Serves folder on 127.0.0.1 at a free port from a thread; returns (server, base address)."""
+def serve(folder, port=0):
+    """Serves folder on 127.0.0.1 at port (a free one unless told) from a thread; returns (server, base
+    address)."""
     handler = lambda *a, **k: _Handler(*a, directory=folder, **k)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    http.server.ThreadingHTTPServer.allow_reuse_address = True
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 

@@ -330,6 +330,7 @@ def play(web):
     if webgl:
         phone_memory(web)
     storage_faults(web, web.browser)
+    offline(web)
     failures(web)
     if webgl:
         fatal_start(web)
@@ -616,6 +617,53 @@ def storage_faults(web, browser):
         browser.close_tab(other.page)
     for text in said:
         print("the page says: " + text)
+
+
+# ---- offline play ----
+
+# The addresses the service worker keeps.
+KEPT = "caches.open('kazpi').then((c) => c.keys()).then((k) => k.map((r) => r.url.replace(location.origin, '')))"
+
+
+def versions(web):
+    return sorted(url for url in web.page.evaluate(KEPT) if url.startswith("/kazpi.data?v="))
+
+
+def offline(web):
+    """From a server of its own: after one visit the page plays offline (the server gone) from the service
+    worker's copies; a new version of the page replaces the old pack's copy with its own."""
+    folder = tempfile.mkdtemp(prefix="kazpi-offline-")
+    try:
+        for name in os.listdir(web.webdir):
+            os.symlink(os.path.join(os.path.abspath(web.webdir), name), os.path.join(folder, name))
+        server, base = devtools.serve(folder)
+        page = web.page
+        web.address, address = base + page_address(web.webdir), web.address
+        try:
+            web.start()
+            kept = page.wait(lambda: versions(web), "the pack kept by the service worker", 60)
+            server.shutdown()
+            server.server_close()
+            web.start()  # a navigation: a reload that ignores the cache would pass the service worker by
+            web.into_city(0)
+            print("offline: the page played from the service worker's copies of %s" % ", ".join(kept))
+            script = os.path.join(folder, "kazpi.js")
+            with open(script) as f:
+                text = f.read().replace('"package_uuid":"', '"package_uuid":"new-')
+            os.unlink(script)
+            with open(script, "w") as f:
+                f.write(text)
+            server, base = devtools.serve(folder, server.server_address[1])
+            web.start()
+            now = page.wait(lambda: (lambda v: v != kept and v)(versions(web)), "the new version's pack", 60)
+            if len(now) != 1 or "new-" not in now[0]:
+                raise devtools.Failure("after a new version the service worker keeps %r" % now)
+        finally:
+            server.shutdown()
+            web.address = address
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+    web.check()
 
 
 def capped(web, mib, play):

@@ -118,7 +118,7 @@ def record(web, base, folder):
     web.passes_after(90)
     page.key("Up", False)
     saved = web.save_game(None)
-    for key in ("Right", "Enter", "Enter"):  # EXIT and its ENTER: the end screen
+    for key in ("Escape", "Right", "Enter", "Enter"):  # back to the row, EXIT and its ENTER: the end screen
         page.press(key)
     web.end("the end screen's ENTER")
     name = page.wait(lambda: page.hook("recordingFile"), "the recording offered", 30)
@@ -139,7 +139,7 @@ def main():
     server, base = devtools.serve(root)
     browser = devtools.Browser()
     try:
-        web = test_web.Web(browser, base + "kazpi.html", folder)
+        web = test_web.Web(browser, base + "kazpi.html", folder, webdir)
         replay_stored(web.page, base, source)
         refused(web.page, base)
         recording, save = record(web, base, folder)

@@ -2,8 +2,9 @@
 # kazpi.exe with its resources in neither place under wine: a copy of the program in <dir>/bin started from
 # <dir>/elsewhere, and from its own folder. Each prints exactly one line naming the places (its own folder
 # once) with a player's advice, and ends with status 2 before any window (DISPLAY is unset); then, with an
-# empty res\ beside it, the line naming the first picture it lacks, status 2. A copy with res\ beside it in a
-# folder of a path too long for the ANSI file calls (260 characters or more) says so in one line, status 2.
+# empty res\ beside it, the line naming the first picture it lacks, status 2; with every picture there,
+# the window that cannot be made: status 1. A copy with res\ beside it in a folder of a path too long for
+# the ANSI file calls (260 characters or more) says so in one line, status 2.
 # Usage: noresources.sh <wine.sh> <prefix> <kazpi.exe> <dir> [<res>]
 set -uo pipefail
 wine=$1 prefix=$2 game=$3 dir=$4 res=${5:-}
@@ -33,6 +34,19 @@ expected="kazpi: the game's resources in Z:$dir/bin/res lack arrow.tga; unpack o
 echo "status $status: $output"
 [ "$status" -eq 2 ] || { echo "noresources: status $status, not 2"; exit 1; }
 [ "$output" = "$expected" ] || { echo "noresources: expected: $expected"; exit 1; }
+# With every picture beside it the game goes on to its window, which cannot be made without a display:
+# one line and status 1, a failure.
+for name in arrow background1 background1_hd background2 background2_hd black buildingred bullet cartop1 \
+    cartop2 cartop2des characters crash dotg dotr finish font_heat font_kaz halogreen halored kmteller \
+    level1building100 level1building50 livesbalkgreen livesbalkred logo menu_kaz minimap missiondialog \
+    teller title watercrash; do
+    : >"$dir/bin/res/$name.tga"
+done
+output=$(cd "$dir/elsewhere" && env -u DISPLAY "$wine" "$prefix" "$dir/bin/kazpi.exe" 2>&1)
+status=$?
+echo "status $status: $output"
+[ "$status" -eq 1 ] || { echo "noresources: status $status, not 1"; exit 1; }
+[[ "$output" == "Window creation failed: "* ]] || { echo "noresources: no window line"; exit 1; }
 
 [ -n "$res" ] || exit 0
 long="$dir/$(printf 'f%.0s' {1..120})/$(printf 'g%.0s' {1..120})/bin"

@@ -1,0 +1,136 @@
+"""load_web: the page's load over a slow network, its sound and its memory, in headless Chromium on SwiftShader.
+
+Serves the web build through scripts/serve-web.py's compressing server, throttles the network to a rate
+(10 Mbit/s unless told) and loads the page at 1280 × 800: the seconds and the bytes on the wire to the first
+frame of the title, to the title menu and, with ENTER pressed at the title menu, to the city played
+(START NEW GAME); the requests made; the audio pulls' longest gap from the title menu to 200 passes into
+the city; the wasm memory and the browser's processes' resident memory in the city. Figures are printed,
+never judged.
+
+Usage: load_web.py [<web build dir> [<Mbit/s>]]   (defaults: build-web, 10)
+"""
+
+import functools
+import http.server
+import importlib.util
+import os
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import devtools  # noqa: E402
+
+INTRO_PASSES = 150  # the logo's slide ends after 100 passes; the title menu stands from then on
+SCREEN_PLAY = 3
+
+
+def serve(folder):
+    """scripts/serve-web.py's server on a free port, from a thread: (server, base address)."""
+    spec = importlib.util.spec_from_file_location("serve_web", os.path.join(HERE, "..", "..", "scripts",
+                                                                            "serve-web.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(module.Handler,
+                                                                                 directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+class Wire:
+    """The bytes received on the wire and the requests made, from the page's Network events."""
+
+    def __init__(self, page):
+        self.bytes = 0
+        self.requests = {}
+        event = page._event
+
+        def watch(message):
+            method, params = message.get("method"), message.get("params", {})
+            if method == "Network.requestWillBeSent":
+                self.requests[params["requestId"]] = [params["request"]["url"].rsplit("/", 1)[-1], 0]
+            elif method == "Network.dataReceived" and params["requestId"] in self.requests:
+                self.bytes += params.get("encodedDataLength", 0)
+                self.requests[params["requestId"]][1] += params.get("encodedDataLength", 0)
+            event(message)
+        page._event = watch
+
+
+def resident_mib(browser):
+    """The resident memory of the browser's processes in MiB: (renderer, GPU, all)."""
+    kinds = {"renderer": 0, "gpu-process": 0}
+    total = 0
+    pids = [browser.process.pid]
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                line = f.read().decode(errors="replace")
+            with open("/proc/%s/status" % pid) as f:
+                rss = next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
+        except (OSError, StopIteration):
+            continue
+        if browser.profile not in line and int(pid) not in pids:
+            continue
+        total += rss
+        for kind in kinds:
+            if "--type=" + kind in line:
+                kinds[kind] += rss
+    return kinds["renderer"] / 1024.0, kinds["gpu-process"] / 1024.0, total / 1024.0
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    mbits = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    if devtools.chromium_missing():
+        print("load_web: chromium is not installed")
+        return 0
+    server, base = serve(folder)
+    browser = devtools.Browser()
+    try:
+        page = browser.page()
+        wire = Wire(page)
+        page.call("Network.enable")
+        page.call("Network.setCacheDisabled", cacheDisabled=True)
+        # The service worker's own fetches would pass the page's throttle by: a first visit goes to the network.
+        page.call("Network.setBypassServiceWorker", bypass=True)
+        rate = mbits * 1e6 / 8
+        page.call("Network.emulateNetworkConditions", offline=False, latency=20, downloadThroughput=rate,
+                  uploadThroughput=rate)
+        start = time.monotonic()
+        page.open(base + "kazpi.html", 1280, 800)
+        first = page.wait(lambda: page.hook("firstFrameMs") and (time.monotonic() - start, wire.bytes),
+                          "the first frame", 300)
+        page.evaluate("document.querySelector('canvas').focus()")
+        page.wait(lambda: page.hook("passes") >= INTRO_PASSES, "the title menu", 300)
+        menu = (time.monotonic() - start, wire.bytes)
+        page.evaluate("kazpi.audioGapMs = 0")
+        page.key("Enter", True)
+        city = page.wait(lambda: page.evaluate("Module.__Z10GameScreenv()") == SCREEN_PLAY and
+                         (time.monotonic() - start, wire.bytes), "the city", 300)
+        page.key("Enter", False)
+        passes = page.hook("passes")
+        page.wait(lambda: page.hook("passes") >= passes + 200, "200 passes in the city", 120)
+        gap = page.hook("audioGapMs")
+        heap = page.evaluate("HEAP8.length") / 1048576.0
+        renderer, gpu, total = resident_mib(browser)
+        print("network: %.0f Mbit/s, 20 ms latency, served by scripts/serve-web.py" % mbits)
+        for what, (seconds, got) in (("first frame of the title", first), ("title menu", menu),
+                                     ("city played (START NEW GAME)", city)):
+            print("%-30s %7.2f s %10.2f MB on the wire" % (what, seconds, got / 1e6))
+        for name, got in sorted({r[0]: r[1] for r in wire.requests.values()}.items()):
+            print("  request %-24s %10.2f MB" % (name or "(page)", got / 1e6))
+        print("audio pulls' longest gap, title menu to 200 passes in the city: %.0f ms" % gap)
+        print("wasm memory in the city: %.0f MiB" % heap)
+        print("resident in the city: renderer %.0f MiB, GPU process %.0f MiB, all of the browser %.0f MiB"
+              % (renderer, gpu, total))
+    finally:
+        browser.close()
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
