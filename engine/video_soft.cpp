@@ -835,4 +835,5 @@ const s_renderer renderer_soft = {
     soft_deletetexture,
     soft_bindtexture,
     soft_drawquad,
+    nullptr, // the stores are kept: no blocks
 };

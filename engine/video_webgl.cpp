@@ -462,6 +462,16 @@ static int webgl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, i
     return glGetError() == GL_NO_ERROR;
 }
 
+static int webgl_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 static void webgl_deletetexture(int texture)
 {
     GLuint name = (GLuint)texture;
@@ -493,7 +503,7 @@ const s_renderer renderer_webgl = {
     webgl_maketarget,    webgl_bindframebuffer, webgl_copybackbuffer, webgl_clearwindow,   webgl_swapwindow,
     webgl_readpixels,    webgl_finish,          webgl_buildshader,    webgl_deleteshader,  webgl_useprogram,
     webgl_setuniform,    webgl_largesttexture,  webgl_createtexture,  webgl_uploadtexture, webgl_uploadtile,
-    webgl_deletetexture, webgl_bindtexture,     webgl_drawquad,
+    webgl_deletetexture, webgl_bindtexture,     webgl_drawquad,       webgl_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_webgl, &renderer_soft); }

@@ -525,6 +525,14 @@ CAP_MEMORY = """(() => {
   };
 })()"""
 
+# The wasm heap's free memory taken in blocks of a MiB while there are any, all but the last kept.
+TAKE_MEMORY = """(() => {
+  const held = [];
+  for (let p = _malloc(1 << 20); p; p = _malloc(1 << 20)) held.push(p);
+  _free(held.pop());
+  window.kazpiHeld = held;
+})()"""
+
 
 # ---- the storage's faults ----
 
@@ -609,7 +617,10 @@ def storage_faults(web, browser):
     other.page = browser.tab()
     try:
         other.start()
-        if shown(other, "notice") != ELSEWHERE:
+        # The tab learns from the lock's answer, which may come a little after its title.
+        try:
+            other.page.wait(lambda: shown(other, "notice") == ELSEWHERE, "the second tab's notice", 30)
+        except devtools.Failure:
             raise devtools.Failure("a second tab says %r, not that its saves are off" % shown(other, "notice"))
         other.into_city(0)
         said.append(refused_save(other, before, ELSEWHERE, ("Escape", "Right", "Right", "Enter", "Enter")))
@@ -725,10 +736,12 @@ def failures(web):
     finally:
         subprocess.run(["rm", "-rf", folder])
     def short():
+        # The city needs no more memory than the title holds: its free heap is taken first.
+        page.evaluate(TAKE_MEMORY)
         page.key("Enter", True)
-        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
+        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 64 MiB", 120)
         page.key("Enter", False)
-    capped(web, 128, short)
+    capped(web, 64, short)
     shown = page.evaluate("document.getElementById('overtext').textContent")
     if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
         raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
