@@ -12,6 +12,11 @@ said in words (opened from the disk, a missing pack, too little memory). Any exc
 abort in the page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
+The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
+for it by its address (?video=...); without it both choose by themselves. The failed start-up check is
+WebGL's and the phone's 256 MiB hold the city only where WebGL gives the pictures' stores back, so both run
+where the page draws through WebGL.
+
 Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
 <scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
 is printed.
@@ -319,11 +324,16 @@ def play(web):
     web.shot("exit")
     web.check()
     touch_play(web)
-    phone_memory(web)
+    webgl = os.environ.get("ZEB_VIDEO", "gl") == "gl"
+    # The soft renderer draws from the city pictures' stores, which a phone's 256 MiB cannot hold beside
+    # the rest; WebGL gives them back once uploaded.
+    if webgl:
+        phone_memory(web)
     storage_faults(web, web.browser)
     offline(web)
     failures(web)
-    fatal_start(web)
+    if webgl:
+        fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
 
@@ -758,9 +768,11 @@ def main():
     os.makedirs(folder, exist_ok=True)
     name = page_address(webdir)
     server, base = devtools.serve(webdir)
+    video = os.environ.get("ZEB_VIDEO", "")
+    query = "?video=" + video if video else ""
     browser = devtools.Browser()
     try:
-        web = Web(browser, base + name, folder, webdir)
+        web = Web(browser, base + name + query, folder, webdir)
         pictures, page_save = play(web)
     finally:
         browser.close()
