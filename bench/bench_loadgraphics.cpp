@@ -1,15 +1,17 @@
 // bench_loadgraphics: the game's LoadGraphics as a whole, SD and HD city, and its stages for one 7200 x 7200
 // city picture: reading the file (corefile_readall), decoding it into a new bitmap's store (tga_readheader
 // and tga_decode), creating a bitmap of that size with its texture (ZEB_CreateBitmap), loading the store into
-// a new bitmap's texture (ZEB_UpdateTexture) and drawing that bitmap the first time into the 1920 x 1200
-// render target. Every iteration times its stage alone, up to glFinish where OpenGL takes part (manual time);
-// what the stage needs is made before the timing and the graphics are flushed after it. The window is the
-// 1920 x 1200 one of bench_gameframe. Needs a display and res/.
+// a new bitmap's texture (ZEB_UpdateTexture), drawing that bitmap the first time into the 1920 x 1200
+// render target, and the whole load of a picture only drawn (ZEB_LoadPicture). Every iteration times its
+// stage alone, up to glFinish where OpenGL takes part (manual time); what the stage needs is made before the
+// timing and the graphics are flushed after it. The window is the 1920 x 1200 one of bench_gameframe. Needs a
+// display and res/.
 // The game meets START NEW GAME once, in a process whose memory is fresh, and the first write of fresh
 // memory costs more than that of memory a process used and gave back (on a virtual machine the host backs a
 // page only then). The *FreshProcess benchmarks therefore start this program again for every iteration
 // (--fresh): the new process opens its window, loads what the title screen holds and times, once, START
-// NEW GAME up to the first city frame, or each stage of one city picture.
+// NEW GAME up to the first city frame (with its resident memory then and its peak), or each stage of one
+// city picture.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -209,9 +211,30 @@ void BM_FirstDrawCityPicture(benchmark::State &state)
 }
 BENCHMARK(BM_FirstDrawCityPicture)->Apply(stageTime)->Iterations(10);
 
+// The whole load of a city picture only drawn (ZEB_LoadPicture): on the GL its file read in pieces and
+// decoded in bands straight into its texture, which stands for reading, decoding and uploading above.
+void BM_LoadCityPicture(benchmark::State &state, const char *name)
+{
+    for (auto _ : state) {
+        s_bitmap bitmap;
+        auto start = Clock::now();
+        ZEB_LoadPicture(const_cast<char *>(name), &bitmap);
+        ZEB_FinishDrawing();
+        state.SetIterationTime(secondsSince(start));
+        if (!bitmap.texture) {
+            state.SkipWithError("picture not in res/");
+            break;
+        }
+        ZEB_FlushGraphics();
+    }
+    state.SetLabel(ZEB_RendererName());
+}
+BENCHMARK_CAPTURE(BM_LoadCityPicture, background1, "background1.tga")->Apply(stageTime)->Iterations(6);
+BENCHMARK_CAPTURE(BM_LoadCityPicture, background1_HD, "background1_HD.tga")->Apply(stageTime)->Iterations(6);
+
 // ---- fresh processes ----
 
-const int kFreshFigures = 4;
+const int kFreshFigures = 6;
 const unsigned int kTitleSeconds = 4;
 
 // What TitleScreen holds when START NEW GAME is chosen: its pictures and fonts.
@@ -233,9 +256,26 @@ void loadTitleGraphics()
 // has by then become as fresh as the game meets it.
 void titleDwell() { sleep(kTitleSeconds); }
 
+// The process's resident memory and its peak so far, in MiB (0 where /proc does not say).
+void residentMiB(double *resident, double *peak)
+{
+    *resident = *peak = 0;
+    FILE *f = fopen("/proc/self/status", "r");
+    if (!f)
+        return;
+    char line[256];
+    while (fgets(line, sizeof line, f)) {
+        if (!strncmp(line, "VmRSS:", 6))
+            *resident = atof(line + 6) / 1024;
+        if (!strncmp(line, "VmHWM:", 6))
+            *peak = atof(line + 6) / 1024;
+    }
+    fclose(f);
+}
+
 // In the fresh process: START NEW GAME as the game thread meets it, the title's graphics flushed, a new game,
 // the game's graphics, the first game frame presented. Milliseconds: the whole, LoadGraphics, the first
-// frame.
+// frame; then the resident memory at the first frame and its peak, in MiB.
 void freshNewGame(double *ms)
 {
     bgsettings = 1;
@@ -252,6 +292,7 @@ void freshNewGame(double *ms)
     ms[0] = secondsSince(start) * 1000;
     ms[1] = loaded * 1000;
     ms[2] = ms[0] - ms[1];
+    residentMiB(&ms[3], &ms[4]);
 }
 
 // In the fresh process, each stage of the stage picture once: reading its file, creating a city-sized bitmap
@@ -324,12 +365,12 @@ bool runFresh(const char *mode, double *ms)
     if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status))
         return false;
     size_t at = text.rfind("fresh ");
-    return at != std::string::npos && sscanf(text.c_str() + at, "fresh %lf %lf %lf %lf", &ms[0], &ms[1],
-                                             &ms[2], &ms[3]) == kFreshFigures;
+    return at != std::string::npos && sscanf(text.c_str() + at, "fresh %lf %lf %lf %lf %lf %lf", &ms[0],
+                                             &ms[1], &ms[2], &ms[3], &ms[4], &ms[5]) == kFreshFigures;
 }
 
 // Each iteration one fresh process; the first figure is the iteration's time, the others are counters
-// (milliseconds, averaged over the iterations).
+// (milliseconds or MiB, averaged over the iterations).
 void freshLoop(benchmark::State &state, const char *mode, const std::vector<const char *> &names)
 {
     std::vector<double> sums(names.size(), 0.0);
@@ -349,7 +390,7 @@ void freshLoop(benchmark::State &state, const char *mode, const std::vector<cons
 
 void BM_NewGameToCityFreshProcess(benchmark::State &state)
 {
-    freshLoop(state, "newgame", {"LoadGraphics_ms", "first_frame_ms"});
+    freshLoop(state, "newgame", {"LoadGraphics_ms", "first_frame_ms", "resident_MiB", "peak_MiB"});
     state.SetLabel("SD city, to the first frame");
 }
 BENCHMARK(BM_NewGameToCityFreshProcess)->Apply(stageTime)->Iterations(6);

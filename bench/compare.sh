@@ -8,9 +8,11 @@
 # benchmark's fastest round for both, the change and its spread: for the frame programs the median of the
 # rounds' paired changes and their range, for the others the fastest rounds' change and the larger of both
 # sides' spreads (changes inside it are noise). Then picture_hash plays its sd, hd and title scenes in both
-# builds; the run fails unless every hash matches.
+# builds; the run fails unless every hash matches. BASE_VIDEO and HEAD_VIDEO (gl or soft) set ZEB_VIDEO for
+# each side, so that one revision measures one renderer against the other (bench/compare.sh HEAD with
+# BASE_VIDEO=gl HEAD_VIDEO=soft); sides on different renderers show their hashes without comparing them.
 # Usage: bench/compare.sh <base-rev>. Environment: ROUNDS (default 2), PIN_CPUS (default 0,1), JOBS (build
-# jobs, default 4).
+# jobs, default 4), BASE_VIDEO, HEAD_VIDEO.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ -z "$1" ]; then
@@ -75,6 +77,12 @@ ln -s "$root/res" "$base_tree/res"
 build "$base_tree" "$base_tree/build" "${targets[@]}"
 
 bin_dir() { [ "$1" = base ] && echo "$base_tree/build/bench" || echo "$root/build/bench"; }
+# The renderer a side runs on: env ZEB_VIDEO=<its choice>, or nothing.
+video_env() {
+    local video
+    [ "$1" = base ] && video=${BASE_VIDEO:-} || video=${HEAD_VIDEO:-}
+    [ -n "$video" ] && echo "ZEB_VIDEO=$video" || true
+}
 
 # One benchmark program on one side and CPU set: its JSON results go to json/<program>.<cpus>.<side>.<round>.
 # Runs in the background when asked to; the caller waits.
@@ -84,8 +92,8 @@ run_bench() {
     local out="$work/json/$program.$cpus.$side.$round.json"
     local pin=()
     [ "$cpus" = all ] || pin=(taskset -c "$pin_cpus")
-    logged "$out.log" "${pin[@]}" "$root/tests/own-xserver.sh" "$(bin_dir "$side")/$program" \
-        --benchmark_out="$out" --benchmark_out_format=json "$@"
+    logged "$out.log" env $(video_env "$side") "${pin[@]}" "$root/tests/own-xserver.sh" \
+        "$(bin_dir "$side")/$program" --benchmark_out="$out" --benchmark_out_format=json "$@"
 }
 
 # One side of a paired run. A program that fails hands on no end mark, and its partner would wait for the
@@ -219,7 +227,7 @@ status=0
 for scene in sd hd title; do
     # Base and head play at once: nothing here is timed.
     for side in base head; do
-        "$root/tests/own-xserver.sh" "$(bin_dir "$side")/picture_hash" "$scene" \
+        env $(video_env "$side") "$root/tests/own-xserver.sh" "$(bin_dir "$side")/picture_hash" "$scene" \
             >"$work/picture.$scene.$side.log" 2>&1 &
     done
     wait || true
@@ -232,7 +240,10 @@ for scene in sd hd title; do
             tail -n 5 "$log" >&2
         fi
     done
-    if [ -n "${hashes[0]}" ] && [ "${hashes[0]}" = "${hashes[1]}" ]; then
+    if [ "${BASE_VIDEO:-}" != "${HEAD_VIDEO:-}" ]; then
+        echo "  $scene: base (${BASE_VIDEO:-chosen}) ${hashes[0]#picture $scene }, head (${HEAD_VIDEO:-chosen})" \
+            "${hashes[1]#picture $scene }"
+    elif [ -n "${hashes[0]}" ] && [ "${hashes[0]}" = "${hashes[1]}" ]; then
         echo "  $scene: ${hashes[0]#picture $scene }"
     else
         echo "  $scene: base '${hashes[0]}', head '${hashes[1]}'"

@@ -13,9 +13,14 @@
 // reading the front buffer gives black; on the soft renderer from the window's picture in memory. Either
 // renderer draws it, as ZEB_VIDEO chooses. A scene whose pictures are all of one colour fails, as a window
 // whose buffer holds nothing.
+//
+// To set two renderers side by side: PICTURE_SAVE=DIR keeps every 12th picture as DIR/<scene>-<n>.rgba (the
+// read-back's bytes), and PICTURE_AGAINST=DIR compares every 12th picture with the one kept there, printing
+// the share of pixels that differ by more than 8 levels in any channel and the largest difference.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +45,8 @@ static const float PICTURE_CARY = 600.0f;
 static const int PICTURE_INTROPASSES = 100; // the logo slide: 15 pixels a pass until past 1499
 static const uint64_t PICTURE_FNVBASIS = 0xCBF29CE484222325ull;
 static const uint64_t PICTURE_FNVPRIME = 0x100000001B3ull;
+static const int PICTURE_SAMPLE = 12; // every 12th picture is kept or compared
+static const int PICTURE_LEVELS = 8;  // a pixel differs when a channel differs by more
 
 // ---- types ----
 
@@ -63,13 +70,60 @@ static int picture_count = 0;
 static int picture_varied = 0;      // 1 once a picture holds two colours
 static int picture_frame = 0;       // game frame being played, from 0; the survey's frames press nothing
 static int picture_titlesample = 0; // key samples the title screen has taken
+static const char *picture_scene = "";
+static long long picture_compared = 0, picture_differing = 0; // pixels compared, and beyond the levels
+static int picture_largest = 0, picture_samples = 0;
 
 // ---- internal functions ----
+
+static void picture_samplepath(const char *dir, char *path, size_t size)
+{
+    snprintf(path, size, "%s/%s-%03d.rgba", dir, picture_scene, picture_count);
+}
+
+// Keeps the picture, or compares it with the one kept, as PICTURE_SAVE and PICTURE_AGAINST ask.
+static void picture_sample()
+{
+    const char *save = getenv("PICTURE_SAVE"), *against = getenv("PICTURE_AGAINST");
+    char path[1024];
+    if (save && *save) {
+        picture_samplepath(save, path, sizeof path);
+        FILE *out = fopen(path, "wb");
+        if (out) {
+            fwrite(picture_pixels.data(), 1, PICTURE_BYTES, out);
+            fclose(out);
+        }
+    }
+    if (!against || !*against)
+        return;
+    picture_samplepath(against, path, sizeof path);
+    std::vector<uint8_t> other(PICTURE_BYTES);
+    FILE *in = fopen(path, "rb");
+    if (!in)
+        return;
+    size_t got = fread(other.data(), 1, PICTURE_BYTES, in);
+    fclose(in);
+    if (got != PICTURE_BYTES)
+        return;
+    for (size_t i = 0; i < PICTURE_BYTES; i += 4) {
+        int worst = 0;
+        for (int c = 0; c < 3; c++) {
+            int d = abs((int)picture_pixels[i + c] - (int)other[i + c]);
+            worst = d > worst ? d : worst;
+        }
+        picture_differing += worst > PICTURE_LEVELS;
+        picture_largest = worst > picture_largest ? worst : picture_largest;
+    }
+    picture_compared += PICTURE_BYTES / 4;
+    picture_samples++;
+}
 
 // Folds the window's presented picture into the hash and notes whether it is all one colour.
 static void picture_foldwindow()
 {
     ZEB_ReadPixels(-1, PICTURE_WIDTH, PICTURE_HEIGHT, (uint32_t *)picture_pixels.data());
+    if (picture_count % PICTURE_SAMPLE == 0)
+        picture_sample();
     uint64_t hash = picture_hash;
     for (uint8_t byte : picture_pixels)
         hash = (hash ^ byte) * PICTURE_FNVPRIME;
@@ -155,6 +209,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: picture_hash sd|hd|title\n");
         return 2;
     }
+    picture_scene = scene;
     if (!bench_opengamewindow("picture_hash"))
         return 1;
     if (settings)
@@ -168,5 +223,9 @@ int main(int argc, char **argv)
     }
     // On a line of its own: the engine's loader messages do not all end theirs.
     printf("\npicture %s %d %016llx\n", scene, picture_count, (unsigned long long)picture_hash);
+    if (picture_samples)
+        printf("against %s: %d pictures, %.3f %% of pixels beyond %d levels, largest difference %d\n",
+               getenv("PICTURE_AGAINST"), picture_samples,
+               100.0 * (double)picture_differing / (double)picture_compared, PICTURE_LEVELS, picture_largest);
     return 0;
 }

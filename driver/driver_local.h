@@ -56,9 +56,11 @@ void driver_swapwindow(); // presents the window's back buffer
 
 // 1 when the platform shows the window from a picture in memory (driver_lockpixels), else 0.
 int driver_canshowpixels();
-// The window's picture, *width x *height pixels of the drawable size, *pitch words a row from the top, each
-// word 0xAARRGGBB (the alpha byte not shown); null when there is none. It holds until the next call.
-uint32_t *driver_lockpixels(int *width, int *height, int *pitch);
+// The window's picture, *width x *height pixels of the drawable size, *pitch words a row from the top; null
+// when there is none. Each pixel's bytes are blue, green, red, alpha in memory (0xAARRGGBB words), or with
+// *redfirst 1 red, green, blue, alpha (a canvas's); the alpha byte is not shown. It holds until the next
+// call.
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch, int *redfirst);
 void driver_showpixels(); // shows the picture on the window, stretched by nothing
 
 // ---- keyboard and cursor ----

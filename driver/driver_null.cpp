@@ -90,8 +90,9 @@ void driver_swapwindow() {}
 
 int driver_canshowpixels() { return 1; }
 
-uint32_t *driver_lockpixels(int *width, int *height, int *pitch)
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch, int *redfirst)
 {
+    *redfirst = 0;
     if (null_width <= 0 || null_height <= 0)
         return nullptr;
     if (null_width != null_picturewidth || null_height != null_pictureheight) {

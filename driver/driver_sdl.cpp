@@ -449,8 +449,9 @@ static SDL_Surface *shell_surface()
 
 int driver_canshowpixels() { return shell_surface() != nullptr; }
 
-uint32_t *driver_lockpixels(int *width, int *height, int *pitch)
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch, int *redfirst)
 {
+    *redfirst = 0;
     SDL_Surface *surface = shell_surface();
     if (!surface)
         return nullptr;

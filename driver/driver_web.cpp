@@ -1,14 +1,16 @@
 // driver_web: the platform backend in a browser page, on emscripten's HTML5 API: the canvas "#canvas" and
-// its WebGL 2 context, keys from the canvas's keydown and keyup events, the focus of the canvas and the
-// page, the Gamepad API's standard mapping, the clock, and the tick wait. The game runs on the page's one
-// thread: the wait and the swap yield to the browser (ASYNCIFY) and it carries on from there. The page
-// (web/shell.html) keeps window.kazpi, whose counters this file moves on, and shows the end state.
+// its WebGL 2 context or the soft renderer's picture through its 2D context, keys from the canvas's keydown
+// and keyup events, the focus of the canvas and the page, the Gamepad API's standard mapping, the clock, and
+// the tick wait. The game runs on the page's one thread: the wait and the swap yield to the browser
+// (ASYNCIFY) and it carries on from there. The page (web/shell.html) keeps window.kazpi, whose counters this
+// file moves on, and shows the end state.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "controllers_local.h"
@@ -94,9 +96,11 @@ static double web_latems = 0.0;
 // The last tick the wait ended on and the tick period it saw, for the swap's wait.
 static unsigned int web_lasttick = 0;
 static unsigned int web_period = 15;
-static int web_framelocked = 0; // 1 while the swap waits for each of the browser's frames
-static char web_padname[64];    // the gamepad in use, "" for none
-static int web_modeasked = 0;   // 1 once the game has asked for its window mode
+static int web_framelocked = 0;         // 1 while the swap waits for each of the browser's frames
+static char web_padname[64];            // the gamepad in use, "" for none
+static uint32_t *web_picture = nullptr; // the soft renderer's picture of the canvas's size
+static int web_picturewidth = 0, web_pictureheight = 0;
+static int web_modeasked = 0; // 1 once the game has asked for its window mode
 
 // ---- internal functions: the page ----
 
@@ -174,6 +178,18 @@ EM_JS(void, web_switchfullscreen, (void), {
 });
 
 EM_JS(void, web_focuscanvas, (void), { document.getElementById("canvas").focus(); });
+// The renderer the page's address names (?video=gl: 1, ?video=soft: 2), as ZEB_VIDEO does on the desktop;
+// 0 without one.
+EM_JS(int, web_videochoice, (void), {
+    var video = new URLSearchParams(window.location.search).get("video");
+    return video == "gl" ? 1 : video == "soft" ? 2 : 0;
+});
+// The soft renderer's picture onto the canvas, through its 2D context.
+EM_JS(void, web_putpicture, (const uint32_t *pixels, int width, int height), {
+    var canvas = document.getElementById("canvas");
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+    canvas.getContext("2d", {alpha : false}).putImageData(new ImageData(bytes, width, height), 0, 0);
+});
 
 // The game never goes on after its end: the page shows the end state and the wait never wakes.
 EM_JS(void, web_endpage, (int status), {
@@ -334,6 +350,9 @@ int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
     web_events = events;
     web_start = emscripten_get_now();
+    int video = web_videochoice();
+    if (video)
+        setenv("ZEB_VIDEO", video == 1 ? "gl" : "soft", 1);
     winhandle = (void *)WEB_CANVAS;
     web_listen();
     web_fitcanvas();
@@ -421,12 +440,6 @@ void driver_deletecontext(void *context)
 // pictures (a slow renderer) falls behind with them and soon shows almost none: while its frames come
 // slower than WEB_LOCKFRAMEMS, the swap waits for each frame, and the game slows down with the renderer as
 // on a slow desktop; frames faster than WEB_TICKFRAMEMS give the tick back.
-int driver_canshowpixels() { return 0; }
-
-uint32_t *driver_lockpixels(int *width, int *height, int *pitch) { return nullptr; }
-
-void driver_showpixels() {}
-
 void driver_swapwindow()
 {
     web_countswap();
@@ -434,6 +447,35 @@ void driver_swapwindow()
     web_framelocked = web_pagevisible && frame > (web_framelocked ? WEB_TICKFRAMEMS : WEB_LOCKFRAMEMS);
     double untiltick = (double)(web_lasttick + web_period) - (emscripten_get_now() - web_start);
     web_yield(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
+}
+
+// The soft renderer's picture: the canvas's 2D context takes it as it lies in memory.
+int driver_canshowpixels() { return 1; }
+
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch, int *redfirst)
+{
+    *redfirst = 1;
+    int w = 0, h = 0;
+    driver_getdrawablesize(&w, &h);
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    if (w != web_picturewidth || h != web_pictureheight) {
+        free(web_picture);
+        web_picture = (uint32_t *)calloc((size_t)w * (size_t)h, 4);
+        web_picturewidth = web_picture ? w : 0;
+        web_pictureheight = web_picture ? h : 0;
+    }
+    *width = *pitch = web_picturewidth;
+    *height = web_pictureheight;
+    return web_picture;
+}
+
+// Paced as the swap is.
+void driver_showpixels()
+{
+    if (web_picture)
+        web_putpicture(web_picture, web_picturewidth, web_pictureheight);
+    driver_swapwindow();
 }
 
 // The page's tab keeps the page's own title.

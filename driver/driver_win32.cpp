@@ -1,11 +1,12 @@
 // driver_win32: the application shell on Win32, the Windows backend of driver_local.h's window, context,
-// swap, clock, tick wait (a sleep, then the clock read until the tick) and exit. The first thread registers
-// the window class "ZEB", creates the window, starts the game thread and pumps messages, sleeping 1 ms when
-// the queue is empty; it carries out the window calls the game thread asks for (a message sent to the
-// window). The OpenGL context is made on WGL there and made current on the game thread. Closing the window
-// ends the process at once with status 0, saving nothing; a console's Ctrl+C, Ctrl+Break, close, log-off or
-// shut-down lets a save in flight finish and ends it with status 128 + the number of the signal Linux sends
-// for it: SIGINT (2), SIGQUIT (3, Ctrl+\ on a terminal), SIGHUP (1, the terminal closed) or SIGTERM (15).
+// swap, the pixel present (GDI), clock, tick wait (a sleep, then the clock read until the tick) and exit.
+// The first thread registers the window class "ZEB", creates the window, starts the game thread and pumps
+// messages, sleeping 1 ms when the queue is empty; it carries out the window calls the game thread asks for
+// (a message sent to the window). The OpenGL context is made on WGL there and made current on the game
+// thread. Closing the window ends the process at once with status 0, saving nothing; a console's Ctrl+C,
+// Ctrl+Break, close, log-off or shut-down lets a save in flight finish and ends it with status 128 + the
+// number of the signal Linux sends for it: SIGINT (2), SIGQUIT (3, Ctrl+\ on a terminal), SIGHUP (1, the
+// terminal closed) or SIGTERM (15).
 #include "driver_win32.h"
 
 #define NOMINMAX
@@ -15,7 +16,9 @@
 #include <io.h>
 #include <mmsystem.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "coredebug.h"
 #include "corewrite.h"
@@ -61,6 +64,9 @@ static HDC shell_dc = nullptr;
 static int shell_pixelformatset = 0;
 static int shell_displaychanged = 0;
 static int shell_focused = 0; // atomic: written on the window's thread, read on the game thread
+// The window's picture in memory for the soft renderer, shown through GDI (game thread).
+static uint32_t *shell_picture = nullptr;
+static int shell_picturewidth = 0, shell_pictureheight = 0;
 // Lines end in "\n" alone, as on Linux, not in the C runtime's "\r\n": standard output is binary from
 // before main, so the lines printed before the shell starts end the same way.
 [[maybe_unused]] static const int shell_binarystdout = _setmode(_fileno(stdout), _O_BINARY);
@@ -383,11 +389,43 @@ void driver_deletecontext(void *context)
         wglDeleteContext((HGLRC)context);
 }
 
-int driver_canshowpixels() { return 0; }
+int driver_canshowpixels() { return winhandle != nullptr; }
 
-uint32_t *driver_lockpixels(int *width, int *height, int *pitch) { return nullptr; }
+uint32_t *driver_lockpixels(int *width, int *height, int *pitch, int *redfirst)
+{
+    *redfirst = 0;
+    int w = 0, h = 0;
+    driver_getdrawablesize(&w, &h);
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    if (w != shell_picturewidth || h != shell_pictureheight) {
+        free(shell_picture);
+        shell_picture = (uint32_t *)calloc((size_t)w * (size_t)h, 4);
+        shell_picturewidth = shell_picture ? w : 0;
+        shell_pictureheight = shell_picture ? h : 0;
+    }
+    *width = *pitch = shell_picturewidth;
+    *height = shell_pictureheight;
+    return shell_picture;
+}
 
-void driver_showpixels() {}
+// The picture to the window's client area through GDI: a top-down 32-bit DIB, blue first in memory.
+void driver_showpixels()
+{
+    if (!shell_picture)
+        return;
+    if (!shell_dc)
+        shell_dc = GetDC(shell_window());
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shell_picturewidth;
+    info.bmiHeader.biHeight = -shell_pictureheight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(shell_dc, 0, 0, (DWORD)shell_picturewidth, (DWORD)shell_pictureheight, 0, 0, 0,
+                      (UINT)shell_pictureheight, shell_picture, &info, DIB_RGB_COLORS);
+}
 
 void driver_swapwindow() { SwapBuffers(shell_dc); }
 

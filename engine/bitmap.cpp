@@ -69,16 +69,23 @@ static void bitmap_fillrecord(int width, int height, s_bitmap *bitmap)
     bitmap->reserved2 = 0;
 }
 
+// Fills the record; 0 with one line when the list has no room for it.
+static int bitmap_newrecord(int width, int height, s_bitmap *bitmap)
+{
+    bitmap_fillrecord(width, height, bitmap);
+    if (zeb_numbitmaps < ZEB_MAXBITMAPS)
+        return 1;
+    _dbg_printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS,
+                width, height);
+    return 0;
+}
+
 // ---- public functions ----
 
 int bitmap_newstore(int width, int height, s_bitmap *bitmap)
 {
-    bitmap_fillrecord(width, height, bitmap);
-    if (zeb_numbitmaps >= ZEB_MAXBITMAPS) {
-        _dbg_printf("ZEB_CreateBitmap: bitmap list full (%d), %d x %d bitmap not created\n", ZEB_MAXBITMAPS,
-                    width, height);
+    if (!bitmap_newrecord(width, height, bitmap))
         return 0;
-    }
     if (width > 0 && height > 0 && (size_t)width * (size_t)height <= (size_t)0x7FFFFFFF / 4)
         bitmap->pixels = (uint32_t *)malloc((size_t)width * (size_t)height * 4);
     return 1;
@@ -92,6 +99,15 @@ void bitmap_newtexture(s_bitmap *bitmap)
     bitmap->texture = ZEB_CreateTexture(storage);
     bitmap_given[zeb_numbitmaps] = 0;
     zeb_bitmaplist[zeb_numbitmaps++] = bitmap;
+}
+
+int bitmap_newpicture(int width, int height, s_bitmap *bitmap)
+{
+    if (!bitmap_newrecord(width, height, bitmap))
+        return 0;
+    bitmap_newtexture(bitmap);
+    bitmap_given[zeb_numbitmaps - 1] = 1;
+    return 1;
 }
 
 void bitmap_givestore(s_bitmap *bitmap)

@@ -15,4 +15,7 @@ void bitmap_newtexture(s_bitmap *bitmap);
 // (ZEB_DeleteBitmap) still deletes the texture. For pictures only drawn, on a renderer that draws from its
 // textures alone.
 void bitmap_givestore(s_bitmap *bitmap);
+// A listed record of width x height with its texture and no store, as if given back (the texture is then
+// loaded in pieces); 0 with a line when the list is full.
+int bitmap_newpicture(int width, int height, s_bitmap *bitmap);
 int bitmap_storegiven(const s_bitmap *bitmap); // 1 for a listed record whose store was given back

@@ -1,9 +1,10 @@
-// bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
-// corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
-// and corestring. A 256-entry colour table on the stack per decode; the module keeps only the count of failed
-// pictures and why the last one failed. Game thread; a large loaded picture (8 MiB of store or more) is
-// decoded on a thread of its own while the game thread makes its texture, and its pages are first written by
-// up to 8 threads.
+// bitmap_tga: TGA decoding into the bitmap pixel store or into bands of rows, and the loaders that read the
+// file whole through corefile_readall or in pieces through corefile_read. Depends on bitmap (the records,
+// the texture upload), video_tiles (the bands' upload), corefile, colourkey, corebytes and corestring. A
+// 256-entry colour table on the stack per decode; the module keeps only the count of failed pictures and why
+// the last one failed. Game thread; a large picture loaded whole (8 MiB of store or more) is decoded on a
+// thread of its own while the game thread makes its texture, and its pages are first written by up to 8
+// threads. A picture decoded in bands holds 1 MiB of its file and 2 MiB of its rows at a time.
 
 #include "bitmap_tga_local.h"
 
@@ -36,27 +37,53 @@ static const unsigned int TGA_TOUCHTHREADS = 8;
 static const int TGA_RUNPIXELS = 128; // the most pixels one run-length packet places
 static const int TGA_MAXSIDE = 16384; // the side of the largest store, whatever the renderer takes
 
+// How a picture is loaded: decoded whole into its store, its header alone read and checked (the store never
+// filled), or decoded in bands straight into its texture (no store).
+static const int TGA_WHOLE = 0;
+static const int TGA_HEADONLY = 1;
+static const int TGA_BANDS = 2;
+static const size_t TGA_LOADBYTES = (size_t)1 << 20; // the file's bytes held at once while decoding in bands
+static const size_t TGA_BANDBYTES = (size_t)2 << 20; // the rows decoded before each upload
+
 static const char TGA_NOMEMORY[] = "out of memory";
 static const char TGA_REFUSED[] = "the file is not a picture the loader takes";
 
 // ---- types ----
 
-// Where the decoded pixels go: the store and the orientation of the stored rows.
+// Where the decoded pixels go: the store, or the band of stored rows first ... first + count - 1 (bands
+// not null), and the orientation of the stored rows.
 struct s_tgaplace {
     uint32_t *pixels;
     int width;
     int height;
     int flipx; // stored rows run right to left
     int flipy; // stored rows run bottom to top
+    int first;
+    int count;
+    const s_tgabands *bands;
 };
 
-// The pixel bytes still to read.
+// The pixel bytes still to read: data[pos ... size), the whole file, or what a stream's buffer holds.
 struct s_tgasource {
     const uint8_t *data;
     size_t size;
     size_t pos;            // never beyond size
     int bytes;             // bytes per pixel, 1 ... 4
     const uint32_t *table; // 8-bit pixels: colour map or grey ramp, keyed store words
+    s_tgastream *stream;   // null: data holds the whole file
+};
+
+// A picture's file read in pieces through corefile: the bytes left from the position on.
+struct s_tgafile {
+    s_corefile file;
+    int left;
+};
+
+// The texture a band decode uploads into; ok 0 once the renderer refused a band.
+struct s_tgaupload {
+    int texture;
+    int width;
+    int ok;
 };
 
 // Run-length placement: column and row counted from the origin, pixels placed so far.
@@ -211,12 +238,45 @@ static void tga_convertrow(const s_tgasource *src, const uint8_t *p, uint32_t *d
     }
 }
 
-// The store word of stored row r, stored column cx.
+// The store word of stored row r (inside the place's band), stored column cx.
 static uint32_t *tga_at(const s_tgaplace *place, int r, int cx)
 {
-    size_t y = place->flipy ? place->height - 1 - r : r;
+    size_t y = place->flipy ? place->first + place->count - 1 - r : r - place->first;
     size_t x = place->flipx ? place->width - 1 - cx : cx;
     return place->pixels + y * place->width + x;
+}
+
+// Stored row r is finished: when it ends the band, the band goes to its receiver and the next one begins.
+static void tga_rowdone(s_tgaplace *place, int r)
+{
+    const s_tgabands *bands = place->bands;
+    if (!bands || r != place->first + place->count - 1)
+        return;
+    int y = place->flipy ? place->height - place->first - place->count : place->first;
+    bands->done(bands->context, y, place->count, place->pixels);
+    place->first += place->count;
+    int rest = place->height - place->first;
+    place->count = rest < bands->rows ? rest : bands->rows;
+}
+
+// At least n bytes from the position on, where the file holds them: a stream moves what is left to its
+// buffer's start and reads on. Returns the bytes held from the position on.
+static size_t tga_refill(s_tgasource *src, size_t n)
+{
+    s_tgastream *stream = src->stream;
+    size_t left = src->size - src->pos;
+    memmove(stream->buffer, stream->buffer + src->pos, left);
+    stream->filled = left;
+    src->data = stream->buffer;
+    src->size = tga_fill(stream, n);
+    src->pos = 0;
+    return src->size;
+}
+
+static inline size_t tga_need(s_tgasource *src, size_t n)
+{
+    size_t left = src->size - src->pos;
+    return left >= n || !src->stream ? left : tga_refill(src, n);
 }
 
 // Fills the colour table from the colour map at pos; returns the position after the map. Entries beyond
@@ -235,8 +295,8 @@ static size_t tga_readcmap(const uint8_t *data, size_t size, size_t pos, const s
 }
 
 // Uncompressed rows in interleaved pass order; rows or parts of rows past the end of the data become 0.
-// Returns 1 when the data held every row.
-static int tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interleave)
+// Interleaved rows go to bands one at a time. Returns 1 when the data held every row.
+static int tga_decoderaw(s_tgasource *src, s_tgaplace *place, int interleave)
 {
     int step = place->flipx ? -1 : 1;
     size_t rowbytes = (size_t)place->width * src->bytes;
@@ -245,7 +305,9 @@ static int tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interlea
         for (int r = p; r < place->height; r += interleave) {
             if (place->width == 0)
                 continue;
-            size_t left = src->size - src->pos;
+            if (place->bands && interleave > 1)
+                place->first = r, place->count = 1;
+            size_t left = tga_need(src, rowbytes);
             int n = left >= rowbytes ? place->width : (int)(left / src->bytes);
             uint32_t *row = tga_at(place, r, 0);
             tga_convertrow(src, src->data + src->pos, row, step, n);
@@ -254,24 +316,25 @@ static int tga_decoderaw(s_tgasource *src, const s_tgaplace *place, int interlea
             src->pos += (size_t)n * src->bytes;
             if (n < place->width)
                 complete = 0;
+            tga_rowdone(place, r);
         }
     }
     return complete;
 }
 
 // Advances the cursor by k pixels of the current row.
-static void tga_advance(const s_tgaplace *place, s_tgacursor *cur, int k)
+static void tga_advance(s_tgaplace *place, s_tgacursor *cur, int k)
 {
     cur->placed += k;
     cur->cx += k;
     if (cur->cx == place->width) {
         cur->cx = 0;
-        cur->cy++;
+        tga_rowdone(place, cur->cy++);
     }
 }
 
 // Places one colour n times from the cursor on; pixels past the last row are dropped.
-static void tga_placerun(const s_tgaplace *place, s_tgacursor *cur, uint32_t colour, int n)
+static void tga_placerun(s_tgaplace *place, s_tgacursor *cur, uint32_t colour, int n)
 {
     int step = place->flipx ? -1 : 1;
     while (n > 0 && cur->cy < place->height) {
@@ -286,8 +349,7 @@ static void tga_placerun(const s_tgaplace *place, s_tgacursor *cur, uint32_t col
 }
 
 // Places n pixels read from p.
-static void tga_placeraw(const s_tgasource *src, const s_tgaplace *place, s_tgacursor *cur, const uint8_t *p,
-                         int n)
+static void tga_placeraw(const s_tgasource *src, s_tgaplace *place, s_tgacursor *cur, const uint8_t *p, int n)
 {
     int step = place->flipx ? -1 : 1;
     while (n > 0 && cur->cy < place->height) {
@@ -300,13 +362,22 @@ static void tga_placeraw(const s_tgasource *src, const s_tgaplace *place, s_tgac
     cur->placed += n;
 }
 
-// Run-length packets until every pixel is placed; the last packet is always finished. When the data ends
-// first, the pixels left become 0 and the result is 0, else 1.
-static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
+// Transparent black from the cursor to the last pixel.
+static void tga_clearrest(s_tgaplace *place, s_tgacursor *cur)
 {
     uint64_t total = (uint64_t)place->width * place->height;
+    while (cur->placed < total)
+        tga_placerun(place, cur, 0, place->width - cur->cx);
+}
+
+// Run-length packets until every pixel is placed; the last packet is always finished. When the data ends
+// first, the pixels left become 0 and the result is 0, else 1.
+static int tga_decoderle(s_tgasource *src, s_tgaplace *place)
+{
+    uint64_t total = (uint64_t)place->width * place->height;
+    size_t packet = 1 + (size_t)TGA_RUNPIXELS * src->bytes; // the longest packet
     s_tgacursor cur = {0, 0, 0};
-    while (cur.placed < total && src->pos < src->size) {
+    while (cur.placed < total && tga_need(src, packet) > 0) {
         int header = src->data[src->pos++];
         int n = (header & 0x7F) + 1;
         size_t left = src->size - src->pos;
@@ -325,9 +396,70 @@ static int tga_decoderle(s_tgasource *src, const s_tgaplace *place)
     }
     if (cur.placed >= total)
         return 1;
-    while (cur.placed < total)
-        tga_placerun(place, &cur, 0, place->width - cur.cx);
+    tga_clearrest(place, &cur);
     return 0;
+}
+
+// A stream's position past what its buffer holds: the bytes up to it are read and dropped. Returns the
+// position in the buffer, 0 when the file ends first.
+static size_t tga_skip(s_tgastream *stream, size_t pos)
+{
+    while (pos > stream->filled) {
+        pos -= stream->filled;
+        stream->filled = 0;
+        if (tga_fill(stream, stream->capacity) == 0)
+            return 0;
+    }
+    return pos;
+}
+
+// The pixel data's source after the header, the ID and the colour map (read into table): from memory, or
+// from a stream whose buffer then holds every colour-map entry the decoder reads.
+static s_tgasource tga_source(const uint8_t *data, size_t size, s_tgastream *stream, const s_tgaheader *h,
+                              uint32_t *table)
+{
+    size_t pos = TGA_HEADERSIZE + h->idlength;
+    if (stream) {
+        size_t map = h->cmaptype != 0 ? (size_t)h->cmaplength * ((h->cmapbits + 7) / 8) : 0;
+        size = tga_fill(stream, pos + map);
+    }
+    if (h->cmaptype != 0)
+        pos = tga_readcmap(data, size, pos, h, table);
+    if (h->bpp == 8 && (h->imagetype == 3 || h->imagetype == 11)) {
+        for (uint32_t v = 0; v < 256; v++)
+            table[v] = 0xFF000000u | v * 0x010101u;
+    }
+    if (stream && pos > size) {
+        pos = tga_skip(stream, pos);
+        size = stream->filled;
+    }
+    return {data, size, pos < size ? pos : size, (h->bpp + 7) / 8, table, stream};
+}
+
+// Decodes into the store pixels, or into bands of rows through pixels (bands not null).
+static int tga_decodeplace(const uint8_t *data, size_t size, s_tgastream *stream, const s_tgaheader *h,
+                           uint32_t *pixels, const s_tgabands *bands)
+{
+    int orientation = h->descriptor & 0x30;
+    s_tgaplace place = {pixels,
+                        h->width,
+                        h->height,
+                        orientation == 0x10 || orientation == 0x30,
+                        orientation == 0x00 || orientation == 0x10,
+                        0,
+                        h->height,
+                        bands};
+    if (bands && bands->rows < h->height)
+        place.count = bands->rows;
+    if (!tga_supporteddepth(h->bpp)) {
+        s_tgacursor cur = {0, 0, 0};
+        tga_clearrest(&place, &cur);
+        return 0;
+    }
+    uint32_t table[256] = {0};
+    s_tgasource src = tga_source(data, size, stream, h, table);
+    int interleave = (h->descriptor & 0x80) ? 4 : (h->descriptor & 0x40) ? 2 : 1;
+    return h->imagetype <= 7 ? tga_decoderaw(&src, &place, interleave) : tga_decoderle(&src, &place);
 }
 
 // Writes one byte into every page of start ... end.
@@ -413,12 +545,17 @@ static int tga_checkstore(const s_tgaheader *h)
     return 0;
 }
 
+static void tga_uploadfailed(const char *name)
+{
+    _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
+    tga_setwhy("the texture cannot be made");
+}
+
 // Uploads a decoded picture; a texture the renderer cannot take gets one line naming the picture, and 0.
 static int tga_upload(const char *name, const s_bitmap &bitmap)
 {
     if (!tiles_upload(bitmap)) {
-        _dbg_printf("- ERROR: Image %s: texture upload failed.\n", name);
-        tga_setwhy("the texture cannot be made");
+        tga_uploadfailed(name);
         return 0;
     }
     return 1;
@@ -440,6 +577,34 @@ static uint8_t *tga_readhead(const char *name, int *size)
     return head;
 }
 
+// Reads the header from the first have bytes of a file of size bytes and checks that the loader takes the
+// picture; 0 with one line and the reason when it does not.
+static int tga_checkheader(const uint8_t *data, size_t have, size_t size, s_tgaheader *header)
+{
+    tga_setwhy(TGA_REFUSED); // unless a check below names its own reason
+    if (!tga_readheader(data, have, header)) {
+        _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
+        return 0;
+    }
+    _dbg_printf("width: %d, height: %d, bpp: %d\n", header->width, header->height, header->bpp);
+    return tga_checksize(size, header) && tga_checkstore(header);
+}
+
+// The lines of a picture whose texture is made, before its decode.
+static void tga_tellformat(const s_tgaheader *h)
+{
+    if (h->imagetype >= 8)
+        _dbg_printf("TGA is RLE packed.");
+    if (!tga_supporteddepth(h->bpp))
+        _dbg_printf("TGA pixel depth %d not supported.\n", h->bpp);
+}
+
+static void tga_telldecoded(const s_tgaheader *h, int decoded)
+{
+    if (!decoded && tga_supporteddepth(h->bpp))
+        _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
+}
+
 // Reads the file into a new bitmap; fill 1 decodes it into the store, 0 reads only its header, checks it
 // and makes the record, its texture and its list entry, then gives the store back unfilled. Pixels null
 // when it cannot be loaded.
@@ -451,17 +616,8 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
     if (!data)
         tga_setreadwhy(read, errno);
     size_t size = read > 0 ? (size_t)read : 0;
-    if (data)
-        tga_setwhy(TGA_REFUSED); // unless a check below names its own reason
     s_tgaheader header;
-    int ok = data && tga_readheader(data, size, &header);
-    if (data && !ok)
-        _dbg_printf("TGA header cut short: %d bytes.\n", (int)size);
-    if (ok) {
-        _dbg_printf("width: %d, height: %d, bpp: %d\n", header.width, header.height, header.bpp);
-        ok = tga_checksize(size, &header) && tga_checkstore(&header);
-    }
-    if (!ok) {
+    if (!data || !tga_checkheader(data, size, size, &header)) {
         free(data);
         bitmap->pixels = nullptr;
         return;
@@ -478,23 +634,93 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
     int started = fill && large && bitmap->pixels && tga_startthread(&decoder, decode);
     if (listed)
         bitmap_newtexture(bitmap);
-    if (header.imagetype >= 8)
-        _dbg_printf("TGA is RLE packed.");
-    if (!tga_supporteddepth(header.bpp))
-        _dbg_printf("TGA pixel depth %d not supported.\n", header.bpp);
+    tga_tellformat(&header);
     if (started)
         decoder.join();
     else if (fill && bitmap->pixels)
         decode();
-    if (bitmap->pixels && !decoded && tga_supporteddepth(header.bpp))
-        _dbg_printf("TGA data ends before the last pixel: the rest is transparent.\n");
+    if (bitmap->pixels)
+        tga_telldecoded(&header, decoded);
     free(data);
     if (!fill && bitmap->pixels)
         bitmap_givestore(bitmap);
 }
 
-// ZEB_LoadBitmap, with fill as tga_loadimage's: an unfilled picture is not uploaded.
-static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
+// Reads up to n bytes of the file's rest; zeros where the file ends before its size at opening.
+static size_t tga_readfile(void *context, uint8_t *to, size_t n)
+{
+    s_tgafile *f = (s_tgafile *)context;
+    size_t k = n < (size_t)f->left ? n : (size_t)f->left;
+    memset(to, 0, k);
+    corefile_read(to, 1, (int)k, &f->file);
+    f->left -= (int)k;
+    return k;
+}
+
+// Hands a decoded band to the picture's texture; after a refusal, the bands left are dropped.
+static void tga_uploadband(void *context, int y, int count, const uint32_t *pixels)
+{
+    s_tgaupload *upload = (s_tgaupload *)context;
+    if (upload->ok)
+        upload->ok = tiles_uploadrows(upload->texture, upload->width, y, count, pixels);
+}
+
+// Decodes the stream's checked picture in bands straight into a new bitmap's texture, which never has a
+// store (bitmap_newpicture); pixels stays null. Returns 0 when the renderer refused a band, with its line.
+static int tga_decodeinto(const char *name, s_tgastream *stream, const s_tgaheader *h, s_bitmap *bitmap)
+{
+    size_t rowbytes = (size_t)(h->width > 0 ? h->width : 1) * 4;
+    int rows = (int)(TGA_BANDBYTES / rowbytes);
+    rows = rows < 1 ? 1 : rows > h->height ? h->height : rows;
+    uint32_t *band = h->width > 0 && h->height > 0 ? (uint32_t *)malloc((size_t)rows * rowbytes) : nullptr;
+    if (!band) {
+        tga_setwhy(TGA_NOMEMORY);
+        return 1;
+    }
+    if (!bitmap_newpicture(h->width, h->height, bitmap)) {
+        tga_setwhy("the bitmap list is full");
+        free(band);
+        return 1;
+    }
+    tga_tellformat(h);
+    s_tgaupload upload = {bitmap->texture, h->width, 1};
+    s_tgabands bands = {band, rows, tga_uploadband, &upload};
+    tga_telldecoded(h, tga_decodestream(stream, h, &bands));
+    free(band);
+    if (!upload.ok)
+        tga_uploadfailed(name);
+    return upload.ok;
+}
+
+// ZEB_LoadPicture's load on a renderer that reads a store only while uploading it: the file is read in
+// pieces and decoded in bands into the texture, so neither the file nor the store is held whole. Pixels
+// null; the store counts as given back once the texture is made. Returns 0 when a band was refused.
+static int tga_loadbands(char *name, s_bitmap *bitmap)
+{
+    bitmap->pixels = nullptr;
+    s_tgafile file = {};
+    errno = 0;
+    if (!corefile_open(name, &file.file, 0)) {
+        tga_setreadwhy(-1, errno);
+        return 1;
+    }
+    file.left = corefile_fsize(&file.file) > 0 ? corefile_fsize(&file.file) : 0;
+    size_t size = (size_t)file.left;
+    s_tgastream stream = {tga_readfile, &file, (uint8_t *)malloc(TGA_LOADBYTES), TGA_LOADBYTES, 0};
+    s_tgaheader header;
+    int uploaded = 1;
+    if (!stream.buffer)
+        tga_setwhy(TGA_NOMEMORY);
+    else if (tga_checkheader(stream.buffer, tga_fill(&stream, TGA_HEADERSIZE), size, &header))
+        uploaded = tga_decodeinto(name, &stream, &header, bitmap);
+    free(stream.buffer);
+    corefile_close(&file.file);
+    return uploaded;
+}
+
+// ZEB_LoadBitmap's steps, with the load by mode (TGA_WHOLE, TGA_HEADONLY, TGA_BANDS): a picture whose header
+// alone is read is not uploaded, one decoded in bands is uploaded as it is decoded.
+static void tga_loadbitmap(char *name, s_bitmap *bitmap, int mode)
 {
     if (!zeb_hasextension(name, ".TGA")) {
         _dbg_printf("File format not supported.\n");
@@ -503,11 +729,15 @@ static void tga_loadbitmap(char *name, s_bitmap *bitmap, int fill)
         return;
     }
     _dbg_printf("Loading TGA image.");
-    tga_loadimage(name, bitmap, fill);
+    int uploaded = 1;
+    if (mode == TGA_BANDS)
+        uploaded = tga_loadbands(name, bitmap);
+    else
+        tga_loadimage(name, bitmap, mode == TGA_WHOLE);
     if (!bitmap->pixels && !bitmap_storegiven(bitmap)) {
         _dbg_printf("- ERROR: Image %s not loaded.\n", name);
         tga_fail(name);
-    } else if (fill && !tga_upload(name, *bitmap)) {
+    } else if (!uploaded || (mode == TGA_WHOLE && !tga_upload(name, *bitmap))) {
         tga_fail(name);
     }
 }
@@ -550,27 +780,35 @@ int tga_readheader(const uint8_t *data, size_t size, s_tgaheader *header)
 
 int tga_supporteddepth(int bpp) { return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32; }
 
+size_t tga_fill(s_tgastream *stream, size_t n)
+{
+    if (n > stream->capacity)
+        n = stream->capacity;
+    while (stream->filled < n) {
+        size_t got =
+            stream->read(stream->context, stream->buffer + stream->filled, stream->capacity - stream->filled);
+        if (got == 0)
+            break;
+        stream->filled += got;
+    }
+    return stream->filled;
+}
+
 int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels)
 {
-    if (!tga_supporteddepth(header->bpp)) {
-        memset(pixels, 0, (size_t)header->width * header->height * 4);
-        return 0;
-    }
-    tga_advisestore(pixels, (size_t)header->width * header->height * 4);
-    uint32_t table[256] = {0};
-    size_t pos = TGA_HEADERSIZE + header->idlength;
-    if (header->cmaptype != 0)
-        pos = tga_readcmap(data, size, pos, header, table);
-    if (header->bpp == 8 && (header->imagetype == 3 || header->imagetype == 11)) {
-        for (uint32_t v = 0; v < 256; v++)
-            table[v] = 0xFF000000u | v * 0x010101u;
-    }
-    s_tgasource src = {data, size, pos < size ? pos : size, (header->bpp + 7) / 8, table};
-    int orientation = header->descriptor & 0x30;
-    s_tgaplace place = {pixels, header->width, header->height, orientation == 0x10 || orientation == 0x30,
-                        orientation == 0x00 || orientation == 0x10};
-    int interleave = (header->descriptor & 0x80) ? 4 : (header->descriptor & 0x40) ? 2 : 1;
-    return header->imagetype <= 7 ? tga_decoderaw(&src, &place, interleave) : tga_decoderle(&src, &place);
+    if (tga_supporteddepth(header->bpp))
+        tga_advisestore(pixels, (size_t)header->width * header->height * 4);
+    return tga_decodeplace(data, size, nullptr, header, pixels, nullptr);
+}
+
+int tga_decodebands(const uint8_t *data, size_t size, const s_tgaheader *header, const s_tgabands *bands)
+{
+    return tga_decodeplace(data, size, nullptr, header, bands->pixels, bands);
+}
+
+int tga_decodestream(s_tgastream *stream, const s_tgaheader *header, const s_tgabands *bands)
+{
+    return tga_decodeplace(stream->buffer, stream->filled, stream, header, bands->pixels, bands);
 }
 
 int ConvertTransp(int colour) { return zeb_iskey((uint32_t)colour) ? 0 : colour; }
@@ -579,18 +817,14 @@ char *upcase(char *text) { return zeb_upcase(text); }
 
 void LoadImageTGA(char *name, s_bitmap *bitmap) { tga_loadimage(name, bitmap, 1); }
 
-void ZEB_LoadBitmap(char *name, s_bitmap *bitmap) { tga_loadbitmap(name, bitmap, 1); }
+void ZEB_LoadBitmap(char *name, s_bitmap *bitmap) { tga_loadbitmap(name, bitmap, TGA_WHOLE); }
 
 void ZEB_LoadPicture(char *name, s_bitmap *bitmap)
 {
-    if (video_storeuse == VIDEO_STORES_NONE) {
-        tga_loadbitmap(name, bitmap, 0);
-        return;
-    }
-    int failures = tga_failures;
-    tga_loadbitmap(name, bitmap, 1);
-    if (video_storeuse == VIDEO_STORES_UPLOAD && bitmap->pixels && tga_failures == failures)
-        bitmap_givestore(bitmap);
+    int mode = video_storeuse == VIDEO_STORES_NONE     ? TGA_HEADONLY
+               : video_storeuse == VIDEO_STORES_UPLOAD ? TGA_BANDS
+                                                       : TGA_WHOLE;
+    tga_loadbitmap(name, bitmap, mode);
 }
 
 int ZEB_PictureFailures(const char **name, const char **why)

@@ -34,3 +34,38 @@ uint64_t tga_fewestbytes(const s_tgaheader *header);
 // pixels the data does not reach, and all pixels of an unsupported depth, become 0 (transparent black).
 // Returns 1 when the data held every pixel, else 0.
 int tga_decode(const uint8_t *data, size_t size, const s_tgaheader *header, uint32_t *pixels);
+
+// ---- decoding in bands of rows, from memory or from a file read in pieces ----
+
+// Where a band decode puts the rows: a buffer of `rows` rows (rows x width words, at least one row), handed
+// to done each time it holds a finished band, in the file's row order (bottom bands first in a bottom-up
+// file). The band's rows are y ... y + count - 1 of the picture, from the top, count x width words in
+// pixels as tga_decode writes them; the next band then overwrites the buffer.
+struct s_tgabands {
+    uint32_t *pixels;
+    int rows;
+    void (*done)(void *context, int y, int count, const uint32_t *pixels);
+    void *context;
+};
+
+// The smallest stream buffer: the header, the longest ID, the largest colour map and the longest row.
+#define TGA_STREAMBYTES (18 + 255 + 65535 * 4)
+
+// A file read in pieces: read gives up to n of its next bytes (0 at its end or on an error) into buffer,
+// of capacity bytes (at least TGA_STREAMBYTES), whose first filled bytes are the file's first bytes before
+// the decode; the decoder reads on from there and moves what it still needs to the buffer's start.
+struct s_tgastream {
+    size_t (*read)(void *context, uint8_t *to, size_t n);
+    void *context;
+    uint8_t *buffer;
+    size_t capacity;
+    size_t filled;
+};
+
+// Reads until the buffer holds n bytes (at most its capacity) or the file ends; returns the bytes held.
+size_t tga_fill(s_tgastream *stream, size_t n);
+// tga_decode into bands: the same pixels, rows and result, every row handed to bands->done once. An
+// interleaved uncompressed picture comes one row at a time.
+int tga_decodebands(const uint8_t *data, size_t size, const s_tgaheader *header, const s_tgabands *bands);
+// The same from a stream whose buffer holds at least the file's first 18 bytes.
+int tga_decodestream(s_tgastream *stream, const s_tgaheader *header, const s_tgabands *bands);

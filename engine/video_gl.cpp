@@ -281,6 +281,16 @@ static int gl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int 
     return glGetError() == GL_NO_ERROR;
 }
 
+static int gl_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 static void gl_deletetexture(int texture)
 {
     GLuint name = (GLuint)texture;
@@ -307,7 +317,7 @@ const s_renderer renderer_gl = {
     gl_maketarget,    gl_bindframebuffer, gl_copybackbuffer, gl_clearwindow,   gl_swapwindow,
     gl_readpixels,    gl_finish,          gl_buildshader,    gl_deleteshader,  gl_useprogram,
     gl_setuniform,    gl_largesttexture,  gl_createtexture,  gl_uploadtexture, gl_uploadtile,
-    gl_deletetexture, gl_bindtexture,     gl_drawquad,
+    gl_deletetexture, gl_bindtexture,     gl_drawquad,       gl_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_gl, &renderer_soft); }

@@ -37,7 +37,8 @@ struct s_quad {
 // What the renderer reads of the pictures' pixel stores, which decides how long the engine keeps the store of
 // a picture that is only drawn (ZEB_LoadPicture): for every draw (a CPU renderer, video_soft; the engine's
 // default, so a renderer that says nothing keeps every store), only while a texture is loaded from it (the
-// store is then given back), or never (nothing drawn: the store is not even filled).
+// picture is then decoded in bands straight into its texture through uploadblock, and has no store), or
+// never (nothing drawn: the store is not even filled).
 #define VIDEO_STORES_KEEP 0
 #define VIDEO_STORES_UPLOAD 1
 #define VIDEO_STORES_NONE 2
@@ -107,6 +108,10 @@ struct s_renderer {
     void (*deletetexture)(int texture);
     void (*bindtexture)(int texture);
     void (*drawquad)(const s_quad &quad); // with the bound texture
+    // Loads w x h pixels, rows rowlength words apart, into the block at (x, y) of texture (rows from the
+    // top); 0 when refused. Null in a renderer that keeps the stores (VIDEO_STORES_KEEP), which the engine
+    // never gives blocks.
+    int (*uploadblock)(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength);
 };
 
 // The renderer ZEB_InitVideo uses, chosen once by the backend (the first renderer call asks for it).
@@ -170,6 +175,11 @@ inline int video_uploadtexture(s_bitmap bitmap) { return video_r()->uploadtextur
 inline int video_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
     return video_r()->uploadtile(texture, bitmap, x, y, w, h);
+}
+inline int video_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    const s_renderer *r = video_r();
+    return r->uploadblock && r->uploadblock(texture, x, y, w, h, pixels, rowlength);
 }
 inline void video_deletetexture(int texture) { video_r()->deletetexture(texture); }
 inline void video_bindtexture(int texture) { video_r()->bindtexture(texture); }

@@ -129,6 +129,13 @@ static int null_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, in
     return !zeb_nullrefuseuploads;
 }
 
+static int null_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    zeb_nulluploads++;
+    null_boundtexture = texture;
+    return !zeb_nullrefuseuploads;
+}
+
 static void null_deletetexture(int texture) {}
 
 static void null_bindtexture(int texture) { null_boundtexture = texture; }
@@ -174,6 +181,7 @@ const s_renderer renderer_null = {
     null_deletetexture,
     null_bindtexture,
     null_drawquad,
+    null_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return &renderer_null; }

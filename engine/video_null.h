@@ -22,9 +22,9 @@ struct s_nullquad {
 extern s_nullquad zeb_nullquads[ZEB_NULLMAXQUADS];
 extern int zeb_numnullquads;       // quads drawn since the last reset, kept or not; at most INT_MAX
 extern int zeb_nulltextures;       // textures created since the start
-extern int zeb_nulluploads;        // pixel uploads (creation with pixels, updates)
+extern int zeb_nulluploads;        // pixel uploads (creation with pixels, updates, blocks)
 extern int zeb_nullpresents;       // window swaps: ZEB_SwapBuffers and ZEB_SwapBuffers2 calls
-extern int zeb_nullrefuseuploads;  // 1: uploads through video_uploadtexture report a refusal
+extern int zeb_nullrefuseuploads;  // 1: uploads of updates, tiles and blocks report a refusal
 extern int zeb_nullrefusetargets;  // 1: render targets cannot be made, as when memory runs out
 extern int zeb_nulllargesttexture; // the largest texture side reported; ZEB_NULLMAXTEXTURE at start
 

@@ -2,17 +2,22 @@
 // software rasteriser or none. Textures are the engine's own pixel stores, read where they lie (no copy):
 // a bitmap's texture keeps its store's address from its upload on. Render targets draw into their
 // read-back buffers (ZEB_framebufferdata[i].pixels) and the window into the picture the platform lends
-// (driver_lockpixels), both rows from the top in the window's byte order (0xAARRGGBB words), so that the
-// present of a target the window's size is a copy. Quads are drawn as OpenGL's fixed function draws them:
-// the corners through the projection, the model-view matrix and the viewport, back faces culled, pixel
-// centres inside, the nearest texel at the interpolated coordinates (the linear filter where a bitmap is
-// minified), the colour modulation, the alpha test GREATER 0 and the three blend functions; shaders are
-// unavailable. Up to 4096 textures. Game thread only.
+// (driver_lockpixels), both rows from the top in the window's byte order (0xAARRGGBB words on the desktop,
+// the stores' red first in a canvas), so that the present of a target the window's size is a copy. Quads are
+// drawn as OpenGL's fixed function draws them: the corners through the projection, the model-view matrix and
+// the viewport, back faces culled, pixel centres inside, the nearest texel at the interpolated coordinates
+// (the linear filter where a bitmap is minified), the colour modulation, the alpha test GREATER 0 and the
+// three blend functions; shaders are unavailable. Up to 4096 textures. Game thread only.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "coredebug.h"
 #include "driver_local.h"
@@ -70,12 +75,52 @@ static float soft_projection[16], soft_modelview[16];
 static int soft_alphatest = 0, soft_blend = 0, soft_blendmode = 0;
 static int soft_colour[4] = {255, 255, 255, 255};
 static int soft_told3d = 0;
+static int soft_storeswap = 1;   // 1 where the window's byte order is not the stores' (blue first)
+static uint32_t soft_opaque = 0; // 0xFF000000 while drawing into the window, which has no alpha
 
 // ---- internal functions: pixels ----
 
 static uint32_t soft_swapredblue(uint32_t c)
 {
     return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
+}
+
+// n texels to the surface, red and blue exchanged when swap is 1, alpha or-ed with opaque. Four at a time
+// with SSE2 (the x86-64 baseline): this copy is most of a frame.
+static void soft_copyrow(uint32_t *out, const uint32_t *from, int n, int swap, uint32_t opaque)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i keep = _mm_set1_epi32((int)0xFF00FF00u), redblue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i alpha = _mm_set1_epi32((int)opaque);
+    for (; i + 4 <= n; i += 4) {
+        __m128i c = _mm_loadu_si128((const __m128i *)(from + i));
+        if (swap) {
+            __m128i rb = _mm_and_si128(c, redblue);
+            c = _mm_or_si128(_mm_and_si128(c, keep),
+                             _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
+        }
+        _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(c, alpha));
+    }
+#endif
+    for (; i < n; i++)
+        out[i] = (swap ? soft_swapredblue(from[i]) : from[i]) | opaque;
+}
+
+// The index of the first of from's n texels from i on whose alpha is not 255 (n when none).
+static int soft_opaquerun(const uint32_t *from, int i, int n)
+{
+#ifdef __SSE2__
+    const __m128i alpha = _mm_set1_epi32((int)0xFF000000u);
+    for (; i + 4 <= n; i += 4) {
+        __m128i c = _mm_and_si128(_mm_loadu_si128((const __m128i *)(from + i)), alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, alpha)) != 0xFFFF)
+            break;
+    }
+#endif
+    while (i < n && from[i] >> 24 == 255)
+        i++;
+    return i;
 }
 
 // a * b / 255 rounded, for bytes.
@@ -162,7 +207,20 @@ static uint32_t soft_texel(const s_softtexture *t, int ix, int iy)
     if (t->flags & SOFT_FLIPPED)
         iy = t->height - 1 - iy;
     uint32_t c = t->pixels[(size_t)iy * (size_t)t->pitch + (size_t)ix];
-    return (t->flags & SOFT_STORE) ? soft_swapredblue(c) : c;
+    return (t->flags & SOFT_STORE) && soft_storeswap ? soft_swapredblue(c) : c;
+}
+
+// Four texels weighted by the fractions ws and wt (0 ... 255) of the sample between their centres, two
+// channels at a time (red and blue, green and alpha) in 8-bit weights that sum to 256.
+static uint32_t soft_bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t ws,
+                              uint32_t wt)
+{
+    uint32_t w11 = (ws * wt + 128) >> 8, w10 = ws - w11, w01 = wt - w11, w00 = 256 - ws - wt + w11;
+    uint32_t rb = (c00 & 0x00FF00FFu) * w00 + (c10 & 0x00FF00FFu) * w10 + (c01 & 0x00FF00FFu) * w01 +
+                  (c11 & 0x00FF00FFu) * w11;
+    uint32_t ga = ((c00 >> 8) & 0x00FF00FFu) * w00 + ((c10 >> 8) & 0x00FF00FFu) * w10 +
+                  ((c01 >> 8) & 0x00FF00FFu) * w01 + ((c11 >> 8) & 0x00FF00FFu) * w11;
+    return ((rb + 0x00800080u) >> 8 & 0x00FF00FFu) | ((ga + 0x00800080u) & 0xFF00FF00u);
 }
 
 // The linear filter's texel at (s, t): the four nearest texels weighted by the distances of their centres.
@@ -170,18 +228,9 @@ static uint32_t soft_linear(const s_softtexture *t, double s, double tt)
 {
     double fs = floor(s - 0.5), ft = floor(tt - 0.5);
     int ix = (int)fs, iy = (int)ft;
-    int ws = (int)((s - 0.5 - fs) * 256.0), wt = (int)((tt - 0.5 - ft) * 256.0);
-    uint32_t c[4] = {soft_texel(t, ix, iy), soft_texel(t, ix + 1, iy), soft_texel(t, ix, iy + 1),
-                     soft_texel(t, ix + 1, iy + 1)};
-    int weight[4] = {(256 - ws) * (256 - wt), ws * (256 - wt), (256 - ws) * wt, ws * wt};
-    int out[4];
-    for (int channel = 0; channel < 4; channel++) {
-        int sum = 0;
-        for (int i = 0; i < 4; i++)
-            sum += soft_channel(c[i], channel * 8) * weight[i];
-        out[channel] = (sum + 32768) >> 16;
-    }
-    return soft_pack(out[3], out[2], out[1], out[0]);
+    uint32_t ws = (uint32_t)((s - 0.5 - fs) * 256.0), wt = (uint32_t)((tt - 0.5 - ft) * 256.0);
+    return soft_bilinear(soft_texel(t, ix, iy), soft_texel(t, ix + 1, iy), soft_texel(t, ix, iy + 1),
+                         soft_texel(t, ix + 1, iy + 1), ws, wt);
 }
 
 // ---- internal functions: spans ----
@@ -191,15 +240,17 @@ static int soft_whitecolour()
     return soft_colour[0] == 255 && soft_colour[1] == 255 && soft_colour[2] == 255 && soft_colour[3] == 255;
 }
 
-// 1 when the span's texels are a run of one texture row, one texel a pixel from its first: a copy.
+// 1 when the span's texels are a run of one texture row, one texel a pixel from its first: a copy. A step a
+// hair from one texel (a bitmap's far coordinate stops short of 1) still is one while the nearest texels of
+// the span's ends lie exactly as far apart as its ends: each step between them then moves one texel.
 static int soft_isrun(const s_softtexture *t, const s_softmap &m, const s_softspan &span, int *ix, int *iy)
 {
-    if (m.tx != 0.0 || fabs(m.sx - 1.0) * span.count > 1.0e-3)
+    if (m.tx != 0.0 || m.sx <= 0.0 || m.sx >= 2.0)
         return 0;
-    double fs = floor(span.s), frac = span.s - fs;
-    if (frac < 1.0e-3 || frac > 1.0 - 1.0e-3)
+    double first = floor(span.s), last = floor(span.s + (span.count - 1) * m.sx);
+    if (last - first != (double)(span.count - 1))
         return 0;
-    *ix = (int)fs;
+    *ix = (int)first;
     *iy = (int)floor(span.t);
     return *ix >= 0 && *ix + span.count <= t->width && *iy >= 0 && *iy < t->height;
 }
@@ -214,19 +265,60 @@ static int soft_copyrun(const s_softtexture *t, const s_softmap &m, const s_soft
     const uint32_t *from = t->pixels + (size_t)row * (size_t)t->pitch + (size_t)ix;
     uint32_t *out = span.out;
     int n = span.count;
+    int swap = (t->flags & SOFT_STORE) && soft_storeswap;
     if (soft_alphatest) {
         for (int i = 0; i < n; i++) {
             uint32_t c = from[i];
             if (c >> 24)
-                out[i] = (t->flags & SOFT_STORE) ? soft_swapredblue(c) : c;
+                out[i] = (swap ? soft_swapredblue(c) : c) | soft_opaque;
         }
-    } else if (t->flags & SOFT_STORE) {
-        for (int i = 0; i < n; i++)
-            out[i] = soft_swapredblue(from[i]);
+    } else if (swap || soft_opaque) {
+        soft_copyrow(out, from, n, swap, soft_opaque);
     } else {
         memcpy(out, from, (size_t)n * 4);
     }
     return 1;
+}
+
+// Where a span's texels lie without wrapping or clamping: texel coordinates in 32.32 fixed point from the
+// first pixel, a step a pixel, and the rows from texture row 0 on (a target's run from its bottom row).
+struct s_softwalk {
+    int64_t s, t, ds, dt;
+    const uint32_t *row0;
+    ptrdiff_t rowstep;
+    int swap;
+};
+
+static int64_t soft_fixed(double v) { return (int64_t)llround(v * 4294967296.0); }
+
+// 1 when every texel from the span's (s, t) on, widened by margin texels each way, lies inside the texture;
+// the walk over it then.
+static int soft_inside(const s_softtexture *t, const s_softmap &m, const s_softspan &span, double margin,
+                       s_softwalk *walk)
+{
+    double s1 = span.s + (span.count - 1) * m.sx, t1 = span.t + (span.count - 1) * m.tx;
+    double lo = margin, hs = t->width - margin, ht = t->height - margin;
+    if (fmin(span.s, s1) < lo || fmax(span.s, s1) >= hs || fmin(span.t, t1) < lo || fmax(span.t, t1) >= ht)
+        return 0;
+    walk->s = soft_fixed(span.s);
+    walk->t = soft_fixed(span.t);
+    walk->ds = soft_fixed(m.sx);
+    walk->dt = soft_fixed(m.tx);
+    int flipped = (t->flags & SOFT_FLIPPED) != 0;
+    walk->row0 = t->pixels + (flipped ? (size_t)(t->height - 1) * (size_t)t->pitch : 0);
+    walk->rowstep = flipped ? -(ptrdiff_t)t->pitch : (ptrdiff_t)t->pitch;
+    walk->swap = (t->flags & SOFT_STORE) && soft_storeswap;
+    return 1;
+}
+
+// A texel over black by its alpha (times the fade): c * a, the alpha a * a.
+static uint32_t soft_overblackpixel(uint32_t c)
+{
+    int a = soft_channel(c, 24);
+    if (a == 255)
+        return c;
+    return soft_pack(soft_mul(a, a), soft_mul(soft_channel(c, 16), a), soft_mul(soft_channel(c, 8), a),
+                     soft_mul(soft_channel(c, 0), a));
 }
 
 // The present's span over a black window: the picture times its alpha and the fade, blended over nothing.
@@ -234,29 +326,78 @@ static int soft_overblack(const s_softtexture *t, const s_softmap &m, const s_so
 {
     if (!soft_windowblack || soft_blendmode != VIDEO_BLEND_OVER || !soft_blend)
         return 0;
-    int alpha = soft_colour[3];
-    int white = soft_colour[0] == 255 && soft_colour[1] == 255 && soft_colour[2] == 255;
-    int ix, iy, run = white && soft_isrun(t, m, span, &ix, &iy);
+    int ix, iy;
+    if (soft_whitecolour() && soft_isrun(t, m, span, &ix, &iy)) {
+        int row = (t->flags & SOFT_FLIPPED) ? t->height - 1 - iy : iy;
+        const uint32_t *from = t->pixels + (size_t)row * (size_t)t->pitch + (size_t)ix;
+        int swap = (t->flags & SOFT_STORE) && soft_storeswap;
+        // Opaque texels over black are themselves: copied a run at a time.
+        for (int i = 0; i < span.count;) {
+            int end = soft_opaquerun(from, i, span.count);
+            soft_copyrow(span.out + i, from + i, end - i, swap, soft_opaque);
+            if (end == span.count)
+                break;
+            uint32_t c = swap ? soft_swapredblue(from[end]) : from[end];
+            c = soft_alphatest && !(c >> 24) ? 0xFF000000u : soft_overblackpixel(c);
+            span.out[end] = c | soft_opaque;
+            i = end + 1;
+        }
+        return 1;
+    }
+    s_softwalk w;
+    int inside = soft_inside(t, m, span, 0.0, &w);
     double s = span.s, tt = span.t;
-    for (int i = 0; i < span.count; i++, s += m.sx, tt += m.tx) {
+    for (int i = 0; i < span.count; i++, s += m.sx, tt += m.tx, w.s += w.ds, w.t += w.dt) {
         uint32_t c;
-        if (run) {
-            int row = (t->flags & SOFT_FLIPPED) ? t->height - 1 - iy : iy;
-            c = t->pixels[(size_t)row * (size_t)t->pitch + (size_t)(ix + i)];
-            c = (t->flags & SOFT_STORE) ? soft_swapredblue(c) : c;
+        if (inside) {
+            c = w.row0[(ptrdiff_t)(w.t >> 32) * w.rowstep + (ptrdiff_t)(w.s >> 32)];
+            c = w.swap ? soft_swapredblue(c) : c;
         } else {
             c = soft_texel(t, (int)floor(s), (int)floor(tt));
         }
-        c = white ? (c & 0x00FFFFFFu) | (uint32_t)soft_mul(soft_channel(c, 24), alpha) << 24
-                  : soft_modulate(c);
-        int a = soft_channel(c, 24);
-        if (soft_alphatest && a == 0) {
+        if (!soft_whitecolour())
+            c = soft_modulate(c);
+        if (soft_alphatest && !(c >> 24))
             span.out[i] = 0xFF000000u;
+        else
+            span.out[i] = soft_overblackpixel(c) | soft_opaque;
+    }
+    return 1;
+}
+
+// The nearest texels of a span inside its texture, white, unblended: a turned sprite, a scaled bitmap.
+static int soft_fastnearest(const s_softtexture *t, const s_softmap &m, const s_softspan &span)
+{
+    s_softwalk w;
+    if (soft_blend || !soft_whitecolour() || !soft_inside(t, m, span, 0.0, &w))
+        return 0;
+    for (int i = 0; i < span.count; i++, w.s += w.ds, w.t += w.dt) {
+        uint32_t c = w.row0[(ptrdiff_t)(w.t >> 32) * w.rowstep + (ptrdiff_t)(w.s >> 32)];
+        if (soft_alphatest && !(c >> 24))
             continue;
-        }
-        span.out[i] = a == 255 ? c
-                               : soft_pack(soft_mul(a, a), soft_mul(soft_channel(c, 16), a),
-                                           soft_mul(soft_channel(c, 8), a), soft_mul(soft_channel(c, 0), a));
+        span.out[i] = (w.swap ? soft_swapredblue(c) : c) | soft_opaque;
+    }
+    return 1;
+}
+
+// The linear filter's texels of a span inside its texture, white, unblended: a bitmap drawn smaller.
+static int soft_fastlinear(const s_softtexture *t, const s_softmap &m, const s_softspan &span)
+{
+    s_softwalk w;
+    s_softspan shifted = {span.out, span.count, span.s - 0.5, span.t - 0.5};
+    if (soft_blend || !soft_whitecolour() || !soft_inside(t, m, shifted, 0.0, &w))
+        return 0;
+    if (((w.s + (int64_t)(span.count - 1) * w.ds) >> 32) + 1 >= t->width ||
+        ((w.t + (int64_t)(span.count - 1) * w.dt) >> 32) + 1 >= t->height || (w.t >> 32) + 1 >= t->height ||
+        (w.s >> 32) + 1 >= t->width)
+        return 0;
+    for (int i = 0; i < span.count; i++, w.s += w.ds, w.t += w.dt) {
+        const uint32_t *p = w.row0 + (ptrdiff_t)(w.t >> 32) * w.rowstep + (ptrdiff_t)(w.s >> 32);
+        uint32_t out = soft_bilinear(p[0], p[1], p[w.rowstep], p[w.rowstep + 1], (uint32_t)(w.s >> 24) & 0xFF,
+                                     (uint32_t)(w.t >> 24) & 0xFF);
+        if (soft_alphatest && !(out >> 24))
+            continue;
+        span.out[i] = (w.swap ? soft_swapredblue(out) : out) | soft_opaque;
     }
     return 1;
 }
@@ -272,7 +413,7 @@ static void soft_anyspan(const s_softtexture *t, const s_softmap &m, const s_sof
             c = soft_modulate(c);
         if (soft_alphatest && !(c >> 24))
             continue;
-        span.out[i] = soft_blend ? soft_blendpixel(c, span.out[i]) : c;
+        span.out[i] = (soft_blend ? soft_blendpixel(c, span.out[i]) : c) | soft_opaque;
     }
 }
 
@@ -280,7 +421,8 @@ static void soft_drawspan(const s_softtexture *t, const s_softmap &m, const s_so
 {
     if (span.count <= 0)
         return;
-    if (!linear && (soft_copyrun(t, m, span) || soft_overblack(t, m, span)))
+    if (linear ? soft_fastlinear(t, m, span)
+               : soft_copyrun(t, m, span) || soft_overblack(t, m, span) || soft_fastnearest(t, m, span))
         return;
     soft_anyspan(t, m, span, linear);
 }
@@ -445,6 +587,10 @@ static void soft_coverbox(const double c[8], int box[4])
 static int soft_opencontext(int width, int height)
 {
     video_storeuse = VIDEO_STORES_KEEP;
+    // The window's byte order decides the targets': the stores' own where the window takes theirs.
+    int w = 0, h = 0, pitch = 0, redfirst = 0;
+    if (driver_lockpixels(&w, &h, &pitch, &redfirst))
+        soft_storeswap = !redfirst;
     _dbg_printf("\nNo GLSL support\n");
     return 0;
 }
@@ -514,6 +660,7 @@ static int soft_maketarget(int i, int width, int height, int *complete)
 static void soft_bindframebuffer(int i)
 {
     soft_target = i;
+    soft_opaque = i < 0 ? 0xFF000000u : 0;
     if (i >= 0) {
         soft_surface = {ZEB_framebufferdata[i].pixels, ZEB_framebuffers[i].width, ZEB_framebuffers[i].height,
                         ZEB_framebuffers[i].width};
@@ -521,7 +668,10 @@ static void soft_bindframebuffer(int i)
             soft_surface = {};
         return;
     }
-    soft_surface.pixels = driver_lockpixels(&soft_surface.width, &soft_surface.height, &soft_surface.pitch);
+    int redfirst = 0;
+    soft_surface.pixels =
+        driver_lockpixels(&soft_surface.width, &soft_surface.height, &soft_surface.pitch, &redfirst);
+    soft_storeswap = !redfirst;
     if (!soft_surface.pixels)
         soft_surface = {};
 }
@@ -554,7 +704,7 @@ static void soft_readpixels(int width, int height, uint32_t *rgba)
         const uint32_t *row =
             soft_surface.pixels + (size_t)(soft_surface.height - 1 - k) * soft_surface.pitch;
         for (int x = 0; x < width && x < soft_surface.width; x++)
-            rgba[(size_t)k * width + x] = soft_swapredblue(row[x] | alpha);
+            rgba[(size_t)k * width + x] = soft_storeswap ? soft_swapredblue(row[x] | alpha) : row[x] | alpha;
     }
 }
 
@@ -685,4 +835,5 @@ const s_renderer renderer_soft = {
     soft_deletetexture,
     soft_bindtexture,
     soft_drawquad,
+    nullptr, // the stores are kept: no blocks
 };

@@ -165,6 +165,27 @@ int tiles_upload(s_bitmap bitmap)
     return ok;
 }
 
+int tiles_uploadrows(int texture, int width, int y, int count, const uint32_t *pixels)
+{
+    const s_tiledtexture *t = tiles_find(texture);
+    tiles_bound = t;
+    if (!t)
+        return video_uploadblock(texture, 0, y, width, count, pixels, width);
+    if (width != t->width || y < 0 || count < 0 || y + count > t->height)
+        return 0;
+    int ok = 1;
+    for (int r = y / t->side; r < t->rows && r * t->side < y + count; r++) {
+        int top = r * t->side, from = y > top ? y : top;
+        int to = y + count < top + t->side ? y + count : top + t->side;
+        for (int c = 0; c < t->columns; c++) {
+            const uint32_t *block = pixels + (size_t)(from - y) * width + (size_t)c * t->side;
+            ok &= video_uploadblock(t->tiles[r * t->columns + c], 0, from - top, tiles_size(*t, c, width),
+                                    to - from, block, width);
+        }
+    }
+    return ok;
+}
+
 void tiles_delete(int texture)
 {
     s_tiledtexture *t = tiles_find(texture);

@@ -16,8 +16,12 @@
 // The widest and tallest picture a texture can be made of, in pixels: the renderer's largest texture, or
 // up to ZEB_MAXTILESPERSIDE of them along a side but no more than ZEB_MAXPICTURESIDE.
 int tiles_largestpicture();
-int tiles_create(s_bitmap bitmap);    // the engine texture name of a new texture (see ZEB_CreateTexture)
-int tiles_upload(s_bitmap bitmap);    // loads all its pixels; 0 when the renderer refused them
+int tiles_create(s_bitmap bitmap); // the engine texture name of a new texture (see ZEB_CreateTexture)
+int tiles_upload(s_bitmap bitmap); // loads all its pixels; 0 when the renderer refused them
+// Loads rows y ... y + count - 1 of a picture width pixels wide (count x width words, rows from the top) into
+// its texture, each tile the part it holds; 0 when the renderer refused one or the rows are not the
+// texture's.
+int tiles_uploadrows(int texture, int width, int y, int count, const uint32_t *pixels);
 void tiles_delete(int texture);       // deletes the texture and all its tiles
 void tiles_bind(int texture);         // binds an engine texture directly, for the next quads
 void tiles_drawquad(const s_quad &q); // the quad with the texture last bound, one piece per tile covered

@@ -10,6 +10,7 @@
 // has no effect (the engine draws no lit geometry). Depends on the platform backend (driver_local.h) for the
 // canvas's context and the swap. Game thread only: the context is current there.
 #include <GLES3/gl3.h>
+#include <emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -226,7 +227,31 @@ static void webgl_settexparams(GLint minfilter, int edges)
     }
 }
 
+// The renderer a WebGL 2 context of a canvas of its own reports (WEBGL_debug_renderer_info's unmasked name
+// where the browser gives it), so that the game's canvas stays free for the soft renderer's 2D context;
+// null without WebGL 2. The context is lost again at once.
+EM_JS(char *, webgl_probename, (void), {
+    var gl = document.createElement("canvas").getContext("webgl2");
+    if (!gl)
+        return 0;
+    var info = gl.getExtension("WEBGL_debug_renderer_info");
+    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "WebGL 2");
+    var lose = gl.getExtension("WEBGL_lose_context");
+    if (lose)
+        lose.loseContext();
+    var size = lengthBytesUTF8(name) + 1;
+    var text = _malloc(size);
+    stringToUTF8(name, text, size);
+    return text;
+});
+
 // ---- the renderer's calls: context, matrices and fixed state ----
+
+static const char *webgl_probe()
+{
+    static char *name = webgl_probename();
+    return name;
+}
 
 static int webgl_opencontext(int width, int height)
 {
@@ -437,6 +462,16 @@ static int webgl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, i
     return glGetError() == GL_NO_ERROR;
 }
 
+static int webgl_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    glGetError();
+    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 static void webgl_deletetexture(int texture)
 {
     GLuint name = (GLuint)texture;
@@ -462,36 +497,13 @@ static void webgl_drawquad(const s_quad &q)
 
 // ---- public functions ----
 
-// No probe: the page's context is made by webgl_opencontext, and the page has no renderer to fall back on.
 const s_renderer renderer_webgl = {
-    "WebGL 2",
-    nullptr,
-    webgl_opencontext,
-    webgl_closecontext,
-    webgl_setviewport,
-    webgl_setprojection,
-    webgl_setmodelview,
-    webgl_capability,
-    webgl_setblend,
-    webgl_setcolour,
-    webgl_maketarget,
-    webgl_bindframebuffer,
-    webgl_copybackbuffer,
-    webgl_clearwindow,
-    webgl_swapwindow,
-    webgl_readpixels,
-    webgl_finish,
-    webgl_buildshader,
-    webgl_deleteshader,
-    webgl_useprogram,
-    webgl_setuniform,
-    webgl_largesttexture,
-    webgl_createtexture,
-    webgl_uploadtexture,
-    webgl_uploadtile,
-    webgl_deletetexture,
-    webgl_bindtexture,
-    webgl_drawquad,
+    "WebGL 2",           webgl_probe,           webgl_opencontext,    webgl_closecontext,  webgl_setviewport,
+    webgl_setprojection, webgl_setmodelview,    webgl_capability,     webgl_setblend,      webgl_setcolour,
+    webgl_maketarget,    webgl_bindframebuffer, webgl_copybackbuffer, webgl_clearwindow,   webgl_swapwindow,
+    webgl_readpixels,    webgl_finish,          webgl_buildshader,    webgl_deleteshader,  webgl_useprogram,
+    webgl_setuniform,    webgl_largesttexture,  webgl_createtexture,  webgl_uploadtexture, webgl_uploadtile,
+    webgl_deletetexture, webgl_bindtexture,     webgl_drawquad,       webgl_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_webgl, &renderer_soft); }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the real game on an X server of its own: the title menu (with its controls box and the
 # logo cut out, the box enlarged), the menu moved down, the settings page, a city scene from a saved game
-# that puts a wrecked enemy car beside a live one near the player's car (and that scene enlarged), and the
-# pause menu.
+# that puts a wrecked enemy car beside a live one near the player's car (and that scene enlarged), the
+# pause menu and its map page. ZEB_VIDEO=gl|soft chooses the renderer as for every program of the engine.
 # Keys are pressed with XTEST (xdotool), the screen is read with ImageMagick's import.
 # Usage: scripts/picture-shots.sh OUTDIR [PREFIX]   (needs build/kazpi and res/; HD=1 plays the HD city)
 set -eu
@@ -97,4 +97,6 @@ convert "$out/${prefix}city.png" -crop 480x200+700+500 +repage -filter point -re
     "$out/${prefix}cars.png"
 press Escape 0.6
 shot pause
+press Return 0.8
+shot map
 echo "screenshots in $out"

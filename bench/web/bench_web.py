@@ -1,6 +1,7 @@
 """bench_web: the web build's figures in headless Chromium on SwiftShader.
 
-Per viewport (960 × 600 and 1920 × 1200): page load to the first frame shown, game passes per second,
+Per viewport (960 × 600 and 1920 × 1200) and renderer (the page's ?video=gl and ?video=soft, and the
+renderer the page chooses by itself, as the console's "video:" line names it): page load to the first frame shown, game passes per second,
 frames shown per second and the browser's animation frames per second on the title and in the city (START
 NEW GAME), and the memory in the city (the JavaScript heap from Performance.getMetrics, the wasm memory's
 size). Before them, the sizes of the files
@@ -54,6 +55,8 @@ def rates(page, seconds):
 def measure(browser, address, width, height, seconds):
     page = browser.page()
     page.open(address, width, height)
+    page.wait(lambda: any("video:" in t for _, t in page.lines), "the renderer's line", 180)
+    renderer = next(t for _, t in page.lines if "video:" in t).strip()
     page.wait(lambda: (page.hooks() or {}).get("state") == "running", "the game to run", 180)
     page.evaluate("document.querySelector('canvas').focus()")
     page.evaluate(FRAME_COUNTER)
@@ -69,7 +72,8 @@ def measure(browser, address, width, height, seconds):
     if page.problems:
         print("page problems: " + " | ".join(page.problems))
     page.close()
-    print("%4d x %-4d  first frame %6.0f ms" % (width, height, first))
+    print("%4d x %-4d  %s" % (width, height, renderer))
+    print("  first frame %6.0f ms" % first)
     for scene, (passes, frames, animation) in (("title", title), ("city", city)):
         print("  %-5s %5.1f passes/s  %5.1f frames shown/s  %5.1f animation frames/s"
               % (scene, passes, frames, animation))
@@ -91,11 +95,12 @@ def main():
     server, base = devtools.serve(folder)
     try:
         for width, height in VIEWPORTS:
-            browser = devtools.Browser()
-            try:
-                measure(browser, base + name, width, height, seconds)
-            finally:
-                browser.close()
+            for query in ("?video=gl", "?video=soft", ""):
+                browser = devtools.Browser()
+                try:
+                    measure(browser, base + name + query, width, height, seconds)
+                finally:
+                    browser.close()
     finally:
         server.shutdown()
     return 0

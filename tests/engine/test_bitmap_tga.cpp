@@ -419,4 +419,180 @@ TEST(TgaNames, UpcaseRaisesOnlyLetters)
     EXPECT_STREQ(text, "CAR_01.TGA~Z{");
 }
 
+// ---- bands of rows and streams ----
+
+// A file read in pieces of at most piece bytes per read.
+struct Pieces {
+    const Bytes *file;
+    size_t at, piece;
+};
+
+size_t ReadPiece(void *context, uint8_t *to, size_t n)
+{
+    Pieces *p = (Pieces *)context;
+    size_t k = std::min({n, p->piece, p->file->size() - p->at});
+    std::copy(p->file->begin() + p->at, p->file->begin() + p->at + k, to);
+    p->at += k;
+    return k;
+}
+
+// The bands as they arrive: put together into the picture, each row counted.
+struct Assembly {
+    int width, rows;
+    Colours picture;
+    std::vector<int> seen;
+    std::vector<int> firsts; // each band's first row, in order
+};
+
+void TakeBand(void *context, int y, int count, const uint32_t *pixels)
+{
+    Assembly *a = (Assembly *)context;
+    ASSERT_GE(y, 0);
+    ASSERT_GE(count, 1);
+    ASSERT_LE(count, a->rows);
+    ASSERT_LE((size_t)(y + count), a->seen.size());
+    for (int r = 0; r < count; r++) {
+        a->seen[y + r]++;
+        for (int x = 0; x < a->width; x++)
+            a->picture[(size_t)(y + r) * a->width + x] = StoreToColour(pixels[(size_t)r * a->width + x]);
+    }
+    a->firsts.push_back(y);
+}
+
+// Decodes a file in bands of rows rows, from memory (piece 0) or read piece bytes at a time; every row must
+// arrive once, in bands of at most rows rows.
+Colours DecodeInBands(const Bytes &file, int rows, size_t piece, int *complete, std::vector<int> *firsts)
+{
+    s_tgaheader h;
+    EXPECT_EQ(tga_readheader(file.data(), file.size(), &h), 1);
+    Assembly a = {
+        h.width, rows, Colours((size_t)h.width * h.height, UNTOUCHED), std::vector<int>(h.height), {}};
+    Colours band((size_t)rows * std::max(h.width, 1), UNTOUCHED);
+    s_tgabands bands = {band.data(), rows, TakeBand, &a};
+    if (piece == 0) {
+        *complete = tga_decodebands(file.data(), file.size(), &h, &bands);
+    } else {
+        Pieces p = {&file, 0, piece};
+        Bytes buffer(TGA_STREAMBYTES);
+        s_tgastream stream = {ReadPiece, &p, buffer.data(), buffer.size(), 0};
+        EXPECT_GE(tga_fill(&stream, 18), std::min<size_t>(18, file.size()));
+        *complete = tga_decodestream(&stream, &h, &bands);
+    }
+    if (h.width > 0) {
+        for (int y = 0; y < h.height; y++)
+            EXPECT_EQ(a.seen[y], 1) << "row " << y;
+    }
+    if (firsts)
+        *firsts = a.firsts;
+    return a.picture;
+}
+
+// Every band height and every way of reading gives what the whole store holds, and the same result.
+void ExpectBandsAsWhole(const Bytes &file, const std::vector<int> &rowcounts,
+                        const std::vector<size_t> &pieces)
+{
+    int whole;
+    Colours expect = Decode(file, nullptr, &whole);
+    for (int rows : rowcounts) {
+        for (size_t piece : pieces) {
+            SCOPED_TRACE("rows " + std::to_string(rows) + ", piece " + std::to_string(piece));
+            int complete = -1;
+            EXPECT_EQ(DecodeInBands(file, rows, piece, &complete, nullptr), expect);
+            EXPECT_EQ(complete, whole);
+        }
+    }
+}
+
+// The hand-made files of the tests above, every cut of the truncated ones included, with an ID and an
+// unknown colour-map entry size besides.
+std::vector<Bytes> SmallFiles()
+{
+    Bytes rle = {0xFF};
+    Append32(&rle, A);
+    rle.push_back(71);
+    for (int i = 0; i < 72; i++)
+        Append32(&rle, i % 2 ? B : C);
+    Bytes mirrored = {0x02};
+    for (uint32_t c : {A, B, C})
+        Append32(&mirrored, c);
+    mirrored.push_back(0x82);
+    Append32(&mirrored, B);
+    Bytes raw24;
+    for (int i = 0; i < 12; i++)
+        raw24.insert(raw24.end(), {(uint8_t)i, (uint8_t)(i * 3), 200});
+    Bytes map16;
+    for (uint16_t w : {0x7C00, 0x03E0, 0x801F, 0x7C1F})
+        Append16(&map16, w);
+    map16.insert(map16.end(), {5, 6, 7, 8, 0, 6});
+    std::vector<Bytes> files = {Tga(10, 100, 2, 32, 0x20, rle), Tga(10, 3, 2, 32, 0x10, mirrored),
+                                Tga(11, 3, 2, 8, 0x20, {0x82, 10, 0x02, 200, 0, 255}),
+                                Tga(1, 3, 2, 8, 0x00, map16, 5, 4, 16), Tga(2, 2, 2, 12, 0x20, {1, 2, 3, 4}),
+                                Tga(1, 2, 1, 8, 0x20, {0x30, 0x20, 0x10, 0xC0}, 0, 2, 24),
+                                // 48-bit map entries are skipped unread.
+                                Tga(1, 2, 2, 8, 0x20, Bytes(12 + 4, 7), 0, 2, 48)};
+    for (int descriptor : {0x00, 0x10, 0x20, 0x30, 0x40, 0x60, 0x80, 0xA0})
+        files.push_back(Tga(2, 3, 4, 24, descriptor, raw24));
+    Bytes withid = Tga(2, 3, 4, 24, 0x20, raw24);
+    withid[0] = 5;
+    withid.insert(withid.begin() + 18, {'n', 'a', 'm', 'e', 0});
+    files.push_back(withid);
+    for (const Bytes &whole : {files[0], files[1], files[3], files[8]})
+        for (size_t cut = 18; cut < whole.size(); cut++)
+            files.push_back(Bytes(whole.begin(), whole.begin() + cut));
+    return files;
+}
+
+TEST(TgaBands, SmallFilesDecodeAsTheWholeStore)
+{
+    std::vector<Bytes> files = SmallFiles();
+    for (size_t i = 0; i < files.size(); i++) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        s_tgaheader h;
+        ASSERT_EQ(tga_readheader(files[i].data(), files[i].size(), &h), 1);
+        ExpectBandsAsWhole(files[i], {1, 2, 3, h.height}, {0, 1, 5, 64});
+    }
+}
+
+// Files longer than the smallest stream buffer: the stream moves what it still needs to the buffer's start
+// and reads on, across rows and run-length packets.
+TEST(TgaBands, FilesLongerThanTheStreamBufferDecodeAsTheWholeStore)
+{
+    const int w = 300, h = 300;
+    Bytes raw;
+    for (int i = 0; i < w * h; i++)
+        Append32(&raw, 0xFF000000u | (uint32_t)i * 2654435761u >> 8);
+    Bytes rle;
+    for (int i = 0; i < 700 * 200;) {
+        int n = 1 + (i * 7) % 128;
+        n = std::min(n, 700 * 200 - i);
+        rle.push_back((uint8_t)(i % 3 ? n - 1 : 0x80 | (n - 1)));
+        for (int k = 0; k < (i % 3 ? n : 1); k++)
+            rle.insert(rle.end(), {(uint8_t)(i + k), (uint8_t)(k * 5), (uint8_t)(i >> 4)});
+        i += n;
+    }
+    // A grey picture behind a colour map of 50000 entries of unknown size, which the stream reads past.
+    Bytes greybehindmap(50000 * 6, 9);
+    greybehindmap.insert(greybehindmap.end(), {10, 20, 30, 40, 50, 60, 70, 80});
+    for (const Bytes &file : {Tga(2, w, h, 32, 0x20, raw), Tga(10, 700, 200, 24, 0x00, rle),
+                              Tga(3, 4, 2, 8, 0x20, greybehindmap, 0, 50000, 48)}) {
+        ASSERT_GT(file.size(), (size_t)TGA_STREAMBYTES);
+        ExpectBandsAsWhole(file, {1, 7, 200}, {0, 4096, 100000});
+    }
+}
+
+// Bands come in the file's row order: a bottom-up picture's bottom band first.
+TEST(TgaBands, BottomUpBandsComeFromTheBottom)
+{
+    Bytes raw24;
+    for (int i = 0; i < 5; i++)
+        raw24.insert(raw24.end(), {(uint8_t)i, 0, 0});
+    for (int descriptor : {0x00, 0x20}) {
+        SCOPED_TRACE(descriptor);
+        int complete;
+        std::vector<int> firsts;
+        DecodeInBands(Tga(2, 1, 5, 24, descriptor, raw24), 2, 0, &complete, &firsts);
+        EXPECT_EQ(firsts, descriptor ? std::vector<int>({0, 2, 4}) : std::vector<int>({3, 1, 0}));
+    }
+}
+
 } // namespace

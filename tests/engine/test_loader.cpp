@@ -1,6 +1,9 @@
 // ZEB_LoadBitmap and LoadImageTGA through the resource root: names, console lines and pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "image_fixture.h"
 #include "video_local.h"
 #include "video_null.h"
@@ -375,6 +378,167 @@ TEST(LoadBitmap, FailedPicturesAreCountedWithTheirReason)
         EXPECT_EQ(std::string(why), c.why ? std::string(c.why) : lastwhy);
         printed([] { ZEB_FlushGraphics(); });
     }
+}
+
+// ---- pictures decoded in bands straight into their textures ----
+
+const uint32_t UNSET = 0x12345678;
+
+// What each texture holds, kept by a renderer that passes every call on to the null one.
+struct Held {
+    int width, height;
+    std::vector<uint32_t> pixels;
+};
+std::map<int, Held> held;
+const s_renderer *passedon = nullptr;
+
+int holdCreated(int width, int height, const uint32_t *pixels, int edges)
+{
+    int name = passedon->createtexture(width, height, pixels, edges);
+    held[name] = {width, height, std::vector<uint32_t>((size_t)width * height, UNSET)};
+    if (pixels)
+        std::copy(pixels, pixels + (size_t)width * height, held[name].pixels.begin());
+    return name;
+}
+
+int holdBlock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
+{
+    EXPECT_EQ(held.count(texture), 1u) << texture;
+    Held &t = held[texture];
+    EXPECT_TRUE(x >= 0 && y >= 0 && w >= 1 && h >= 1 && x + w <= t.width && y + h <= t.height &&
+                rowlength >= w)
+        << x << "," << y << " " << w << " x " << h << " of " << t.width << " x " << t.height;
+    for (int r = 0; r < h && y + r < t.height; r++)
+        for (int c = 0; c < w && x + c < t.width; c++)
+            t.pixels[(size_t)(y + r) * t.width + x + c] = pixels[(size_t)r * rowlength + c];
+    return passedon->uploadblock(texture, x, y, w, h, pixels, rowlength);
+}
+
+// A 32-bit run-length TGA of colours 0xAARRGGBB, rows from the top, stored bottom-up when bottomup: a run
+// packet for every run of two or more, raw packets between.
+std::vector<uint8_t> tgaRle32(int width, int height, const std::vector<uint32_t> &colours, bool bottomup)
+{
+    std::vector<uint8_t> f = tga32(width, height, {});
+    f[2] = 10;
+    f[17] = bottomup ? 0x08 : 0x28;
+    f.resize(18);
+    auto put = [&](uint32_t c) {
+        f.insert(f.end(), {(uint8_t)c, (uint8_t)(c >> 8), (uint8_t)(c >> 16), (uint8_t)(c >> 24)});
+    };
+    for (int k = 0; k < height; k++) {
+        const uint32_t *row = &colours[(size_t)(bottomup ? height - 1 - k : k) * width];
+        for (int x = 0; x < width;) {
+            int n = 1;
+            while (x + n < width && n < 128 && row[x + n] == row[x])
+                n++;
+            if (n >= 2) {
+                f.push_back((uint8_t)(0x80 | (n - 1)));
+                put(row[x]);
+            } else {
+                while (x + n < width && n < 128 && row[x + n] != row[x + n - 1])
+                    n++;
+                f.push_back((uint8_t)(n - 1));
+                for (int i = 0; i < n; i++)
+                    put(row[x + i]);
+            }
+            x += n;
+        }
+    }
+    return f;
+}
+
+// On a renderer that reads a store only while uploading it, a picture only drawn is read in pieces and
+// decoded in bands straight into its texture or tiles: no store, every texel what the whole store would
+// hold, across bands, tile edges and a file longer than the loader's read buffer.
+TEST(LoadPicture, BandsReachTheTextureAndItsTilesWithoutAStore)
+{
+    auto colour = [](int x, int y) { return 0xFF008000u | (uint32_t)(x / 50) << 16 | (uint32_t)(y & 0xFF); };
+    // The store word of a colour: red and blue change places.
+    auto stored = [](uint32_t c) { return (c & 0xFF00FF00u) | (c >> 16 & 0xFF) | (c & 0xFF) << 16; };
+    auto picture = [&](int w, int h) {
+        std::vector<uint32_t> c((size_t)w * h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                c[(size_t)y * w + x] = colour(x, y);
+        return c;
+    };
+    writeFile("raw.tga", tga32(1000, 400, picture(1000, 400))); // 1.6 MB of file
+    writeFile("rle.tga", tgaRle32(2000, 1000, picture(2000, 1000), true));
+    struct Case {
+        const char *name;
+        int width, height, side; // side: the largest texture
+        const char *lines;
+    };
+    const Case cases[] = {
+        {"raw.tga", 1000, 400, ZEB_NULLMAXTEXTURE, "Loading TGA image.width: 1000, height: 400, bpp: 32\n"},
+        {"rle.tga", 2000, 1000, ZEB_NULLMAXTEXTURE,
+         "Loading TGA image.width: 2000, height: 1000, bpp: 32\nTGA is RLE packed."},
+        {"rle.tga", 2000, 1000, 256,
+         "Loading TGA image.width: 2000, height: 1000, bpp: 32\nTGA is RLE packed."},
+    };
+    const int storeuse = video_storeuse;
+    passedon = video_r();
+    s_renderer holding = *passedon;
+    holding.createtexture = holdCreated;
+    holding.uploadblock = holdBlock;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " side " + std::to_string(c.side));
+        held.clear();
+        video_renderer = &holding;
+        video_storeuse = VIDEO_STORES_UPLOAD;
+        zeb_nulllargesttexture = c.side;
+        int failures = ZEB_PictureFailures(nullptr, nullptr);
+        s_bitmap b = {};
+        std::string name = c.name;
+        std::string out = printed([&] { ZEB_LoadPicture(&name[0], &b); });
+        zeb_nulllargesttexture = ZEB_NULLMAXTEXTURE;
+        video_renderer = passedon;
+        video_storeuse = storeuse;
+        EXPECT_EQ(out, c.lines);
+        EXPECT_EQ(ZEB_PictureFailures(nullptr, nullptr), failures);
+        EXPECT_EQ(b.pixels, nullptr);
+        EXPECT_EQ(b.width, c.width);
+        // The tiles are numbered row by row from the picture's first texture on.
+        int columns = (c.width + c.side - 1) / c.side, rows = (c.height + c.side - 1) / c.side;
+        EXPECT_EQ(held.size(), (size_t)(columns * rows));
+        size_t wrong = 0;
+        for (int r = 0; r < rows; r++) {
+            for (int k = 0; k < columns; k++) {
+                const Held &t = held[b.texture + r * columns + k];
+                for (int y = 0; y < t.height; y++)
+                    for (int x = 0; x < t.width; x++)
+                        wrong += t.pixels[(size_t)y * t.width + x] !=
+                                 stored(colour(k * c.side + x, r * c.side + y));
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(printed([] { ZEB_FlushGraphics(); }),
+                  "[0 sprites deleted]\ndeleting bitmap\n[1 bitmaps deleted]\n");
+    }
+}
+
+// A band the renderer refuses names the picture once and fails it; the bands after it are not offered.
+TEST(LoadPicture, RefusedBandFailsThePictureOnce)
+{
+    std::vector<uint32_t> colours((size_t)2000 * 1000, GREEN);
+    writeFile("bands.tga", tgaRle32(2000, 1000, colours, false));
+    const int storeuse = video_storeuse;
+    video_storeuse = VIDEO_STORES_UPLOAD;
+    video_null_reset();
+    zeb_nullrefuseuploads = 1;
+    const char *failed = nullptr, *why = nullptr;
+    int failures = ZEB_PictureFailures(nullptr, nullptr);
+    s_bitmap b = {};
+    char name[] = "bands.tga";
+    std::string out = printed([&] { ZEB_LoadPicture(name, &b); });
+    zeb_nullrefuseuploads = 0;
+    video_storeuse = storeuse;
+    EXPECT_EQ(out.substr(out.find("packed.") + 7), "- ERROR: Image bands.tga: texture upload failed.\n");
+    EXPECT_EQ(zeb_nulluploads, 1);
+    EXPECT_EQ(ZEB_PictureFailures(&failed, &why), failures + 1);
+    EXPECT_STREQ(failed, "bands.tga");
+    EXPECT_STREQ(why, "the texture cannot be made");
+    EXPECT_NE(printed([] { ZEB_FlushGraphics(); }).find("deleting bitmap\n"), std::string::npos);
 }
 
 } // namespace

@@ -59,6 +59,30 @@ TEST(LoadPicture, DrawsFromItsTextureAloneAndIsDeletedAtTheFlush)
     EXPECT_FALSE(glIsTexture((GLuint)b.texture));
 }
 
+// A picture of several bands reaches the GL's texture whole: drawn 1:1, every pixel is the file's.
+TEST(LoadPicture, PictureOfSeveralBandsDrawsWhole)
+{
+    const int w = 1024, h = 1100; // bands of 512 rows
+    std::vector<uint32_t> colours((size_t)w * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            colours[(size_t)y * w + x] = 0xFF008000u | (uint32_t)(x & 0xFF) << 16 | (uint32_t)(y & 0xFF);
+    writeFile("bands.tga", tga32(w, h, colours));
+    s_bitmap b = {};
+    char name[] = "bands.tga";
+    printed([&] { ZEB_LoadPicture(name, &b); });
+    EXPECT_EQ(b.pixels, nullptr);
+    clearTarget();
+    ZEB_DrawBitmap(0, 0, b);
+    Picture p = readTarget();
+    size_t wrong = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            wrong += p.at(x, y) != (colours[(size_t)y * w + x] & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0u);
+    printed([] { ZEB_FlushGraphics(); });
+}
+
 // A picture wider than the GL's largest texture is named in one line and gets no store; an upload the GL
 // refuses is seen through its error.
 TEST(LoadBitmap, TextureOverTheLargestSizeIsNamed)

@@ -14,6 +14,11 @@ little memory). Any exception, console error or
 abort in the page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
+The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
+for it by its address (?video=...); without it both choose by themselves. The failed start-up check is
+WebGL's and the phone's 256 MiB hold the city only where WebGL gives the pictures' stores back, so both run
+where the page draws through WebGL.
+
 Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
 <scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
 is printed.
@@ -321,12 +326,17 @@ def play(web):
     web.shot("exit")
     web.check()
     touch_play(web)
-    phone_memory(web)
+    webgl = os.environ.get("ZEB_VIDEO", "gl") == "gl"
+    # The soft renderer draws from the city pictures' stores, which a phone's 256 MiB cannot hold beside
+    # the rest; WebGL gives them back once uploaded.
+    if webgl:
+        phone_memory(web)
     storage_faults(web, web.browser)
     offline(web)
     light_download(web)
     failures(web)
-    fatal_start(web)
+    if webgl:
+        fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
 
@@ -518,6 +528,14 @@ CAP_MEMORY = """(() => {
   };
 })()"""
 
+# The wasm heap's free memory taken in blocks of a MiB while there are any, all but the last kept.
+TAKE_MEMORY = """(() => {
+  const held = [];
+  for (let p = _malloc(1 << 20); p; p = _malloc(1 << 20)) held.push(p);
+  _free(held.pop());
+  window.kazpiHeld = held;
+})()"""
+
 
 # ---- the storage's faults ----
 
@@ -602,7 +620,10 @@ def storage_faults(web, browser):
     other.page = browser.tab()
     try:
         other.start()
-        if shown(other, "notice") != ELSEWHERE:
+        # The tab learns from the lock's answer, which may come a little after its title.
+        try:
+            other.page.wait(lambda: shown(other, "notice") == ELSEWHERE, "the second tab's notice", 30)
+        except devtools.Failure:
             raise devtools.Failure("a second tab says %r, not that its saves are off" % shown(other, "notice"))
         other.into_city(0)
         said.append(refused_save(other, before, ELSEWHERE, ("Escape", "Right", "Right", "Enter", "Enter")))
@@ -813,10 +834,12 @@ def failures(web):
     web.check()
     said.append(shown)
     def short():
+        # The city needs no more memory than the title holds: its free heap is taken first.
+        page.evaluate(TAKE_MEMORY)
         page.key("Enter", True)
-        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 128 MiB", 120)
+        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 64 MiB", 120)
         page.key("Enter", False)
-    capped(web, 128, short)
+    capped(web, 64, short)
     shown = page.evaluate("document.getElementById('overtext').textContent")
     if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
         raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
@@ -843,9 +866,11 @@ def main():
     os.makedirs(folder, exist_ok=True)
     name = page_address(webdir)
     server, base = devtools.serve(webdir)
+    video = os.environ.get("ZEB_VIDEO", "")
+    query = "?video=" + video if video else ""
     browser = devtools.Browser()
     try:
-        web = Web(browser, base + name, folder, webdir)
+        web = Web(browser, base + name + query, folder, webdir)
         pictures, page_save = play(web)
     finally:
         browser.close()
