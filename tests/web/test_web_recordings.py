@@ -30,7 +30,7 @@ def site(webdir, source, folder):
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
     for name in os.listdir(webdir):
-        if name.startswith("kazpi.") or name.endswith(".js") or name.endswith(".ico"):
+        if name.startswith(("kazpi.", "kazpi-")) or name.endswith(".js") or name.endswith(".ico"):
             os.symlink(os.path.join(webdir, name), os.path.join(root, name))
     stored = os.path.join(source, "tests", "replays")
     for name in ("autopilot-1.kazrec", "autopilot-2.kazrec"):
