@@ -736,13 +736,16 @@ def light_download(web):
         said = page.wait(lambda: page.evaluate(PACKLINE), "the HD pack's loading line", 30)
         if not said.startswith("Loading the HD city pictures... "):
             raise devtools.Failure("while the HD pack comes the page says %r" % said)
-        for key in ("Escape", "Up", "Up"):
-            page.press(key)
-        web.into_city(0)
+        # The HD city on WebGL (the soft renderer's HD pictures are test_web_memory's case elsewhere).
+        if os.environ.get("ZEB_VIDEO", "gl") == "gl":
+            for key in ("Escape", "Up", "Up"):
+                page.press(key)
+            web.into_city(0)
         page.wait(lambda: not page.evaluate(PACKLINE), "the HD pack's loading line to go", 60)
         if "kazpi-hd.data" not in fetched(web):
-            raise devtools.Failure("the HD city played without the HD pack")
+            raise devtools.Failure("the HD pack was not fetched")
         print("the settings page's HD: the page says %r while its pack comes" % said)
+        page.open("about:blank", WIDTH, HEIGHT)
     finally:
         throttle(page, None)
         page.call("Network.disable")
