@@ -1,9 +1,10 @@
-// bitmap_tga: TGA decoding into the bitmap pixel store, and the loaders that read the file through
-// corefile_readall. Depends on bitmap (ZEB_CreateBitmap, the texture upload), corefile, colourkey, corebytes
-// and corestring. A 256-entry colour table on the stack per decode; the module keeps only the count of failed
-// pictures and why the last one failed. Game thread; a large loaded picture (8 MiB of store or more) is
-// decoded on a thread of its own while the game thread makes its texture, and its pages are first written by
-// up to 8 threads.
+// bitmap_tga: TGA decoding into the bitmap pixel store or into bands of rows, and the loaders that read the
+// file whole through corefile_readall or in pieces through corefile_read. Depends on bitmap (the records,
+// the texture upload), video_tiles (the bands' upload), corefile, colourkey, corebytes and corestring. A
+// 256-entry colour table on the stack per decode; the module keeps only the count of failed pictures and why
+// the last one failed. Game thread; a large picture loaded whole (8 MiB of store or more) is decoded on a
+// thread of its own while the game thread makes its texture, and its pages are first written by up to 8
+// threads. A picture decoded in bands holds 1 MiB of its file and 2 MiB of its rows at a time.
 
 #include "bitmap_tga_local.h"
 
