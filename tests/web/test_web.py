@@ -15,9 +15,8 @@ abort in the page fails the test, and the audio pull count must advance. Every w
 pixels or the desktop's screen, with a deadline.
 
 The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
-for it by its address (?video=...); without it both choose by themselves. The failed start-up check is
-WebGL's and the phone's 256 MiB hold the city only where WebGL gives the pictures' stores back, so both run
-where the page draws through WebGL.
+for it by its address (?video=...); without it both choose by themselves. The checks of the page under
+faults (memory, storage, offline, failed loads and start-up) run where it draws through WebGL.
 
 Usage: test_web.py <source dir> <desktop build dir> <web build dir> [<picture folder> [<scenes>]]
 <scenes>: the scenes whose share is asserted, comma-separated (default title,map,city); every scene's share
@@ -326,16 +325,14 @@ def play(web):
     web.shot("exit")
     web.check()
     touch_play(web)
-    webgl = os.environ.get("ZEB_VIDEO", "gl") == "gl"
-    # The soft renderer draws from the city pictures' stores, which a phone's 256 MiB cannot hold beside
-    # the rest; WebGL gives them back once uploaded.
-    if webgl:
-        phone_memory(web)
-    storage_faults(web, web.browser)
-    offline(web)
     light_download(web)
-    failures(web)
-    if webgl:
+    # The page's furniture under faults (a phone's memory, storage, offline play, failed loads, a failed
+    # start-up check) is the renderer's no matter: it is checked once, in WebGL's run.
+    if os.environ.get("ZEB_VIDEO", "gl") == "gl":
+        phone_memory(web)
+        storage_faults(web, web.browser)
+        offline(web)
+        failures(web)
         fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
