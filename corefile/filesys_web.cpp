@@ -317,7 +317,8 @@ const char *filesys_makedurable(const char *path)
 }
 
 // A file of a pack still on its way (Module.kazpiPacks, shell.html) is waited for, the pack fetched now if
-// it was not yet; a pack that fails ends the page with its reason.
+// it was not yet; a pack that fails ends the page with its reason. A start that ends after the wake (main
+// returning, as for a refused recording) is said by the page: nothing else sees main's return then.
 EM_JS(void, web_awaitfile, (const char *path), {
     // The call entered again as the game resumes answers from the sleep.
     var packs = Module.kazpiPacks;
@@ -325,7 +326,13 @@ EM_JS(void, web_awaitfile, (const char *path), {
     var pack = !asleep && packs && packs.of(UTF8ToString(path));
     if (!asleep && !pack)
         return;
-    Asyncify.handleSleep(function(wakeUp) { packs.fetch(pack, true).then(function() { wakeUp(); }); });
+    Asyncify.handleSleep(function(wakeUp) {
+        packs.fetch(pack, true).then(function() {
+            wakeUp();
+            if (window.kazpi)
+                kazpi.startEnded();
+        });
+    });
 });
 
 void filesys_awaitfile(const char *path) { web_awaitfile(path); }
