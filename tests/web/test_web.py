@@ -617,11 +617,12 @@ def storage_faults(web, browser):
     other.page = browser.tab()
     try:
         other.start()
-        # The tab learns from the lock's answer, which may come a little after its title.
+        # The notice shows for 10 s from the lock's answer, which a slow start may outlast: its text is kept.
         try:
-            other.page.wait(lambda: shown(other, "notice") == ELSEWHERE, "the second tab's notice", 30)
+            other.page.wait(lambda: other.page.hook("lastNotice") == ELSEWHERE, "the second tab's notice", 30)
         except devtools.Failure:
-            raise devtools.Failure("a second tab says %r, not that its saves are off" % shown(other, "notice"))
+            said_there = other.page.hook("lastNotice")
+            raise devtools.Failure("a second tab says %r, not that its saves are off" % said_there)
         other.into_city(0)
         said.append(refused_save(other, before, ELSEWHERE, ("Escape", "Right", "Right", "Enter", "Enter")))
     finally:
