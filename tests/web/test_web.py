@@ -326,13 +326,14 @@ def play(web):
     web.check()
     touch_play(web)
     light_download(web)
-    # The page's furniture under faults (a phone's memory, storage, offline play, failed loads, a failed
-    # start-up check) is the renderer's no matter: it is checked once, in WebGL's run.
-    if os.environ.get("ZEB_VIDEO", "gl") == "gl":
-        phone_memory(web)
+    # A phone's memory and the failures in words on both renderers; the page's furniture under the other
+    # faults (storage, offline play, a failed WebGL start-up check) is the renderer's no matter: it is
+    # checked once, in WebGL's run.
+    phone_memory(web)
+    failures(web)
+    if not soft():
         storage_faults(web, web.browser)
         offline(web)
-        failures(web)
         fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
@@ -750,27 +751,52 @@ def light_download(web):
     web.check()
 
 
-def capped(web, mib, play):
-    """The page started with its wasm memory capped at mib MiB, then play(), then the cap lifted."""
+def soft():
+    return os.environ.get("ZEB_VIDEO", "gl") == "soft"
+
+
+def capped(web, mib, play, title=True):
+    """The page started with its wasm memory capped at mib MiB, then play() on its title (title False: at its
+    end page, the start having ended), then the cap lifted."""
     page = web.page
     script = page.call("Page.addScriptToEvaluateOnNewDocument", source=CAP_MEMORY % mib)["identifier"]
     try:
-        web.start()
+        if title:
+            web.start()
+        else:
+            page.open(web.address, WIDTH, HEIGHT)
+            page.wait(lambda: page.hook("state") == "over", "the end page of a start in %d MiB" % mib, 180)
         play()
     finally:
         page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
 
+def out_of_memory(web, what):
+    """The end page's text, which must be the line of a picture that found no memory."""
+    shown = web.page.evaluate("document.getElementById('overtext').textContent")
+    if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
+        raise devtools.Failure("%s, the end page says %r, not the failed picture's line" % (what, shown))
+    web.check()
+    return shown
+
+
 def phone_memory(web):
-    """In the 256 MiB a phone gives a page, START NEW GAME reaches the city and plays on."""
+    """In the 256 MiB a phone gives a page, START NEW GAME reaches the city and plays on; the soft renderer,
+    which draws from the city pictures' stores, ends the page with the picture that found no memory."""
+    page = web.page
+
     def city():
-        web.page.press("Enter")
-        web.page.wait(lambda: web.page.evaluate("Module.__Z10GameScreenv()") == SCREEN_PLAY,
-                      "the city in 256 MiB", 120)
+        if soft():
+            page.key("Enter", True)
+            page.wait(lambda: page.hook("state") == "over", "the end page of the city in 256 MiB", 120)
+            page.key("Enter", False)
+            print("in 256 MiB, the soft renderer: " + out_of_memory(web, "the city in 256 MiB"))
+            return
+        page.press("Enter")
+        page.wait(lambda: page.evaluate("Module.__Z10GameScreenv()") == SCREEN_PLAY, "the city in 256 MiB", 120)
         web.passes_after(120)
         web.check()
-        print("in 256 MiB: the city plays, wasm memory %.0f MiB"
-              % web.page.evaluate("HEAP8.length / 1048576"))
+        print("in 256 MiB: the city plays, wasm memory %.0f MiB" % page.evaluate("HEAP8.length / 1048576"))
     capped(web, 256, city)
 
 
@@ -793,7 +819,8 @@ def failures(web):
     """Opened from the disk, a pack missing on the server, wasm memory short of the city: each said in
     words on the page, with no exception."""
     page, webdir = web.page, web.webdir
-    said = [loading_says(web, "file://" + os.path.abspath(os.path.join(webdir, page_address(webdir))),
+    address = page_address(webdir) + renderer_query(web)
+    said = [loading_says(web, "file://" + os.path.abspath(os.path.join(webdir, address)),
                          "KAZ PI needs a web server: run make serve-web")]
     folder = tempfile.mkdtemp(prefix="kazpi-nopack-")
     try:
@@ -802,7 +829,7 @@ def failures(web):
                 os.symlink(os.path.join(os.path.abspath(webdir), name), os.path.join(folder, name))
         server, base = devtools.serve(folder)
         try:
-            said.append(loading_says(web, base + page_address(webdir),
+            said.append(loading_says(web, base + address,
                                      "kazpi.data could not be loaded: HTTP 404", "404"))
         finally:
             server.shutdown()
@@ -817,7 +844,7 @@ def failures(web):
         try:
             # The title shows (the pack's refusal is the browser's one problem on the way), then START NEW
             # GAME ends the page with the pack's name and answer.
-            page.open(base + page_address(webdir), WIDTH, HEIGHT)
+            page.open(base + address, WIDTH, HEIGHT)
             page.wait(lambda: page.hook("state") == "running", "the game to run without its city pack", 60)
             page.evaluate("document.querySelector('canvas').focus()")
             page.wait(lambda: page.pixel(*TITLE_MARK) == TITLE_COLOUR, "the title without its city pack", 60)
@@ -838,16 +865,22 @@ def failures(web):
         # The city needs no more memory than the title holds: its free heap is taken first.
         page.evaluate(TAKE_MEMORY)
         page.key("Enter", True)
-        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME in 64 MiB", 120)
+        page.wait(lambda: page.hook("state") == "over", "the end page of START NEW GAME short of memory", 120)
         page.key("Enter", False)
-    capped(web, 64, short)
-    shown = page.evaluate("document.getElementById('overtext').textContent")
-    if not (shown.startswith("The game stopped: Error: ") and shown.endswith("out of memory")):
-        raise devtools.Failure("out of memory, the end page says %r, not the failed picture's line" % shown)
-    said.append(shown)
-    web.check()
+    if soft():
+        # The soft renderer keeps the title's pictures (77 MiB of wasm memory): in 64 MiB its start ends on
+        # the end page; the city short of memory is tried in 96 MiB.
+        capped(web, 64, lambda: None, title=False)
+        said.append(out_of_memory(web, "a start in 64 MiB"))
+    capped(web, 96 if soft() else 64, short)
+    said.append(out_of_memory(web, "START NEW GAME out of memory"))
     for text in said:
         print("the page says: " + text)
+
+
+def renderer_query(web):
+    """The renderer's part of the page's address (?video=...), or nothing."""
+    return web.address[web.address.find("?"):] if "?" in web.address else ""
 
 
 def page_address(webdir):
