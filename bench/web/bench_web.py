@@ -1,11 +1,12 @@
 """bench_web: the web build's figures in headless Chromium on SwiftShader.
 
 Per viewport (960 × 600 and 1920 × 1200) and renderer (the page's ?video=gl and ?video=soft, and the
-renderer the page chooses by itself, as the console's "video:" line names it): page load to the first frame shown, game passes per second,
-frames shown per second and the browser's animation frames per second on the title and in the city (START
-NEW GAME), and the memory in the city (the JavaScript heap from Performance.getMetrics, the wasm memory's
-size). Before them, the sizes of the files
-the page downloads, raw and gzip-compressed. Figures are printed, never judged.
+renderer the page chooses by itself, as the console's "video:" line names it): page load to the first frame
+shown, game passes per second, frames shown per second and the browser's animation frames per second on the
+title and in the city (START NEW GAME), with the animation frames that came with no new picture (the page's
+passes missed them) and those the browser left out (beside an empty page's in the same browser), and the
+memory in the city (the JavaScript heap from Performance.getMetrics, the wasm memory's size). Before them,
+the sizes of the files the page downloads, raw and gzip-compressed. Figures are printed, never judged.
 
 Usage: bench_web.py [<web build dir> [<seconds per figure>]]   (defaults: build-web, 10)
 """
@@ -21,11 +22,26 @@ import devtools  # noqa: E402
 VIEWPORTS = ((960, 600), (1920, 1200))
 INTRO_PASSES = 150  # the logo's slide ends after 100 passes; the title menu stands from then on
 
-# The page's counters, the browser's animation frames and the clock, read in one evaluation.
-COUNTERS = "[window.kazpi.passes, window.kazpi.frames, window.benchFrames, performance.now()]"
-# Counts the browser's animation frames, to tell a page that draws rarely from a browser that shows rarely.
-FRAME_COUNTER = """window.benchFrames = 0;
-(function tick() { window.benchFrames++; requestAnimationFrame(tick); })();"""
+# The page's counters, the browser's animation frames, those that came with no new picture and those that
+# came late, and the clock, read in one evaluation.
+COUNTERS = ("[window.kazpi.passes, window.kazpi.frames, window.benchFrames, window.benchEmpty, window.benchLate,"
+            " performance.now()]")
+# Counts the browser's animation frames, to tell a page that draws rarely from a browser that shows rarely:
+# a frame whose page counter (counted first, in the page's own frame callback) did not move showed no new
+# picture; one more than 1.5 intervals of 60 Hz after the last is a frame the browser itself left out.
+FRAME_COUNTER = """window.benchFrames = 0; window.benchEmpty = 0; window.benchLate = 0;
+(function () {
+  let shown = window.kazpi ? kazpi.frames : 0, last = performance.now();
+  (function tick() {
+    const now = performance.now();
+    window.benchFrames++;
+    if (window.kazpi && kazpi.frames === shown) window.benchEmpty++;
+    if (now - last > 25) window.benchLate++;
+    shown = window.kazpi ? kazpi.frames : 0;
+    last = now;
+    requestAnimationFrame(tick);
+  })();
+})();"""
 # The wasm memory's size in bytes, wherever the build keeps it.
 WASM_MEMORY = """(typeof wasmMemory !== 'undefined' ? wasmMemory.buffer.byteLength
   : typeof HEAPU8 !== 'undefined' ? HEAPU8.length
@@ -44,16 +60,26 @@ def sizes(folder):
 
 
 def rates(page, seconds):
-    """Passes, frames shown and animation frames per second over seconds of the page's own clock."""
-    p0, f0, a0, t0 = page.evaluate(COUNTERS)
+    """Passes, frames shown and animation frames per second over seconds of the page's own clock, and the
+    animation frames with no new picture and those the browser left out, per second."""
+    first = page.evaluate(COUNTERS)
     page.pump(seconds)
-    p1, f1, a1, t1 = page.evaluate(COUNTERS)
-    span = (t1 - t0) / 1000.0
-    return (p1 - p0) / span, (f1 - f0) / span, (a1 - a0) / span
+    last = page.evaluate(COUNTERS)
+    span = (last[-1] - first[-1]) / 1000.0
+    return tuple((b - a) / span for a, b in zip(first[:-1], last[:-1]))
+
+
+def browser_frames(page, width, height, seconds):
+    """The animation frames per second of an empty page in this browser, and those it left out."""
+    page.open("about:blank", width, height)
+    page.evaluate(FRAME_COUNTER)
+    frames = rates(page, seconds)
+    return frames[2], frames[4]
 
 
 def measure(browser, address, width, height, seconds):
     page = browser.page()
+    empty = browser_frames(page, width, height, seconds)
     page.open(address, width, height)
     page.wait(lambda: any("video:" in t for _, t in page.lines), "the renderer's line", 180)
     renderer = next(t for _, t in page.lines if "video:" in t).strip()
@@ -74,9 +100,10 @@ def measure(browser, address, width, height, seconds):
     page.close()
     print("%4d x %-4d  %s" % (width, height, renderer))
     print("  first frame %6.0f ms" % first)
-    for scene, (passes, frames, animation) in (("title", title), ("city", city)):
-        print("  %-5s %5.1f passes/s  %5.1f frames shown/s  %5.1f animation frames/s"
-              % (scene, passes, frames, animation))
+    print("  an empty page: %5.1f animation frames/s, %4.1f/s left out" % empty)
+    for scene, (passes, frames, animation, unchanged, late) in (("title", title), ("city", city)):
+        print("  %-5s %5.1f passes/s  %5.1f frames shown/s  %5.1f animation frames/s (%4.1f/s with no new"
+              " picture, %4.1f/s left out)" % (scene, passes, frames, animation, unchanged, late))
     print("  city memory: JS heap %.1f MB used of %.1f MB, wasm memory %.1f MB"
           % (metrics.get("JSHeapUsedSize", 0) / 1e6, metrics.get("JSHeapTotalSize", 0) / 1e6, wasm / 1e6))
 
