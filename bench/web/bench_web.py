@@ -24,8 +24,8 @@ INTRO_PASSES = 150  # the logo's slide ends after 100 passes; the title menu sta
 
 # The page's counters, the browser's animation frames, those that came with no new picture and those that
 # came late, and the clock, read in one evaluation.
-COUNTERS = ("[window.kazpi.passes, window.kazpi.frames, window.benchFrames, window.benchEmpty, window.benchLate,"
-            " performance.now()]")
+COUNTERS = """((k) => [k.passes, k.frames, window.benchFrames, window.benchEmpty, window.benchLate,
+  performance.now()])(window.kazpi || {passes: 0, frames: 0})"""
 # Counts the browser's animation frames, to tell a page that draws rarely from a browser that shows rarely:
 # a frame whose page counter (counted first, in the page's own frame callback) did not move showed no new
 # picture; one more than 1.5 intervals of 60 Hz after the last is a frame the browser itself left out.
@@ -73,6 +73,7 @@ def browser_frames(page, width, height, seconds):
     """The animation frames per second of an empty page in this browser, and those it left out."""
     page.open("about:blank", width, height)
     page.evaluate(FRAME_COUNTER)
+    page.pump(1.0)  # past the frames of the page's opening
     frames = rates(page, seconds)
     return frames[2], frames[4]
 

@@ -327,13 +327,14 @@ def play(web):
     touch_play(web)
     light_download(web)
     # A phone's memory and the failures in words on both renderers; the page's furniture under the other
-    # faults (storage, offline play, a failed WebGL start-up check) is the renderer's no matter: it is
-    # checked once, in WebGL's run.
+    # faults (storage, offline play, a failed WebGL start-up check, which reloads the page failures() left)
+    # is the renderer's no matter: it is checked once, in WebGL's run.
     phone_memory(web)
-    failures(web)
     if not soft():
         storage_faults(web, web.browser)
         offline(web)
+    failures(web)
+    if not soft():
         fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
