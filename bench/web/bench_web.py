@@ -4,7 +4,7 @@ Per viewport (960 × 600 and 1920 × 1200) and renderer (the page's ?video=gl an
 renderer the page chooses by itself, as the console's "video:" line names it): page load to the first frame
 shown, game passes per second, frames shown per second and the browser's animation frames per second on the
 title and in the city (START NEW GAME), with the animation frames that came with no new picture (the page's
-passes missed them) and those the browser left out (beside an empty page's in the same browser), and the
+passes missed them) and those that came late (beside an empty page's in the same browser), and the
 memory in the city (the JavaScript heap from Performance.getMetrics, the wasm memory's size). Before them,
 the sizes of the files the page downloads, raw and gzip-compressed. Figures are printed, never judged.
 
@@ -28,7 +28,8 @@ COUNTERS = """((k) => [k.passes, k.frames, window.benchFrames, window.benchEmpty
   performance.now()])(window.kazpi || {passes: 0, frames: 0})"""
 # Counts the browser's animation frames, to tell a page that draws rarely from a browser that shows rarely:
 # a frame whose page counter (counted first, in the page's own frame callback) did not move showed no new
-# picture; one more than 1.5 intervals of 60 Hz after the last is a frame the browser itself left out.
+# picture; one more than 1.5 intervals of 60 Hz after the last came late (the page's thread was busy when it
+# was due, or the browser left a frame out).
 FRAME_COUNTER = """window.benchFrames = 0; window.benchEmpty = 0; window.benchLate = 0;
 (function () {
   let shown = window.kazpi ? kazpi.frames : 0, last = performance.now();
@@ -61,7 +62,7 @@ def sizes(folder):
 
 def rates(page, seconds):
     """Passes, frames shown and animation frames per second over seconds of the page's own clock, and the
-    animation frames with no new picture and those the browser left out, per second."""
+    animation frames with no new picture and those that came late, per second."""
     first = page.evaluate(COUNTERS)
     page.pump(seconds)
     last = page.evaluate(COUNTERS)
@@ -70,7 +71,7 @@ def rates(page, seconds):
 
 
 def browser_frames(page, width, height, seconds):
-    """The animation frames per second of an empty page in this browser, and those it left out."""
+    """The animation frames per second of an empty page in this browser, and those that came late."""
     page.open("about:blank", width, height)
     page.evaluate(FRAME_COUNTER)
     page.pump(1.0)  # past the frames of the page's opening
@@ -101,10 +102,10 @@ def measure(browser, address, width, height, seconds):
     page.close()
     print("%4d x %-4d  %s" % (width, height, renderer))
     print("  first frame %6.0f ms" % first)
-    print("  an empty page: %5.1f animation frames/s, %4.1f/s left out" % empty)
+    print("  an empty page: %5.1f animation frames/s, %4.1f/s late" % empty)
     for scene, (passes, frames, animation, unchanged, late) in (("title", title), ("city", city)):
         print("  %-5s %5.1f passes/s  %5.1f frames shown/s  %5.1f animation frames/s (%4.1f/s with no new"
-              " picture, %4.1f/s left out)" % (scene, passes, frames, animation, unchanged, late))
+              " picture, %4.1f/s late)" % (scene, passes, frames, animation, unchanged, late))
     print("  city memory: JS heap %.1f MB used of %.1f MB, wasm memory %.1f MB"
           % (metrics.get("JSHeapUsedSize", 0) / 1e6, metrics.get("JSHeapTotalSize", 0) / 1e6, wasm / 1e6))
 
