@@ -64,6 +64,26 @@ struct s_softspan {
     double s, t; // texel coordinates at the first pixel's centre
 };
 
+// What the pixels of a quad drawn through the linear filter took, kept to be drawn again while the texture,
+// the quad on the surface and the clipping stay the same (the filter is most of a HUD's cost).
+struct s_softkey {
+    const uint32_t *pixels;
+    int name, width, height, pitch, flags, storeswap;
+    int box[4];
+    double corners[8];
+    s_softmap map;
+};
+
+struct s_softfiltered {
+    s_softkey key;
+    int y0, y1;       // its rows
+    int *spans;       // for each row its first column and its count; null: the entry is free
+    uint32_t *texels; // the rows' pixels one after the other, before the alpha test
+};
+
+#define SOFT_FILTERED 16
+#define SOFT_FILTEREDMOST (1 << 20) // pixels of one kept quad at most
+
 // ---- module state ----
 
 static s_softtexture soft_textures[SOFT_MAXTEXTURES + 1]; // by name; 0 stays free
@@ -98,6 +118,8 @@ static int soft_windowread = 0;
 // spans as it was.
 static uint32_t soft_written = 0xFF000000u;
 static int soft_gaps = 0;
+static s_softfiltered soft_filtered[SOFT_FILTERED];
+static int soft_nextfiltered = 0; // the entry a new quad takes
 
 // ---- internal functions: pixels ----
 
@@ -206,11 +228,22 @@ static const s_softtexture *soft_texture(int name)
     return soft_textures[name].pixels ? &soft_textures[name] : &nothing;
 }
 
+static void soft_forget(s_softfiltered *f)
+{
+    free(f->spans);
+    free(f->texels);
+    *f = {};
+}
+
+// A texture's pixels change or go: every kept quad goes with them.
 static void soft_release(s_softtexture *t)
 {
     if (t->flags & SOFT_OWN)
         free((void *)t->pixels);
     *t = {};
+    for (s_softfiltered &f : soft_filtered)
+        if (f.spans)
+            soft_forget(&f);
 }
 
 // A free name for a width x height texture; 0 with one line when all are in use.
@@ -597,17 +630,30 @@ static void soft_clipbox(int box[4])
     box[3] = bottom < soft_surface.height ? bottom : soft_surface.height;
 }
 
+// The rows [*y0, *y1) of the quad c inside the clipping box.
+static void soft_rows(const double c[8], const int box[4], int *y0, int *y1)
+{
+    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
+    *y0 = (int)fmax(ceil(top - 0.5), (double)box[1]);
+    *y1 = (int)fmin(ceil(bottom - 0.5), (double)box[3]);
+}
+
+// The columns [*x0, *x1) of row y of the quad c inside the clipping box.
+static void soft_columns(const double c[8], const int box[4], int y, int *x0, int *x1)
+{
+    soft_rowspan(c, y + 0.5, x0, x1);
+    *x0 = *x0 > box[0] ? *x0 : box[0];
+    *x1 = *x1 < box[2] ? *x1 : box[2];
+}
+
 static void soft_rasterise(const double c[8], const s_softtexture *t, const s_softmap &m, int linear)
 {
-    int box[4];
+    int box[4], y0, y1;
     soft_clipbox(box);
-    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
-    int y0 = (int)fmax(ceil(top - 0.5), (double)box[1]), y1 = (int)fmin(ceil(bottom - 0.5), (double)box[3]);
+    soft_rows(c, box, &y0, &y1);
     for (int y = y0; y < y1; y++) {
         int x0, x1;
-        soft_rowspan(c, y + 0.5, &x0, &x1);
-        x0 = x0 > box[0] ? x0 : box[0];
-        x1 = x1 < box[2] ? x1 : box[2];
+        soft_columns(c, box, y, &x0, &x1);
         double cx = x0 + 0.5, cy = y + 0.5;
         s_softspan span = {soft_surface.pixels + (size_t)y * (size_t)soft_surface.pitch + x0, x1 - x0,
                            m.sx * cx + m.sy * cy + m.s0, m.tx * cx + m.ty * cy + m.t0};
@@ -631,6 +677,111 @@ static void soft_coverbox(const double c[8], int box[4])
     box[3] = (int)fmin(ceil(fmax(c[1], c[5]) - 0.5), (double)clip[3]);
     if (box[0] >= box[2] || box[1] >= box[3])
         box[0] = box[1] = box[2] = box[3] = 0;
+}
+
+// ---- internal functions: kept filtered quads ----
+
+// Keeps what the quad's pixels take in f: 0 when it has too many.
+static int soft_keepfiltered(s_softfiltered *f, const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    int y0, y1, total = 0;
+    soft_rows(c, f->key.box, &y0, &y1);
+    for (int y = y0; y < y1; y++) {
+        int x0, x1;
+        soft_columns(c, f->key.box, y, &x0, &x1);
+        total += x1 > x0 ? x1 - x0 : 0;
+        if (total > SOFT_FILTEREDMOST)
+            return 0;
+    }
+    int rows = y1 > y0 ? y1 - y0 : 0;
+    f->spans = (int *)malloc((size_t)rows * 2 * sizeof(int) + 1);
+    f->texels = (uint32_t *)malloc((size_t)total * 4 + 4);
+    if (!f->spans || !f->texels) {
+        soft_forget(f);
+        return 0;
+    }
+    f->y0 = y0;
+    f->y1 = y1;
+    // Every pixel as it is before the alpha test and the window's alpha.
+    int alphatest = soft_alphatest, gaps = soft_gaps;
+    uint32_t written = soft_written;
+    uint32_t opaque = soft_opaque;
+    soft_alphatest = 0;
+    soft_opaque = 0;
+    for (int y = y0, k = 0; y < y1; y++) {
+        int x0, x1;
+        soft_columns(c, f->key.box, y, &x0, &x1);
+        int n = x1 > x0 ? x1 - x0 : 0;
+        double cx = x0 + 0.5, cy = y + 0.5;
+        s_softspan span = {f->texels + k, n, m.sx * cx + m.sy * cy + m.s0, m.tx * cx + m.ty * cy + m.t0};
+        soft_drawspan(t, m, span, 1);
+        f->spans[(y - y0) * 2] = x0;
+        f->spans[(y - y0) * 2 + 1] = n;
+        k += n;
+    }
+    soft_alphatest = alphatest;
+    soft_opaque = opaque;
+    soft_written = written;
+    soft_gaps = gaps;
+    return 1;
+}
+
+// The kept quad drawn: its pixels through the alpha test onto the surface.
+static void soft_drawkept(const s_softfiltered *f)
+{
+    uint32_t written = 0xFF000000u;
+    int gaps = 0;
+    for (int y = f->y0, k = 0; y < f->y1; y++) {
+        int x0 = f->spans[(y - f->y0) * 2], n = f->spans[(y - f->y0) * 2 + 1];
+        uint32_t *out = soft_surface.pixels + (size_t)y * (size_t)soft_surface.pitch + x0;
+        const uint32_t *from = f->texels + k;
+        for (int i = 0; i < n; i++) {
+            if (soft_alphatest && !(from[i] >> 24)) {
+                gaps = 1;
+                continue;
+            }
+            out[i] = from[i] | soft_opaque;
+            written &= out[i];
+        }
+        k += n;
+    }
+    soft_written &= written;
+    soft_gaps |= gaps;
+}
+
+// Draws an unblended, white quad through the linear filter from what was kept of it, kept first when it is
+// new; 0 when it is not kept.
+static int soft_drawfiltered(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    if (soft_blend || !soft_whitecolour())
+        return 0;
+    s_softkey key;
+    memset(&key, 0, sizeof key);
+    key.pixels = t->pixels;
+    key.name = soft_bound;
+    key.width = t->width;
+    key.height = t->height;
+    key.pitch = t->pitch;
+    key.flags = t->flags;
+    key.storeswap = soft_storeswap;
+    soft_clipbox(key.box);
+    memcpy(key.corners, c, sizeof key.corners);
+    key.map = m;
+    for (const s_softfiltered &f : soft_filtered) {
+        if (f.spans && !memcmp(&f.key, &key, sizeof key)) {
+            soft_drawkept(&f);
+            return 1;
+        }
+    }
+    s_softfiltered *f = &soft_filtered[soft_nextfiltered];
+    soft_nextfiltered = (soft_nextfiltered + 1) % SOFT_FILTERED;
+    if (f->spans)
+        soft_forget(f);
+    f->key = key;
+    if (!soft_keepfiltered(f, c, t, m))
+        return 0;
+    soft_drawkept(f);
+    return 1;
 }
 
 // ---- internal functions: the target drawn straight into the window ----
@@ -1041,7 +1192,9 @@ static void soft_drawquad(const s_quad &q)
     }
     soft_written = 0xFF000000u;
     soft_gaps = 0;
-    soft_rasterise(c, t, m, soft_minified(t, m));
+    int linear = soft_minified(t, m);
+    if (!linear || !soft_drawfiltered(c, t, m))
+        soft_rasterise(c, t, m, linear);
     soft_windowblack = 0;
     if (soft_target < 0) {
         soft_exact = unchanged;
