@@ -756,17 +756,19 @@ def soft():
     return os.environ.get("ZEB_VIDEO", "gl") == "soft"
 
 
-def capped(web, mib, play, title=True):
-    """The page started with its wasm memory capped at mib MiB, then play() on its title (title False: at its
-    end page, the start having ended), then the cap lifted."""
+def capped(web, mib, play, may_end=False):
+    """The page started with its wasm memory capped at mib MiB, then play() on its title, then the cap
+    lifted; with may_end, a start may end on the end page instead (play() is then left out)."""
     page = web.page
     script = page.call("Page.addScriptToEvaluateOnNewDocument", source=CAP_MEMORY % mib)["identifier"]
     try:
-        if title:
-            web.start()
-        else:
+        if may_end:
             page.open(web.address, WIDTH, HEIGHT)
-            page.wait(lambda: page.hook("state") == "over", "the end page of a start in %d MiB" % mib, 180)
+            page.wait(lambda: (page.hooks() or {}).get("state") in ("running", "over"),
+                      "the game to run or end in %d MiB" % mib, 180)
+            if page.hook("state") == "over":
+                return
+        web.start()
         play()
     finally:
         page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
@@ -870,9 +872,10 @@ def failures(web):
         page.key("Enter", False)
     if soft():
         # The soft renderer keeps the title's pictures (77 MiB of wasm memory): in 64 MiB its start ends on
-        # the end page; the city short of memory is tried in 96 MiB.
-        capped(web, 64, lambda: None, title=False)
-        said.append(out_of_memory(web, "a start in 64 MiB"))
+        # the end page with the picture's line (where it needs less, START NEW GAME does); the city short of
+        # memory is tried in 96 MiB too.
+        capped(web, 64, short, may_end=True)
+        said.append(out_of_memory(web, "in 64 MiB"))
     capped(web, 96 if soft() else 64, short)
     said.append(out_of_memory(web, "START NEW GAME out of memory"))
     for text in said:
