@@ -261,43 +261,12 @@ static int gl_createtexture(int width, int height, const uint32_t *pixels, int e
     return (int)texture;
 }
 
-static int gl_uploadtexture(s_bitmap bitmap)
-{
-    glGetError(); // an earlier call's error is not this upload's
-    glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bitmap.pixels);
-    return glGetError() == GL_NO_ERROR;
-}
+static int gl_uploadtexture(s_bitmap bitmap) { return glsl_uploadtexture(bitmap, 4); }
 
 static int gl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
-    glGetError();
-    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
-    const uint32_t *from = bitmap.pixels ? bitmap.pixels + (size_t)y * bitmap.width + x : nullptr;
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap.width);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, from);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR;
+    return glsl_uploadtile(texture, bitmap, x, y, w, h, 4);
 }
-
-static int gl_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
-{
-    glGetError();
-    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR;
-}
-
-static void gl_deletetexture(int texture)
-{
-    GLuint name = (GLuint)texture;
-    glDeleteTextures(1, &name);
-}
-
-static void gl_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
 
 static void gl_drawquad(const s_quad &q)
 {
@@ -312,12 +281,12 @@ static void gl_drawquad(const s_quad &q)
 // ---- public functions ----
 
 const s_renderer renderer_gl = {
-    "OpenGL",         gl_probe,           gl_opencontext,    gl_closecontext,  gl_setviewport,
-    gl_setprojection, gl_setmodelview,    gl_capability,     gl_setblend,      gl_setcolour,
-    gl_maketarget,    gl_bindframebuffer, gl_copybackbuffer, gl_clearwindow,   gl_swapwindow,
-    gl_readpixels,    gl_finish,          gl_buildshader,    gl_deleteshader,  gl_useprogram,
-    gl_setuniform,    gl_largesttexture,  gl_createtexture,  gl_uploadtexture, gl_uploadtile,
-    gl_deletetexture, gl_bindtexture,     gl_drawquad,       gl_uploadblock,
+    "OpenGL",           gl_probe,           gl_opencontext,    gl_closecontext,  gl_setviewport,
+    gl_setprojection,   gl_setmodelview,    gl_capability,     gl_setblend,      gl_setcolour,
+    gl_maketarget,      gl_bindframebuffer, gl_copybackbuffer, gl_clearwindow,   gl_swapwindow,
+    gl_readpixels,      gl_finish,          gl_buildshader,    gl_deleteshader,  gl_useprogram,
+    gl_setuniform,      gl_largesttexture,  gl_createtexture,  gl_uploadtexture, gl_uploadtile,
+    glsl_deletetexture, glsl_bindtexture,   gl_drawquad,       glsl_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_gl, &renderer_soft); }

@@ -442,43 +442,12 @@ static int webgl_createtexture(int width, int height, const uint32_t *pixels, in
     return (int)texture;
 }
 
-static int webgl_uploadtexture(s_bitmap bitmap)
-{
-    glGetError(); // an earlier call's error is not this upload's
-    glBindTexture(GL_TEXTURE_2D, (GLuint)bitmap.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 bitmap.pixels);
-    return glGetError() == GL_NO_ERROR;
-}
+static int webgl_uploadtexture(s_bitmap bitmap) { return glsl_uploadtexture(bitmap, GL_RGBA8); }
 
 static int webgl_uploadtile(int texture, s_bitmap bitmap, int x, int y, int w, int h)
 {
-    glGetError();
-    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
-    const uint32_t *from = bitmap.pixels ? bitmap.pixels + (size_t)y * bitmap.width + x : nullptr;
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap.width);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, from);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR;
+    return glsl_uploadtile(texture, bitmap, x, y, w, h, GL_RGBA8);
 }
-
-static int webgl_uploadblock(int texture, int x, int y, int w, int h, const uint32_t *pixels, int rowlength)
-{
-    glGetError();
-    glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowlength);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    return glGetError() == GL_NO_ERROR;
-}
-
-static void webgl_deletetexture(int texture)
-{
-    GLuint name = (GLuint)texture;
-    glDeleteTextures(1, &name);
-}
-
-static void webgl_bindtexture(int texture) { glBindTexture(GL_TEXTURE_2D, (GLuint)texture); }
 
 static void webgl_drawquad(const s_quad &q)
 {
@@ -503,7 +472,7 @@ const s_renderer renderer_webgl = {
     webgl_maketarget,    webgl_bindframebuffer, webgl_copybackbuffer, webgl_clearwindow,   webgl_swapwindow,
     webgl_readpixels,    webgl_finish,          webgl_buildshader,    webgl_deleteshader,  webgl_useprogram,
     webgl_setuniform,    webgl_largesttexture,  webgl_createtexture,  webgl_uploadtexture, webgl_uploadtile,
-    webgl_deletetexture, webgl_bindtexture,     webgl_drawquad,       webgl_uploadblock,
+    glsl_deletetexture,  glsl_bindtexture,      webgl_drawquad,       glsl_uploadblock,
 };
 
 const s_renderer *video_chooserenderer() { return video_choose(&renderer_webgl, &renderer_soft); }
