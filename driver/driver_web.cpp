@@ -343,6 +343,14 @@ static int web_findpad(EmscriptenGamepadEvent *pad)
     return 0;
 }
 
+// The address's renderer, as ZEB_VIDEO says it on the desktop.
+static void web_takevideochoice()
+{
+    int video = web_videochoice();
+    if (video)
+        setenv("ZEB_VIDEO", video == 1 ? "gl" : "soft", 1);
+}
+
 // ---- public functions: the program ----
 
 // The page reports no mouse: the game hides the cursor and reads none.
@@ -350,9 +358,7 @@ int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
     web_events = events;
     web_start = emscripten_get_now();
-    int video = web_videochoice();
-    if (video)
-        setenv("ZEB_VIDEO", video == 1 ? "gl" : "soft", 1);
+    web_takevideochoice();
     winhandle = (void *)WEB_CANVAS;
     web_listen();
     web_fitcanvas();
@@ -369,6 +375,7 @@ void driver_setquithook(void (*fn)()) { web_quithook = fn; }
 int driver_shellopen(const s_driverevents *events)
 {
     web_events = events;
+    web_takevideochoice();
     winhandle = (void *)WEB_CANVAS;
     return 1;
 }

@@ -43,6 +43,7 @@ static const uint32_t SOFT_NOTHING = 0;         // a texture made without pixels
 struct s_softtexture {
     const uint32_t *pixels; // row 0 the store's top row, a target's bottom row after the flip; null: free
     int width, height, pitch, flags;
+    int target; // 1 + the render target whose colour texture it is; 0: none
 };
 
 // What draws go to: rows from the top, pitch words a row.
@@ -63,6 +64,26 @@ struct s_softspan {
     double s, t; // texel coordinates at the first pixel's centre
 };
 
+// What the pixels of a quad drawn through the linear filter took, kept to be drawn again while the texture,
+// the quad on the surface and the clipping stay the same (the filter is most of a HUD's cost).
+struct s_softkey {
+    const uint32_t *pixels;
+    int name, width, height, pitch, flags, storeswap;
+    int box[4];
+    double corners[8];
+    s_softmap map;
+};
+
+struct s_softfiltered {
+    s_softkey key;
+    int y0, y1;       // its rows
+    int *spans;       // for each row its first column and its count; null: the entry is free
+    uint32_t *texels; // the rows' pixels one after the other, before the alpha test
+};
+
+#define SOFT_FILTERED 16
+#define SOFT_FILTEREDMOST (1 << 20) // pixels of one kept quad at most
+
 // ---- module state ----
 
 static s_softtexture soft_textures[SOFT_MAXTEXTURES + 1]; // by name; 0 stays free
@@ -77,6 +98,28 @@ static int soft_colour[4] = {255, 255, 255, 255};
 static int soft_told3d = 0;
 static int soft_storeswap = 1;   // 1 where the window's byte order is not the stores' (blue first)
 static uint32_t soft_opaque = 0; // 0xFF000000 while drawing into the window, which has no alpha
+// A target the window's size draws straight into the window's picture while the present would copy it
+// unchanged (upright, 1:1, every pixel opaque, no fade or overlay): soft_direct names it, soft_window is
+// the picture as last lent. Else every target draws into its own pixels.
+static int soft_direct = -1;
+static s_softsurface soft_window;
+// The box of target i's pixels that may have an alpha other than 255 (x0, y0, x1, y1); empty: none.
+static int soft_mixed[ZEB_MAXFRAMEBUFFERS][4];
+// The direct target's pixels the present changed in the window's picture, as they were: put back after the
+// swap. At most SOFT_MAXCHANGED; a present that would change more copies the target instead.
+#define SOFT_MAXCHANGED 65536
+static uint32_t soft_changedat[SOFT_MAXCHANGED], soft_changedwas[SOFT_MAXCHANGED];
+static int soft_changed = 0;
+static int soft_exact = -1; // the target the window's picture is an exact copy of since the last present
+// 1 once the window's picture was read back: a read between a frame's draws must find the picture last
+// presented, which a direct target overwrites, so from then on no target draws into the window.
+static int soft_windowread = 0;
+// What the quad being drawn wrote: the AND of its pixels' alphas, and 1 when it left a pixel of its
+// spans as it was.
+static uint32_t soft_written = 0xFF000000u;
+static int soft_gaps = 0;
+static s_softfiltered soft_filtered[SOFT_FILTERED];
+static int soft_nextfiltered = 0; // the entry a new quad takes
 
 // ---- internal functions: pixels ----
 
@@ -85,14 +128,16 @@ static uint32_t soft_swapredblue(uint32_t c)
     return (c & 0xFF00FF00u) | ((c >> 16) & 0xFFu) | ((c & 0xFFu) << 16);
 }
 
-// n texels to the surface, red and blue exchanged when swap is 1, alpha or-ed with opaque. Four at a time
-// with SSE2 (the x86-64 baseline): this copy is most of a frame.
-static void soft_copyrow(uint32_t *out, const uint32_t *from, int n, int swap, uint32_t opaque)
+// n texels to the surface, red and blue exchanged when swap is 1, alpha or-ed with opaque; returns the AND
+// of the alphas written. Four at a time with SSE2 (the x86-64 baseline): this copy is most of a frame.
+static uint32_t soft_copyrow(uint32_t *out, const uint32_t *from, int n, int swap, uint32_t opaque)
 {
     int i = 0;
+    uint32_t written = 0xFF000000u;
 #ifdef __SSE2__
     const __m128i keep = _mm_set1_epi32((int)0xFF00FF00u), redblue = _mm_set1_epi32(0x00FF00FF);
-    const __m128i alpha = _mm_set1_epi32((int)opaque);
+    const __m128i alpha = _mm_set1_epi32((int)opaque), full = _mm_set1_epi32((int)0xFF000000u);
+    __m128i all = full;
     for (; i + 4 <= n; i += 4) {
         __m128i c = _mm_loadu_si128((const __m128i *)(from + i));
         if (swap) {
@@ -100,11 +145,18 @@ static void soft_copyrow(uint32_t *out, const uint32_t *from, int n, int swap, u
             c = _mm_or_si128(_mm_and_si128(c, keep),
                              _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16)));
         }
-        _mm_storeu_si128((__m128i *)(out + i), _mm_or_si128(c, alpha));
+        c = _mm_or_si128(c, alpha);
+        all = _mm_and_si128(all, c);
+        _mm_storeu_si128((__m128i *)(out + i), c);
     }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, full), full)) != 0xFFFF)
+        written = 0;
 #endif
-    for (; i < n; i++)
+    for (; i < n; i++) {
         out[i] = (swap ? soft_swapredblue(from[i]) : from[i]) | opaque;
+        written &= out[i];
+    }
+    return written & 0xFF000000u;
 }
 
 // The index of the first of from's n texels from i on whose alpha is not 255 (n when none).
@@ -169,18 +221,29 @@ static uint32_t soft_blendpixel(uint32_t src, uint32_t dst)
 
 static const s_softtexture *soft_texture(int name)
 {
-    static const s_softtexture white = {&SOFT_WHITE, 1, 1, 1, SOFT_CLAMP};
-    static const s_softtexture nothing = {&SOFT_NOTHING, 1, 1, 1, SOFT_CLAMP};
+    static const s_softtexture white = {&SOFT_WHITE, 1, 1, 1, SOFT_CLAMP, 0};
+    static const s_softtexture nothing = {&SOFT_NOTHING, 1, 1, 1, SOFT_CLAMP, 0};
     if (name <= 0 || name > SOFT_MAXTEXTURES || !soft_textures[name].width)
         return &white;
     return soft_textures[name].pixels ? &soft_textures[name] : &nothing;
 }
 
+static void soft_forget(s_softfiltered *f)
+{
+    free(f->spans);
+    free(f->texels);
+    *f = {};
+}
+
+// A texture's pixels change or go: every kept quad goes with them.
 static void soft_release(s_softtexture *t)
 {
     if (t->flags & SOFT_OWN)
         free((void *)t->pixels);
     *t = {};
+    for (s_softfiltered &f : soft_filtered)
+        if (f.spans)
+            soft_forget(&f);
 }
 
 // A free name for a width x height texture; 0 with one line when all are in use.
@@ -188,7 +251,7 @@ static int soft_newname(int width, int height, int flags)
 {
     for (int name = 1; name <= SOFT_MAXTEXTURES; name++) {
         if (!soft_textures[name].width) {
-            soft_textures[name] = {nullptr, width > 0 ? width : 1, height > 0 ? height : 1, 0, flags};
+            soft_textures[name] = {nullptr, width > 0 ? width : 1, height > 0 ? height : 1, 0, flags, 0};
             return name;
         }
     }
@@ -266,17 +329,21 @@ static int soft_copyrun(const s_softtexture *t, const s_softmap &m, const s_soft
     uint32_t *out = span.out;
     int n = span.count;
     int swap = (t->flags & SOFT_STORE) && soft_storeswap;
+    uint32_t written = 0xFF000000u;
     if (soft_alphatest) {
         for (int i = 0; i < n; i++) {
             uint32_t c = from[i];
-            if (c >> 24)
+            if (c >> 24) {
                 out[i] = (swap ? soft_swapredblue(c) : c) | soft_opaque;
+                written &= out[i];
+            } else {
+                soft_gaps = 1;
+            }
         }
-    } else if (swap || soft_opaque) {
-        soft_copyrow(out, from, n, swap, soft_opaque);
     } else {
-        memcpy(out, from, (size_t)n * 4);
+        written = soft_copyrow(out, from, n, swap, soft_opaque);
     }
+    soft_written &= written;
     return 1;
 }
 
@@ -326,6 +393,7 @@ static int soft_overblack(const s_softtexture *t, const s_softmap &m, const s_so
 {
     if (!soft_windowblack || soft_blendmode != VIDEO_BLEND_OVER || !soft_blend)
         return 0;
+    soft_written = 0;
     int ix, iy;
     if (soft_whitecolour() && soft_isrun(t, m, span, &ix, &iy)) {
         int row = (t->flags & SOFT_FLIPPED) ? t->height - 1 - iy : iy;
@@ -371,12 +439,19 @@ static int soft_fastnearest(const s_softtexture *t, const s_softmap &m, const s_
     s_softwalk w;
     if (soft_blend || !soft_whitecolour() || !soft_inside(t, m, span, 0.0, &w))
         return 0;
+    uint32_t written = 0xFF000000u;
+    int gaps = 0;
     for (int i = 0; i < span.count; i++, w.s += w.ds, w.t += w.dt) {
         uint32_t c = w.row0[(ptrdiff_t)(w.t >> 32) * w.rowstep + (ptrdiff_t)(w.s >> 32)];
-        if (soft_alphatest && !(c >> 24))
+        if (soft_alphatest && !(c >> 24)) {
+            gaps = 1;
             continue;
+        }
         span.out[i] = (w.swap ? soft_swapredblue(c) : c) | soft_opaque;
+        written &= span.out[i];
     }
+    soft_written &= written;
+    soft_gaps |= gaps;
     return 1;
 }
 
@@ -391,14 +466,21 @@ static int soft_fastlinear(const s_softtexture *t, const s_softmap &m, const s_s
         ((w.t + (int64_t)(span.count - 1) * w.dt) >> 32) + 1 >= t->height || (w.t >> 32) + 1 >= t->height ||
         (w.s >> 32) + 1 >= t->width)
         return 0;
+    uint32_t written = 0xFF000000u;
+    int gaps = 0;
     for (int i = 0; i < span.count; i++, w.s += w.ds, w.t += w.dt) {
         const uint32_t *p = w.row0 + (ptrdiff_t)(w.t >> 32) * w.rowstep + (ptrdiff_t)(w.s >> 32);
         uint32_t out = soft_bilinear(p[0], p[1], p[w.rowstep], p[w.rowstep + 1], (uint32_t)(w.s >> 24) & 0xFF,
                                      (uint32_t)(w.t >> 24) & 0xFF);
-        if (soft_alphatest && !(out >> 24))
+        if (soft_alphatest && !(out >> 24)) {
+            gaps = 1;
             continue;
+        }
         span.out[i] = (w.swap ? soft_swapredblue(out) : out) | soft_opaque;
+        written &= span.out[i];
     }
+    soft_written &= written;
+    soft_gaps |= gaps;
     return 1;
 }
 
@@ -411,9 +493,12 @@ static void soft_anyspan(const s_softtexture *t, const s_softmap &m, const s_sof
         uint32_t c = linear ? soft_linear(t, s, tt) : soft_texel(t, (int)floor(s), (int)floor(tt));
         if (!white)
             c = soft_modulate(c);
-        if (soft_alphatest && !(c >> 24))
+        if (soft_alphatest && !(c >> 24)) {
+            soft_gaps = 1;
             continue;
+        }
         span.out[i] = (soft_blend ? soft_blendpixel(c, span.out[i]) : c) | soft_opaque;
+        soft_written &= span.out[i];
     }
 }
 
@@ -545,17 +630,30 @@ static void soft_clipbox(int box[4])
     box[3] = bottom < soft_surface.height ? bottom : soft_surface.height;
 }
 
+// The rows [*y0, *y1) of the quad c inside the clipping box.
+static void soft_rows(const double c[8], const int box[4], int *y0, int *y1)
+{
+    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
+    *y0 = (int)fmax(ceil(top - 0.5), (double)box[1]);
+    *y1 = (int)fmin(ceil(bottom - 0.5), (double)box[3]);
+}
+
+// The columns [*x0, *x1) of row y of the quad c inside the clipping box.
+static void soft_columns(const double c[8], const int box[4], int y, int *x0, int *x1)
+{
+    soft_rowspan(c, y + 0.5, x0, x1);
+    *x0 = *x0 > box[0] ? *x0 : box[0];
+    *x1 = *x1 < box[2] ? *x1 : box[2];
+}
+
 static void soft_rasterise(const double c[8], const s_softtexture *t, const s_softmap &m, int linear)
 {
-    int box[4];
+    int box[4], y0, y1;
     soft_clipbox(box);
-    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
-    int y0 = (int)fmax(ceil(top - 0.5), (double)box[1]), y1 = (int)fmin(ceil(bottom - 0.5), (double)box[3]);
+    soft_rows(c, box, &y0, &y1);
     for (int y = y0; y < y1; y++) {
         int x0, x1;
-        soft_rowspan(c, y + 0.5, &x0, &x1);
-        x0 = x0 > box[0] ? x0 : box[0];
-        x1 = x1 < box[2] ? x1 : box[2];
+        soft_columns(c, box, y, &x0, &x1);
         double cx = x0 + 0.5, cy = y + 0.5;
         s_softspan span = {soft_surface.pixels + (size_t)y * (size_t)soft_surface.pitch + x0, x1 - x0,
                            m.sx * cx + m.sy * cy + m.s0, m.tx * cx + m.ty * cy + m.t0};
@@ -581,6 +679,261 @@ static void soft_coverbox(const double c[8], int box[4])
         box[0] = box[1] = box[2] = box[3] = 0;
 }
 
+// ---- internal functions: kept filtered quads ----
+
+// Keeps what the quad's pixels take in f: 0 when it has too many.
+static int soft_keepfiltered(s_softfiltered *f, const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    int y0, y1, total = 0;
+    soft_rows(c, f->key.box, &y0, &y1);
+    for (int y = y0; y < y1; y++) {
+        int x0, x1;
+        soft_columns(c, f->key.box, y, &x0, &x1);
+        total += x1 > x0 ? x1 - x0 : 0;
+        if (total > SOFT_FILTEREDMOST)
+            return 0;
+    }
+    int rows = y1 > y0 ? y1 - y0 : 0;
+    f->spans = (int *)malloc((size_t)rows * 2 * sizeof(int) + 1);
+    f->texels = (uint32_t *)malloc((size_t)total * 4 + 4);
+    if (!f->spans || !f->texels) {
+        soft_forget(f);
+        return 0;
+    }
+    f->y0 = y0;
+    f->y1 = y1;
+    // Every pixel as it is before the alpha test and the window's alpha.
+    int alphatest = soft_alphatest, gaps = soft_gaps;
+    uint32_t written = soft_written;
+    uint32_t opaque = soft_opaque;
+    soft_alphatest = 0;
+    soft_opaque = 0;
+    for (int y = y0, k = 0; y < y1; y++) {
+        int x0, x1;
+        soft_columns(c, f->key.box, y, &x0, &x1);
+        int n = x1 > x0 ? x1 - x0 : 0;
+        double cx = x0 + 0.5, cy = y + 0.5;
+        s_softspan span = {f->texels + k, n, m.sx * cx + m.sy * cy + m.s0, m.tx * cx + m.ty * cy + m.t0};
+        soft_drawspan(t, m, span, 1);
+        f->spans[(y - y0) * 2] = x0;
+        f->spans[(y - y0) * 2 + 1] = n;
+        k += n;
+    }
+    soft_alphatest = alphatest;
+    soft_opaque = opaque;
+    soft_written = written;
+    soft_gaps = gaps;
+    return 1;
+}
+
+// The kept quad drawn: its pixels through the alpha test onto the surface.
+static void soft_drawkept(const s_softfiltered *f)
+{
+    uint32_t written = 0xFF000000u;
+    int gaps = 0;
+    for (int y = f->y0, k = 0; y < f->y1; y++) {
+        int x0 = f->spans[(y - f->y0) * 2], n = f->spans[(y - f->y0) * 2 + 1];
+        uint32_t *out = soft_surface.pixels + (size_t)y * (size_t)soft_surface.pitch + x0;
+        const uint32_t *from = f->texels + k;
+        for (int i = 0; i < n; i++) {
+            if (soft_alphatest && !(from[i] >> 24)) {
+                gaps = 1;
+                continue;
+            }
+            out[i] = from[i] | soft_opaque;
+            written &= out[i];
+        }
+        k += n;
+    }
+    soft_written &= written;
+    soft_gaps |= gaps;
+}
+
+// Draws an unblended, white quad through the linear filter from what was kept of it, kept first when it is
+// new; 0 when it is not kept.
+static int soft_drawfiltered(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    if (soft_blend || !soft_whitecolour())
+        return 0;
+    s_softkey key;
+    memset(&key, 0, sizeof key);
+    key.pixels = t->pixels;
+    key.name = soft_bound;
+    key.width = t->width;
+    key.height = t->height;
+    key.pitch = t->pitch;
+    key.flags = t->flags;
+    key.storeswap = soft_storeswap;
+    soft_clipbox(key.box);
+    memcpy(key.corners, c, sizeof key.corners);
+    key.map = m;
+    for (const s_softfiltered &f : soft_filtered) {
+        if (f.spans && !memcmp(&f.key, &key, sizeof key)) {
+            soft_drawkept(&f);
+            return 1;
+        }
+    }
+    s_softfiltered *f = &soft_filtered[soft_nextfiltered];
+    soft_nextfiltered = (soft_nextfiltered + 1) % SOFT_FILTERED;
+    if (f->spans)
+        soft_forget(f);
+    f->key = key;
+    if (!soft_keepfiltered(f, c, t, m))
+        return 0;
+    soft_drawkept(f);
+    return 1;
+}
+
+// ---- internal functions: the target drawn straight into the window ----
+
+static int soft_ismixed(int i) { return soft_mixed[i][0] < soft_mixed[i][2]; }
+
+static void soft_setmixed(int i, int x0, int y0, int x1, int y1)
+{
+    const int box[4] = {x0, y0, x1, y1};
+    memcpy(soft_mixed[i], box, sizeof box);
+}
+
+// Target i's mixed box grown by the box the quad's corners c span on the surface.
+static void soft_addmixed(int i, const double c[8])
+{
+    double left = fmin(fmin(c[0], c[2]), fmin(c[4], c[6])), right = fmax(fmax(c[0], c[2]), fmax(c[4], c[6]));
+    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
+    int x0 = (int)fmax(floor(left), 0.0), x1 = (int)fmin(ceil(right), (double)soft_surface.width);
+    int y0 = (int)fmax(floor(top), 0.0), y1 = (int)fmin(ceil(bottom), (double)soft_surface.height);
+    if (!soft_ismixed(i)) {
+        soft_setmixed(i, x0, y0, x1, y1);
+        return;
+    }
+    int *b = soft_mixed[i];
+    soft_setmixed(i, x0 < b[0] ? x0 : b[0], y0 < b[1] ? y0 : b[1], x1 > b[2] ? x1 : b[2],
+                  y1 > b[3] ? y1 : b[3]);
+}
+
+// Puts the pixels the present changed back into pixels (the window's picture or the target's own).
+static void soft_restorechanged(uint32_t *pixels)
+{
+    for (int k = 0; k < soft_changed; k++)
+        pixels[soft_changedat[k]] = soft_changedwas[k];
+    soft_changed = 0;
+}
+
+// The present over black of the direct target's mixed pixels, in place in the window's picture: each
+// texel times its alpha, kept to be put back after the swap. 0 when there are too many.
+static int soft_presentmixed(int i)
+{
+    const int *b = soft_mixed[i];
+    for (int y = b[1]; y < b[3]; y++) {
+        uint32_t *row = soft_window.pixels + (size_t)y * (size_t)soft_window.pitch;
+        for (int x = b[0]; x < b[2]; x++) {
+            if (row[x] >> 24 == 255)
+                continue;
+            if (soft_changed == SOFT_MAXCHANGED) {
+                soft_restorechanged(soft_window.pixels);
+                return 0;
+            }
+            soft_changedat[soft_changed] = (uint32_t)((size_t)y * (size_t)soft_window.pitch + (size_t)x);
+            soft_changedwas[soft_changed++] = row[x];
+            row[x] = soft_overblackpixel(row[x]) | 0xFF000000u;
+        }
+    }
+    return 1;
+}
+
+// 1 when the quad on the surface covers every pixel of it, upright.
+static int soft_coversall(const double c[8])
+{
+    int box[4];
+    soft_coverbox(c, box);
+    return box[0] == 0 && box[1] == 0 && box[2] == soft_surface.width && box[3] == soft_surface.height &&
+           box[2] > 0 && box[3] > 0;
+}
+
+// 1 when the texels' floors over n pixel centres from first, step apart, run one by one from lo to hi.
+static int soft_onebyone(double first, double step, int n, int lo, int hi)
+{
+    return floor(first) == (double)lo && floor(first + (n - 1) * step) == (double)hi;
+}
+
+// The target the quad draws into the window unchanged: a target of the window's size, 1:1, upright and
+// covering it, white, unblended or blended over, every pixel opaque. -1 when it is none.
+static int soft_unchangedpresent(const s_softtexture *t, const s_softmap &m, const double c[8])
+{
+    int i = t->target - 1, w = soft_surface.width, h = soft_surface.height;
+    if (soft_target >= 0 || i < 0 || (soft_ismixed(i) && (!soft_windowblack || !soft_blend)) ||
+        t->width != w || t->height != h || !soft_whitecolour() ||
+        (soft_blend && soft_blendmode != VIDEO_BLEND_OVER) || m.sy != 0.0 || m.tx != 0.0 ||
+        !soft_coversall(c))
+        return -1;
+    // Texture rows run from the picture's bottom: pixel row y takes texel row h - 1 - y.
+    if (!soft_onebyone(m.sx * 0.5 + m.s0, m.sx, w, 0, w - 1) ||
+        !soft_onebyone(m.ty * 0.5 + m.t0, m.ty, h, h - 1, 0))
+        return -1;
+    return i;
+}
+
+// The direct target draws into its own pixels from now on, the window's picture copied into them when
+// keep is 1 (else the picture is gone, and with it what the target held).
+static void soft_leavedirect(int keep)
+{
+    int i = soft_direct, w = ZEB_framebuffers[i].width, h = ZEB_framebuffers[i].height;
+    uint32_t *own = ZEB_framebufferdata[i].pixels;
+    soft_direct = -1;
+    if (keep) {
+        for (int y = 0; y < h; y++)
+            memcpy(own + (size_t)y * w, soft_window.pixels + (size_t)y * soft_window.pitch, (size_t)w * 4);
+        // The pitches may differ: the changed pixels go back by their rows and columns.
+        for (int k = 0; k < soft_changed; k++)
+            own[soft_changedat[k] / soft_window.pitch * w + soft_changedat[k] % soft_window.pitch] =
+                soft_changedwas[k];
+    } else {
+        soft_setmixed(i, 0, 0, w, h);
+    }
+    soft_changed = 0;
+    s_softtexture &t = soft_textures[ZEB_framebufferdata[i].colortexture];
+    t.pixels = own;
+    t.pitch = w;
+    if (soft_target == i)
+        soft_surface = {own, w, h, w};
+}
+
+// Target i draws into the window's picture while the picture is an exact copy of it.
+static void soft_enterdirect(int i)
+{
+    if (soft_direct >= 0 || soft_windowread || soft_exact != i || !ZEB_framebufferdata[i].pixels ||
+        soft_window.width != ZEB_framebuffers[i].width || soft_window.height != ZEB_framebuffers[i].height)
+        return;
+    soft_exact = -1;
+    soft_direct = i;
+    // The present changed the mixed pixels in the window's picture: the target's own go back there.
+    const int *b = soft_mixed[i];
+    int w = ZEB_framebuffers[i].width;
+    for (int y = b[1]; y < b[3]; y++)
+        memcpy(soft_window.pixels + (size_t)y * soft_window.pitch + b[0],
+               ZEB_framebufferdata[i].pixels + (size_t)y * w + b[0], (size_t)(b[2] - b[0]) * 4);
+    s_softtexture &t = soft_textures[ZEB_framebufferdata[i].colortexture];
+    t.pixels = soft_window.pixels;
+    t.pitch = soft_window.pitch;
+}
+
+// The window as the platform lends it now; the direct target's pixels go where the picture moved.
+static void soft_lockwindow()
+{
+    int redfirst = 0;
+    s_softsurface was = soft_window;
+    soft_window.pixels =
+        driver_lockpixels(&soft_window.width, &soft_window.height, &soft_window.pitch, &redfirst);
+    soft_storeswap = !redfirst;
+    if (!soft_window.pixels)
+        soft_window = {};
+    if (soft_window.pixels != was.pixels || soft_window.width != was.width ||
+        soft_window.height != was.height || soft_window.pitch != was.pitch) {
+        soft_exact = -1;
+        if (soft_direct >= 0)
+            soft_leavedirect(0);
+    }
+}
+
 // ---- the renderer's calls: context, matrices and fixed state ----
 
 // Every draw reads the stores: they stay.
@@ -599,6 +952,8 @@ static void soft_closecontext()
 {
     for (s_softtexture &t : soft_textures)
         soft_release(&t);
+    soft_direct = soft_exact = -1;
+    soft_window = {};
 }
 
 static void soft_setviewport(int x, int y, int width, int height)
@@ -650,6 +1005,12 @@ static int soft_maketarget(int i, int width, int height, int *complete)
         soft_textures[name].pixels = data->pixels;
         soft_textures[name].pitch = width;
     }
+    soft_textures[name].target = i + 1;
+    if (soft_direct == i)
+        soft_direct = -1;
+    if (soft_exact == i)
+        soft_exact = -1;
+    soft_setmixed(i, 0, 0, width, height);
     data->colortexture = (uint32_t)name;
     data->depthtexture = 0;
     data->fbo = (uint32_t)i + 1;
@@ -662,18 +1023,17 @@ static void soft_bindframebuffer(int i)
     soft_target = i;
     soft_opaque = i < 0 ? 0xFF000000u : 0;
     if (i >= 0) {
+        soft_enterdirect(i);
         soft_surface = {ZEB_framebufferdata[i].pixels, ZEB_framebuffers[i].width, ZEB_framebuffers[i].height,
                         ZEB_framebuffers[i].width};
+        if (soft_direct == i)
+            soft_surface = soft_window;
         if (!soft_surface.pixels)
             soft_surface = {};
         return;
     }
-    int redfirst = 0;
-    soft_surface.pixels =
-        driver_lockpixels(&soft_surface.width, &soft_surface.height, &soft_surface.pitch, &redfirst);
-    soft_storeswap = !redfirst;
-    if (!soft_surface.pixels)
-        soft_surface = {};
+    soft_lockwindow();
+    soft_surface = soft_window;
 }
 
 static void soft_copybackbuffer(int i) {}
@@ -685,26 +1045,41 @@ static void soft_clearwindow()
         return;
     }
     soft_fill(0, 0, soft_surface.width, soft_surface.height, 0xFF000000u);
+    soft_setmixed(soft_target, 0, 0, 0, 0);
 }
 
 static void soft_swapwindow()
 {
     if (soft_target < 0 && soft_windowblack) {
+        if (soft_direct >= 0)
+            soft_leavedirect(1);
+        soft_exact = -1;
         soft_clearpending(0, 0, 0, 0);
         soft_windowblack = 0;
     }
     driver_showpixels();
+    if (soft_direct >= 0)
+        soft_restorechanged(soft_window.pixels);
 }
 
 static void soft_readpixels(int width, int height, uint32_t *rgba)
 {
+    if (soft_target < 0)
+        soft_windowread = 1;
     memset(rgba, 0, (size_t)width * (size_t)height * 4);
     uint32_t alpha = soft_target < 0 ? 0xFF000000u : 0;
+    // The window's picture holds the direct target: its mixed pixels as the present showed them.
+    static const int none[4] = {0, 0, 0, 0};
+    const int *b = soft_target < 0 && soft_direct >= 0 ? soft_mixed[soft_direct] : none;
     for (int k = 0; k < height && k < soft_surface.height; k++) {
-        const uint32_t *row =
-            soft_surface.pixels + (size_t)(soft_surface.height - 1 - k) * soft_surface.pitch;
-        for (int x = 0; x < width && x < soft_surface.width; x++)
-            rgba[(size_t)k * width + x] = soft_storeswap ? soft_swapredblue(row[x] | alpha) : row[x] | alpha;
+        int y = soft_surface.height - 1 - k;
+        const uint32_t *row = soft_surface.pixels + (size_t)y * soft_surface.pitch;
+        for (int x = 0; x < width && x < soft_surface.width; x++) {
+            uint32_t c = row[x];
+            if (c >> 24 != 255 && x >= b[0] && x < b[2] && y >= b[1] && y < b[3])
+                c = soft_overblackpixel(c);
+            rgba[(size_t)k * width + x] = soft_storeswap ? soft_swapredblue(c | alpha) : c | alpha;
+        }
     }
 }
 
@@ -752,8 +1127,12 @@ static int soft_usestore(int texture, s_bitmap bitmap, int x, int y, int w, int 
     s_softtexture &t = soft_textures[texture];
     int flags = (t.flags & SOFT_CLAMP) | SOFT_STORE;
     soft_release(&t);
-    t = {bitmap.pixels ? bitmap.pixels + (size_t)y * (size_t)bitmap.width + x : nullptr, w > 0 ? w : 1,
-         h > 0 ? h : 1, bitmap.width, flags};
+    t = {bitmap.pixels ? bitmap.pixels + (size_t)y * (size_t)bitmap.width + x : nullptr,
+         w > 0 ? w : 1,
+         h > 0 ? h : 1,
+         bitmap.width,
+         flags,
+         0};
     return 1;
 }
 
@@ -793,6 +1172,17 @@ static void soft_drawquad(const s_quad &q)
     s_softmap m;
     if (!soft_texelmap(q, t, c, &m))
         return;
+    int unchanged = soft_unchangedpresent(t, m, c);
+    if (soft_target < 0 && soft_direct >= 0) {
+        // The window's picture already is the direct target: its present draws nothing, anything else
+        // gives the target its own pixels first.
+        if (unchanged == soft_direct && !soft_windowread && soft_presentmixed(soft_direct)) {
+            soft_windowblack = 0;
+            return;
+        }
+        soft_leavedirect(1);
+        t = soft_texture(soft_bound);
+    }
     if (soft_target < 0 && soft_windowblack) {
         int box[4];
         soft_coverbox(c, box);
@@ -800,8 +1190,19 @@ static void soft_drawquad(const s_quad &q)
         if (box[2] == 0)
             soft_windowblack = 0;
     }
-    soft_rasterise(c, t, m, soft_minified(t, m));
+    soft_written = 0xFF000000u;
+    soft_gaps = 0;
+    int linear = soft_minified(t, m);
+    if (!linear || !soft_drawfiltered(c, t, m))
+        soft_rasterise(c, t, m, linear);
     soft_windowblack = 0;
+    if (soft_target < 0) {
+        soft_exact = unchanged;
+    } else if (soft_written != 0xFF000000u) {
+        soft_addmixed(soft_target, c);
+    } else if (!soft_gaps && soft_coversall(c)) {
+        soft_setmixed(soft_target, 0, 0, 0, 0);
+    }
 }
 
 // ---- public functions ----
