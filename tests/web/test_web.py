@@ -333,8 +333,8 @@ def play(web):
         phone_memory(web)
         storage_faults(web, web.browser)
         offline(web)
-        failures(web)
         damaged_sound(web)
+        failures(web)
         fatal_start(web)
     return pictures, bytes(saved["bytes"])
 
