@@ -14,7 +14,10 @@ static const uint8_t WAVPLANES_MAGIC[4] = {'W', 'P', 'L', 'N'};
 
 static uint32_t wavplanes_get16(const uint8_t *p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 
-static uint32_t wavplanes_get32(const uint8_t *p) { return wavplanes_get16(p) | wavplanes_get16(p + 2) << 16; }
+static uint32_t wavplanes_get32(const uint8_t *p)
+{
+    return wavplanes_get16(p) | wavplanes_get16(p + 2) << 16;
+}
 
 static void wavplanes_put32(uint8_t *p, uint32_t v)
 {

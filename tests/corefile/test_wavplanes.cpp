@@ -8,7 +8,8 @@
 
 #include "wavplanes.h"
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -105,11 +106,23 @@ std::string decode(const Bytes &coded, Bytes *out)
 
 const WavCase WAVS[] = {
     {"mono ramp", 1, 16, 1, samples(1000, 1, [](uint32_t i, uint32_t) { return i * 37; }), {}, {}, 1},
-    {"stereo, both channels alike", 2, 16, 1,
-     samples(777, 2, [](uint32_t i, uint32_t) { return (int)(i * i) % 5000 - 2500; }), {}, {}, 1},
+    {"stereo, both channels alike",
+     2,
+     16,
+     1,
+     samples(777, 2, [](uint32_t i, uint32_t) { return (int)(i * i) % 5000 - 2500; }),
+     {},
+     {},
+     1},
     // Neighbours 65535 apart and channels at opposite ends: every difference wraps around 2^16.
-    {"extreme values", 2, 16, 1,
-     samples(501, 2, [](uint32_t i, uint32_t c) { return ((i + c) & 1) ? 32767 : -32768; }), {}, {}, 1},
+    {"extreme values",
+     2,
+     16,
+     1,
+     samples(501, 2, [](uint32_t i, uint32_t c) { return ((i + c) & 1) ? 32767 : -32768; }),
+     {},
+     {},
+     1},
     {"three channels of noise", 3, 16, 1, noise(3 * 2 * 301, 7), {}, {}, 1},
     {"odd length: a part frame and a pad byte", 2, 16, 1, noise(4 * 100 + 3, 9), {}, {}, 1},
     {"extra chunks before and after the samples", 1, 16, 1, noise(2 * 64, 11), noise(9, 1), noise(20, 2), 1},
@@ -121,12 +134,13 @@ const WavCase WAVS[] = {
 
 class WavPlanesCase : public testing::TestWithParam<WavCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Wavs, WavPlanesCase, testing::ValuesIn(WAVS), [](const testing::TestParamInfo<WavCase> &p) {
-    std::string name;
-    for (const char *c = p.param.name; *c; c++)
-        name += isalnum((unsigned char)*c) ? *c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Wavs, WavPlanesCase, testing::ValuesIn(WAVS),
+                         [](const testing::TestParamInfo<WavCase> &p) {
+                             std::string name;
+                             for (const char *c = p.param.name; *c; c++)
+                                 name += isalnum((unsigned char)*c) ? *c : '_';
+                             return name;
+                         });
 
 TEST_P(WavPlanesCase, ComesBackByteForByteOrIsLeftAlone)
 {
