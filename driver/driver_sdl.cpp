@@ -28,6 +28,9 @@
 
 // ---- constants ----
 
+// The main thread waits for events at most this long before it looks for an ending signal again.
+static const int SHELL_PUMPMS = 10;
+
 // The tick wait wakes this long before the millisecond it waits for, and earlier by how late recent wakes
 // came (at most WAIT_MAXLATEMS, that lateness forgotten by WAIT_FORGET per wait), and reads the clock for
 // the rest. On a quiet machine a wake is about 0.1 ms late; on a loaded one the wait spins longer rather than
@@ -238,10 +241,9 @@ static void shell_pump()
     SDL_Event event;
     for (;;) {
         shell_takeendsignal();
-        if (!SDL_PollEvent(&event)) {
-            SDL_Delay(1);
+        // The wait wakes for events and requests; an ending signal is seen within SHELL_PUMPMS.
+        if (!SDL_WaitEventTimeout(&event, SHELL_PUMPMS))
             continue;
-        }
         if (shell_handle(event))
             return;
     }
@@ -477,6 +479,9 @@ unsigned int driver_waituntil(unsigned int deadline)
     wait_sleepms(wait_sleeptime(deadline, now));
     return wait_spin(deadline);
 }
+
+// The game has its thread to itself.
+void driver_breathe() {}
 
 void driver_getdrawablesize(int *width, int *height)
 {

@@ -84,6 +84,17 @@ struct s_softfiltered {
 #define SOFT_FILTERED 16
 #define SOFT_FILTEREDMOST (1 << 20) // pixels of one kept quad at most
 
+// The quad that last drew every pixel of a target as a copy of texels (unblended, white, upright, one texel a
+// pixel), and the boxes drawn over it since: the same quad again redraws only those boxes.
+#define SOFT_OVERDRAWN 256
+struct s_softbase {
+    s_softkey key;
+    int target;       // 1 + the target; 0: none
+    uint32_t written; // the AND of its pixels' alphas
+    int boxes;        // the boxes drawn over it; more than SOFT_OVERDRAWN: too many to keep
+    int box[SOFT_OVERDRAWN][4];
+};
+
 // ---- module state ----
 
 static s_softtexture soft_textures[SOFT_MAXTEXTURES + 1]; // by name; 0 stays free
@@ -120,6 +131,7 @@ static uint32_t soft_written = 0xFF000000u;
 static int soft_gaps = 0;
 static s_softfiltered soft_filtered[SOFT_FILTERED];
 static int soft_nextfiltered = 0; // the entry a new quad takes
+static s_softbase soft_base;
 
 // ---- internal functions: pixels ----
 
@@ -244,6 +256,7 @@ static void soft_release(s_softtexture *t)
     for (s_softfiltered &f : soft_filtered)
         if (f.spans)
             soft_forget(&f);
+    soft_base.target = 0;
 }
 
 // A free name for a width x height texture; 0 with one line when all are in use.
@@ -646,10 +659,11 @@ static void soft_columns(const double c[8], const int box[4], int y, int *x0, in
     *x1 = *x1 < box[2] ? *x1 : box[2];
 }
 
-static void soft_rasterise(const double c[8], const s_softtexture *t, const s_softmap &m, int linear)
+// The quad's spans inside box (in the clipping box).
+static void soft_rasterise(const double c[8], const s_softtexture *t, const s_softmap &m, int linear,
+                           const int box[4])
 {
-    int box[4], y0, y1;
-    soft_clipbox(box);
+    int y0, y1;
     soft_rows(c, box, &y0, &y1);
     for (int y = y0; y < y1; y++) {
         int x0, x1;
@@ -680,6 +694,22 @@ static void soft_coverbox(const double c[8], int box[4])
 }
 
 // ---- internal functions: kept filtered quads ----
+
+// What decides the pixels of the quad c of texture t through map m, its padding zero.
+static void soft_makekey(const double c[8], const s_softtexture *t, const s_softmap &m, s_softkey *key)
+{
+    memset(key, 0, sizeof *key);
+    key->pixels = t->pixels;
+    key->name = soft_bound;
+    key->width = t->width;
+    key->height = t->height;
+    key->pitch = t->pitch;
+    key->flags = t->flags;
+    key->storeswap = soft_storeswap;
+    soft_clipbox(key->box);
+    memcpy(key->corners, c, sizeof key->corners);
+    key->map = m;
+}
 
 // Keeps what the quad's pixels take in f: 0 when it has too many.
 static int soft_keepfiltered(s_softfiltered *f, const double c[8], const s_softtexture *t, const s_softmap &m)
@@ -756,17 +786,7 @@ static int soft_drawfiltered(const double c[8], const s_softtexture *t, const s_
     if (soft_blend || !soft_whitecolour())
         return 0;
     s_softkey key;
-    memset(&key, 0, sizeof key);
-    key.pixels = t->pixels;
-    key.name = soft_bound;
-    key.width = t->width;
-    key.height = t->height;
-    key.pitch = t->pitch;
-    key.flags = t->flags;
-    key.storeswap = soft_storeswap;
-    soft_clipbox(key.box);
-    memcpy(key.corners, c, sizeof key.corners);
-    key.map = m;
+    soft_makekey(c, t, m, &key);
     for (const s_softfiltered &f : soft_filtered) {
         if (f.spans && !memcmp(&f.key, &key, sizeof key)) {
             soft_drawkept(&f);
@@ -888,6 +908,8 @@ static void soft_leavedirect(int keep)
                 soft_changedwas[k];
     } else {
         soft_setmixed(i, 0, 0, w, h);
+        if (soft_base.target == i + 1)
+            soft_base.target = 0;
     }
     soft_changed = 0;
     s_softtexture &t = soft_textures[ZEB_framebufferdata[i].colortexture];
@@ -932,6 +954,84 @@ static void soft_lockwindow()
         if (soft_direct >= 0)
             soft_leavedirect(0);
     }
+}
+
+// ---- internal functions: a target's base quad ----
+
+// 1 when the quad is a copy of texels, upright, unblended and white, one texel a pixel both ways: each
+// pixel's texel then is the same whichever span draws it.
+static int soft_isgrid(const s_softtexture *t, const s_softmap &m, const double c[8])
+{
+    // A target's pixels change without an upload: never a base.
+    if ((t->flags & SOFT_FLIPPED) || soft_blend || !soft_whitecolour() || m.sy != 0.0 || m.tx != 0.0 ||
+        fabs(m.sx - 1.0) > 1.0e-3 || fabs(fabs(m.ty) - 1.0) > 1.0e-3)
+        return 0;
+    int box[4];
+    soft_coverbox(c, box);
+    int w = box[2] - box[0], h = box[3] - box[1];
+    if (w <= 0 || h <= 0)
+        return 0;
+    double s = m.sx * (box[0] + 0.5) + m.s0, tt = m.ty * (box[1] + 0.5) + m.t0;
+    int ds = (int)floor(m.sx * (box[2] - 0.5) + m.s0) - (int)floor(s);
+    int dt = (int)floor(m.ty * (box[3] - 0.5) + m.t0) - (int)floor(tt);
+    return ds == w - 1 && (dt == h - 1 || dt == -(h - 1));
+}
+
+// The target's alpha box after the quad c.
+static void soft_mixedafter(const double c[8])
+{
+    if (soft_written != 0xFF000000u)
+        soft_addmixed(soft_target, c);
+    else if (!soft_gaps && soft_coversall(c))
+        soft_setmixed(soft_target, 0, 0, 0, 0);
+}
+
+// After a quad drawn into the target: it becomes the target's base when key names it and it drew every
+// pixel; else its box is drawn over the base.
+static void soft_overdraw(const double c[8], const s_softkey *key)
+{
+    if (key && !soft_gaps && soft_coversall(c)) {
+        soft_base.key = *key;
+        soft_base.target = soft_target + 1;
+        soft_base.written = soft_written;
+        soft_base.boxes = 0;
+        return;
+    }
+    if (soft_base.target != soft_target + 1 || soft_base.boxes > SOFT_OVERDRAWN)
+        return;
+    if (soft_base.boxes == SOFT_OVERDRAWN) {
+        soft_base.boxes++;
+        return;
+    }
+    double left = fmin(fmin(c[0], c[2]), fmin(c[4], c[6])), right = fmax(fmax(c[0], c[2]), fmax(c[4], c[6]));
+    double top = fmin(fmin(c[1], c[3]), fmin(c[5], c[7])), bottom = fmax(fmax(c[1], c[3]), fmax(c[5], c[7]));
+    int *b = soft_base.box[soft_base.boxes++];
+    b[0] = (int)fmax(floor(left), 0.0);
+    b[1] = (int)fmax(floor(top), 0.0);
+    b[2] = (int)fmin(ceil(right) + 1.0, (double)soft_surface.width);
+    b[3] = (int)fmin(ceil(bottom) + 1.0, (double)soft_surface.height);
+}
+
+// The target's base quad again: only the boxes drawn over it since are drawn. 0 when it is another quad.
+static int soft_redrawbase(const double c[8], const s_softtexture *t, const s_softmap &m,
+                           const s_softkey &key)
+{
+    if (soft_base.target != soft_target + 1 || soft_base.boxes > SOFT_OVERDRAWN ||
+        memcmp(&soft_base.key, &key, sizeof key))
+        return 0;
+    int clip[4];
+    soft_clipbox(clip);
+    for (int i = 0; i < soft_base.boxes; i++) {
+        const int *b = soft_base.box[i];
+        const int box[4] = {b[0] > clip[0] ? b[0] : clip[0], b[1] > clip[1] ? b[1] : clip[1],
+                            b[2] < clip[2] ? b[2] : clip[2], b[3] < clip[3] ? b[3] : clip[3]};
+        if (box[0] < box[2] && box[1] < box[3])
+            soft_rasterise(c, t, m, 0, box);
+    }
+    soft_base.boxes = 0;
+    soft_written = soft_base.written;
+    soft_gaps = 0;
+    return 1;
 }
 
 // ---- the renderer's calls: context, matrices and fixed state ----
@@ -1011,6 +1111,8 @@ static int soft_maketarget(int i, int width, int height, int *complete)
     if (soft_exact == i)
         soft_exact = -1;
     soft_setmixed(i, 0, 0, width, height);
+    if (soft_base.target == i + 1)
+        soft_base.target = 0;
     data->colortexture = (uint32_t)name;
     data->depthtexture = 0;
     data->fbo = (uint32_t)i + 1;
@@ -1046,6 +1148,8 @@ static void soft_clearwindow()
     }
     soft_fill(0, 0, soft_surface.width, soft_surface.height, 0xFF000000u);
     soft_setmixed(soft_target, 0, 0, 0, 0);
+    if (soft_base.target == soft_target + 1)
+        soft_base.target = 0;
 }
 
 static void soft_swapwindow()
@@ -1154,6 +1258,54 @@ static void soft_deletetexture(int texture)
 
 static void soft_bindtexture(int texture) { soft_bound = texture; }
 
+// The quad's pixels: through the kept filtered quads where it is minified.
+static void soft_drawpixels(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    soft_written = 0xFF000000u;
+    soft_gaps = 0;
+    int linear = soft_minified(t, m), box[4];
+    soft_clipbox(box);
+    if (!linear || !soft_drawfiltered(c, t, m))
+        soft_rasterise(c, t, m, linear, box);
+}
+
+// A quad into the window: nothing for the direct target's present, which the window already shows; else
+// the direct target gets its own pixels back and the window's kept-back clear is done first.
+static void soft_drawintowindow(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    int unchanged = soft_unchangedpresent(t, m, c);
+    if (soft_direct >= 0) {
+        if (unchanged == soft_direct && !soft_windowread && soft_presentmixed(soft_direct))
+            return;
+        soft_leavedirect(1);
+        t = soft_texture(soft_bound);
+    }
+    if (soft_windowblack) {
+        int cover[4];
+        soft_coverbox(c, cover);
+        soft_clearpending(cover[0], cover[1], cover[2], cover[3]);
+        // Not upright: the whole window is black now, and the quad blends over it.
+        if (cover[2] == 0)
+            soft_windowblack = 0;
+    }
+    soft_drawpixels(c, t, m);
+    soft_exact = unchanged;
+}
+
+// A quad into a target: its base again only where others drew over it.
+static void soft_drawintotarget(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    s_softkey key;
+    int base = soft_isgrid(t, m, c);
+    if (base)
+        soft_makekey(c, t, m, &key);
+    if (!base || !soft_redrawbase(c, t, m, key)) {
+        soft_drawpixels(c, t, m);
+        soft_overdraw(c, base ? &key : nullptr);
+    }
+    soft_mixedafter(c);
+}
+
 static void soft_drawquad(const s_quad &q)
 {
     if (!soft_surface.pixels || (soft_blend && soft_blendmode == VIDEO_BLEND_OVER && soft_colour[3] == 0))
@@ -1172,37 +1324,11 @@ static void soft_drawquad(const s_quad &q)
     s_softmap m;
     if (!soft_texelmap(q, t, c, &m))
         return;
-    int unchanged = soft_unchangedpresent(t, m, c);
-    if (soft_target < 0 && soft_direct >= 0) {
-        // The window's picture already is the direct target: its present draws nothing, anything else
-        // gives the target its own pixels first.
-        if (unchanged == soft_direct && !soft_windowread && soft_presentmixed(soft_direct)) {
-            soft_windowblack = 0;
-            return;
-        }
-        soft_leavedirect(1);
-        t = soft_texture(soft_bound);
-    }
-    if (soft_target < 0 && soft_windowblack) {
-        int box[4];
-        soft_coverbox(c, box);
-        soft_clearpending(box[0], box[1], box[2], box[3]);
-        if (box[2] == 0)
-            soft_windowblack = 0;
-    }
-    soft_written = 0xFF000000u;
-    soft_gaps = 0;
-    int linear = soft_minified(t, m);
-    if (!linear || !soft_drawfiltered(c, t, m))
-        soft_rasterise(c, t, m, linear);
+    if (soft_target < 0)
+        soft_drawintowindow(c, t, m);
+    else
+        soft_drawintotarget(c, t, m);
     soft_windowblack = 0;
-    if (soft_target < 0) {
-        soft_exact = unchanged;
-    } else if (soft_written != 0xFF000000u) {
-        soft_addmixed(soft_target, c);
-    } else if (!soft_gaps && soft_coversall(c)) {
-        soft_setmixed(soft_target, 0, 0, 0, 0);
-    }
 }
 
 // ---- public functions ----

@@ -3,11 +3,12 @@
 Serves the web build through scripts/serve-web.py's compressing server, throttles the network to a rate
 (10 Mbit/s unless told) and loads the page at 1280 × 800: the seconds and the bytes on the wire to the first
 frame of the title, to the title menu and, with ENTER pressed at the title menu, to the city played
-(START NEW GAME); the requests made, with their bytes and times; the audio pulls' longest gap from the
-title menu to 200 passes into the city; the wasm memory and the browser's processes' resident memory in
+(START NEW GAME); the requests made, with their bytes and times; the audio pulls' longest gap and the page
+thread's longest task (the browser's long tasks) from the title menu to 200 passes into the city, and the
+time from ENTER to the city's first pass; the wasm memory and the browser's processes' resident memory in
 the city. Figures are printed, never judged.
 
-Usage: load_web.py [<web build dir> [<Mbit/s>]]   (defaults: build-web, 10)
+Usage: load_web.py [<web build dir> [<Mbit/s> [gl|soft]]]   (defaults: build-web, 10, the page's choice)
 """
 
 import functools
@@ -24,6 +25,23 @@ import devtools  # noqa: E402
 
 INTRO_PASSES = 150  # the logo's slide ends after 100 passes; the title menu stands from then on
 SCREEN_PLAY = 3
+
+# The longest task of the page's thread from here on, and the time from the next ENTER to the city's first
+# pass, in window.kazpi.
+WATCH_THREAD = """(function() {
+  kazpi.longestTaskMs = 0;
+  new PerformanceObserver(function(list) {
+    list.getEntries().forEach(function(e) { kazpi.longestTaskMs = Math.max(kazpi.longestTaskMs, e.duration); });
+  }).observe({type: 'longtask'});
+  window.addEventListener('keydown', function(e) { if (e.code === 'Enter') kazpi.enterMs = performance.now(); },
+                          {capture: true, once: true});
+  (function watch() {
+    if (Module.__Z10GameScreenv() === %d && kazpi.enterMs)
+      kazpi.cityMs = performance.now() - kazpi.enterMs;
+    else
+      requestAnimationFrame(watch);
+  })();
+})()""" % SCREEN_PLAY
 
 
 def serve(folder):
@@ -91,6 +109,7 @@ def resident_mib(browser):
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "build-web"
     mbits = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    video = "?video=" + sys.argv[3] if len(sys.argv) > 3 else ""
     if devtools.chromium_missing():
         print("load_web: chromium is not installed")
         return 0
@@ -107,13 +126,14 @@ def main():
         page.call("Network.emulateNetworkConditions", offline=False, latency=20, downloadThroughput=rate,
                   uploadThroughput=rate)
         start = time.monotonic()
-        page.open(base + "kazpi.html", 1280, 800)
+        page.open(base + "kazpi.html" + video, 1280, 800)
         first = page.wait(lambda: page.hook("firstFrameMs") and (time.monotonic() - start, wire.bytes),
                           "the first frame", 300)
         page.evaluate("document.querySelector('canvas').focus()")
         page.wait(lambda: page.hook("passes") >= INTRO_PASSES, "the title menu", 300)
         menu = (time.monotonic() - start, wire.bytes)
         page.evaluate("kazpi.audioGapMs = 0")
+        page.evaluate(WATCH_THREAD)
         page.key("Enter", True)
         city = page.wait(lambda: page.evaluate("Module.__Z10GameScreenv()") == SCREEN_PLAY and
                          (time.monotonic() - start, wire.bytes), "the city", 300)
@@ -121,6 +141,7 @@ def main():
         passes = page.hook("passes")
         page.wait(lambda: page.hook("passes") >= passes + 200, "200 passes in the city", 120)
         gap = page.hook("audioGapMs")
+        task, tocity = page.hook("longestTaskMs"), page.hook("cityMs")
         heap = page.evaluate("HEAP8.length") / 1048576.0
         renderer, gpu, total = resident_mib(browser)
         print("network: %.0f Mbit/s, 20 ms latency, served by scripts/serve-web.py" % mbits)
@@ -131,6 +152,8 @@ def main():
             print("  request %-24s %10.2f MB, asked at %5.2f s, its last byte at %5.2f s"
                   % ((name or "(page)").split("?")[0], got / 1e6, asked, done))
         print("audio pulls' longest gap, title menu to 200 passes in the city: %.0f ms" % gap)
+        print("page thread's longest task, title menu to 200 passes in the city: %.0f ms" % task)
+        print("ENTER at the title menu to the city's first pass: %.0f ms" % tocity)
         print("wasm memory in the city: %.0f MiB" % heap)
         print("resident in the city: renderer %.0f MiB, GPU process %.0f MiB, all of the browser %.0f MiB"
               % (renderer, gpu, total))

@@ -11,7 +11,8 @@ beside the gauges, an upright phone asked to turn) and a play by touch alone to 
 10 Mbit/s network (the title before the city's pictures, the SD city without the HD pack ever fetched, the
 settings page's HD fetching it), and the failures said in words (opened from the disk, a missing pack, too
 little memory). Any exception, console error or
-abort in the page fails the test, and the audio pull count must advance. Every wait is on the page's window.kazpi, its
+abort in the page fails the test, the audio pull count must advance and START NEW GAME's load must give the
+browser turns within its pass. Every wait is on the page's window.kazpi, its
 pixels or the desktop's screen, with a deadline.
 
 The renderer is ZEB_VIDEO's (gl or soft) on both sides: the desktop game inherits it and the page is asked
@@ -282,8 +283,12 @@ def play(web):
     web.start()
     furniture(web)
     pictures["title"] = web.shot("title")
+    turns = page.hook("turns")
     page.press("Enter")  # START NEW GAME; the first key also starts the page's audio
     page.wait(lambda: web.title(False), "the new game", 120)
+    # The city's pictures load in one pass that gives the browser its turns (its sound, its events).
+    if page.hook("turns") <= turns:
+        raise devtools.Failure("START NEW GAME's load gave the browser no turn within its pass")
     web.passes_after(30)
     pulls = page.hook("audioPulls")
     page.key("Up", True)
