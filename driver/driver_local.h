@@ -97,5 +97,10 @@ inline int driver_deadlinereached(unsigned int now, unsigned int deadline)
 // backend owns the wait: it sleeps until shortly before the deadline and reads the clock for the rest, or,
 // without real time, moves its clock on.
 unsigned int driver_waituntil(unsigned int deadline);
+// Long work on a thread the program shares with its platform (a browser page's) calls this often: the
+// platform gets its turn (sound, events, frames shown) once about a few tens of milliseconds of work passed
+// since its last one, and the work goes on from there in the same pass. Nothing where the program has a
+// thread of its own.
+void driver_breathe();
 // The window's drawable size in pixels, what the present covers; unchanged when there is no window.
 void driver_getdrawablesize(int *width, int *height);

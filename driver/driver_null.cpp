@@ -134,6 +134,9 @@ unsigned int driver_waituntil(unsigned int deadline)
     return now;
 }
 
+// The game has its thread to itself.
+void driver_breathe() {}
+
 void driver_getdrawablesize(int *width, int *height)
 {
     if (null_width <= 0 || null_height <= 0)

@@ -480,6 +480,9 @@ unsigned int driver_waituntil(unsigned int deadline)
     return wait_spin(deadline);
 }
 
+// The game has its thread to itself.
+void driver_breathe() {}
+
 void driver_getdrawablesize(int *width, int *height)
 {
     if (winhandle)

@@ -35,6 +35,8 @@ static const double WEB_SWAPMARGINMS = 1.0;
 static const double WEB_LOCKFRAMEMS = 30.0;
 static const double WEB_TICKFRAMEMS = 21.0;
 static const double WEB_FRAMEWAITMS = 100.0;
+// Long work in a pass gives the browser its turn after this much of it.
+static const double WEB_BREATHEMS = 30.0;
 
 // One physical key of the page (KeyboardEvent.code) and the virtual-key codes it holds down.
 struct s_webkey {
@@ -100,7 +102,8 @@ static int web_framelocked = 0;         // 1 while the swap waits for each of th
 static char web_padname[64];            // the gamepad in use, "" for none
 static uint32_t *web_picture = nullptr; // the soft renderer's picture of the canvas's size
 static int web_picturewidth = 0, web_pictureheight = 0;
-static int web_modeasked = 0; // 1 once the game has asked for its window mode
+static int web_modeasked = 0;     // 1 once the game has asked for its window mode
+static double web_lastturn = 0.0; // when the browser last got the thread back, emscripten_get_now()
 
 // ---- internal functions: the page ----
 
@@ -137,6 +140,13 @@ EM_JS(void, web_yield, (double ms, int toframe), {
     });
 });
 
+// web_yield, with the time the game's thread came back.
+static void web_giveturn(double ms, int toframe)
+{
+    web_yield(ms, toframe);
+    web_lastturn = emscripten_get_now();
+}
+
 // The browser's frame interval in milliseconds: a running mean over its animation frames, or the time since
 // the last one when that is longer (a frame loop of the driver's own keeps them).
 EM_JS(double, web_frameinterval, (void), {
@@ -159,6 +169,10 @@ EM_JS(double, web_frameinterval, (void), {
 EM_JS(void, web_countpass, (void), {
     if (window.kazpi)
         kazpi.passes++;
+});
+EM_JS(void, web_countturn, (void), {
+    if (window.kazpi)
+        kazpi.turns++;
 });
 EM_JS(void, web_countswap, (void), {
     if (window.kazpi)
@@ -343,6 +357,14 @@ static int web_findpad(EmscriptenGamepadEvent *pad)
     return 0;
 }
 
+// The address's renderer, as ZEB_VIDEO says it on the desktop.
+static void web_takevideochoice()
+{
+    int video = web_videochoice();
+    if (video)
+        setenv("ZEB_VIDEO", video == 1 ? "gl" : "soft", 1);
+}
+
 // ---- public functions: the program ----
 
 // The page reports no mouse: the game hides the cursor and reads none.
@@ -350,9 +372,7 @@ int driver_shellrun(void (*gamemain)(), const s_driverevents *events)
 {
     web_events = events;
     web_start = emscripten_get_now();
-    int video = web_videochoice();
-    if (video)
-        setenv("ZEB_VIDEO", video == 1 ? "gl" : "soft", 1);
+    web_takevideochoice();
     winhandle = (void *)WEB_CANVAS;
     web_listen();
     web_fitcanvas();
@@ -369,6 +389,7 @@ void driver_setquithook(void (*fn)()) { web_quithook = fn; }
 int driver_shellopen(const s_driverevents *events)
 {
     web_events = events;
+    web_takevideochoice();
     winhandle = (void *)WEB_CANVAS;
     return 1;
 }
@@ -446,7 +467,7 @@ void driver_swapwindow()
     double frame = web_frameinterval();
     web_framelocked = web_pagevisible && frame > (web_framelocked ? WEB_TICKFRAMEMS : WEB_LOCKFRAMEMS);
     double untiltick = (double)(web_lasttick + web_period) - (emscripten_get_now() - web_start);
-    web_yield(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
+    web_giveturn(web_framelocked ? WEB_FRAMEWAITMS : untiltick - WEB_SWAPMARGINMS - web_latems, 1);
 }
 
 // The soft renderer's picture: the canvas's 2D context takes it as it lies in memory.
@@ -495,16 +516,26 @@ unsigned int driver_waituntil(unsigned int deadline)
     double sleep = (double)(deadline - now) - WEB_WAKEMS - web_latems;
     if (!driver_deadlinereached(now, deadline) && sleep > 0.0) {
         double start = emscripten_get_now();
-        web_yield(sleep, 0);
+        web_giveturn(sleep, 0);
         double late = emscripten_get_now() - start - sleep;
         web_latems *= WEB_FORGET;
         if (late > web_latems)
             web_latems = late < WEB_MAXLATEMS ? late : WEB_MAXLATEMS;
     }
     while (!driver_deadlinereached(now = ZEB_GetMillis(), deadline))
-        web_yield(0.0, 0);
+        web_giveturn(0.0, 0);
     web_lasttick = now;
     return now;
+}
+
+// The browser's turn comes as a message, which no timer clamp delays: nothing of the pass is shown, as the
+// game swaps only at its end.
+void driver_breathe()
+{
+    if (emscripten_get_now() - web_lastturn < WEB_BREATHEMS)
+        return;
+    web_countturn();
+    web_giveturn(0.0, 0);
 }
 
 void driver_getdrawablesize(int *width, int *height)

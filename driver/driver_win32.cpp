@@ -443,6 +443,9 @@ unsigned int driver_waituntil(unsigned int deadline)
     return now;
 }
 
+// The game has its thread to itself.
+void driver_breathe() {}
+
 void driver_getdrawablesize(int *width, int *height)
 {
     RECT client;

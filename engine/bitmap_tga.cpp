@@ -1,6 +1,7 @@
 // bitmap_tga: TGA decoding into the bitmap pixel store or into bands of rows, and the loaders that read the
 // file whole through corefile_readall or in pieces through corefile_read. Depends on bitmap (the records,
-// the texture upload), video_tiles (the bands' upload), corefile, colourkey, corebytes and corestring. A
+// the texture upload), video_tiles (the bands' upload), corefile, colourkey, corebytes, corestring and the
+// driver (the platform's turn in a long load, on a page that shares its thread). A
 // 256-entry colour table on the stack per decode; the module keeps only the count of failed pictures and why
 // the last one failed. Game thread; a large picture loaded whole (8 MiB of store or more) is decoded on a
 // thread of its own while the game thread makes its texture, and its pages are first written by up to 8
@@ -23,6 +24,7 @@
 #include "corefile_local.h"
 #include "coreplatform.h"
 #include "corestring.h"
+#include "driver_local.h"
 #include "video.h"
 #include "video_local.h"
 #include "video_tiles.h"
@@ -247,8 +249,10 @@ static uint32_t *tga_at(const s_tgaplace *place, int r, int cx)
 }
 
 // Stored row r is finished: when it ends the band, the band goes to its receiver and the next one begins.
+// A long decode gives the platform its turn between rows.
 static void tga_rowdone(s_tgaplace *place, int r)
 {
+    driver_breathe();
     const s_tgabands *bands = place->bands;
     if (!bands || r != place->first + place->count - 1)
         return;
@@ -484,10 +488,11 @@ template <class F> static bool tga_startthread(std::thread *thread, F work)
 }
 
 // The first write of a page costs the most where memory is fresh to the process (a virtual machine's host
-// backs it only then): a large store's pages are first written by several threads at once.
+// backs it only then): a large store's pages are first written by several threads at once. Without threads
+// the decode writes them first, between the platform's turns.
 static void tga_touchstore(uint32_t *pixels, size_t bytes)
 {
-    if (bytes < TGA_TOUCHBYTES)
+    if (bytes < TGA_TOUCHBYTES || !coreplatform_hasthreads())
         return;
     unsigned int n = std::thread::hardware_concurrency();
     n = n < 1 ? 1 : n > TGA_TOUCHTHREADS ? TGA_TOUCHTHREADS : n;
@@ -644,6 +649,7 @@ static void tga_loadimage(char *name, s_bitmap *bitmap, int fill)
     free(data);
     if (!fill && bitmap->pixels)
         bitmap_givestore(bitmap);
+    driver_breathe();
 }
 
 // Reads up to n bytes of the file's rest; zeros where the file ends before its size at opening.
@@ -663,6 +669,7 @@ static void tga_uploadband(void *context, int y, int count, const uint32_t *pixe
     s_tgaupload *upload = (s_tgaupload *)context;
     if (upload->ok)
         upload->ok = tiles_uploadrows(upload->texture, upload->width, y, count, pixels);
+    driver_breathe();
 }
 
 // Decodes the stream's checked picture in bands straight into a new bitmap's texture, which never has a

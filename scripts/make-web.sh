@@ -10,4 +10,4 @@ export NODE_PATH=/usr/share/nodejs
 cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
       -DZEB_HOST_TOOLS="$PWD/$native/tools" >build-web.log 2>&1 || { cat build-web.log; exit 1; }
 rm -f build-web.log
-cmake --build build-web -j"$jobs" --target kazpi pacing
+cmake --build build-web -j"$jobs" --target kazpi pacing picture_hash
