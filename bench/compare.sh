@@ -12,7 +12,7 @@
 # each side, so that one revision measures one renderer against the other (bench/compare.sh HEAD with
 # BASE_VIDEO=gl HEAD_VIDEO=soft); sides on different renderers show their hashes without comparing them.
 # Usage: bench/compare.sh <base-rev>. Environment: ROUNDS (default 2), PIN_CPUS (default 0,1), JOBS (build
-# jobs, default 4), BASE_VIDEO, HEAD_VIDEO.
+# jobs, default 4), BUILD_CPUS (taskset list for the builds, default any), BASE_VIDEO, HEAD_VIDEO.
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ -z "$1" ]; then
@@ -52,11 +52,14 @@ logged() {
     fi
 }
 
+# Builds run on the CPUs BUILD_CPUS names (taskset), else on any.
 build() {
     local source=$1 dir=$2
     shift 2
-    logged "$work/cmake-$(basename "$source").log" cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release
-    logged "$work/build-$(basename "$source").log" cmake --build "$dir" -j"$jobs" --target "$@"
+    local pin=()
+    [ -n "${BUILD_CPUS:-}" ] && pin=(taskset -c "$BUILD_CPUS")
+    logged "$work/cmake-$(basename "$source").log" "${pin[@]}" cmake -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release
+    logged "$work/build-$(basename "$source").log" "${pin[@]}" cmake --build "$dir" -j"$jobs" --target "$@"
 }
 
 head_note=""

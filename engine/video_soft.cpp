@@ -1258,6 +1258,54 @@ static void soft_deletetexture(int texture)
 
 static void soft_bindtexture(int texture) { soft_bound = texture; }
 
+// The quad's pixels: through the kept filtered quads where it is minified.
+static void soft_drawpixels(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    soft_written = 0xFF000000u;
+    soft_gaps = 0;
+    int linear = soft_minified(t, m), box[4];
+    soft_clipbox(box);
+    if (!linear || !soft_drawfiltered(c, t, m))
+        soft_rasterise(c, t, m, linear, box);
+}
+
+// A quad into the window: nothing for the direct target's present, which the window already shows; else
+// the direct target gets its own pixels back and the window's kept-back clear is done first.
+static void soft_drawintowindow(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    int unchanged = soft_unchangedpresent(t, m, c);
+    if (soft_direct >= 0) {
+        if (unchanged == soft_direct && !soft_windowread && soft_presentmixed(soft_direct))
+            return;
+        soft_leavedirect(1);
+        t = soft_texture(soft_bound);
+    }
+    if (soft_windowblack) {
+        int cover[4];
+        soft_coverbox(c, cover);
+        soft_clearpending(cover[0], cover[1], cover[2], cover[3]);
+        // Not upright: the whole window is black now, and the quad blends over it.
+        if (cover[2] == 0)
+            soft_windowblack = 0;
+    }
+    soft_drawpixels(c, t, m);
+    soft_exact = unchanged;
+}
+
+// A quad into a target: its base again only where others drew over it.
+static void soft_drawintotarget(const double c[8], const s_softtexture *t, const s_softmap &m)
+{
+    s_softkey key;
+    int base = soft_isgrid(t, m, c);
+    if (base)
+        soft_makekey(c, t, m, &key);
+    if (!base || !soft_redrawbase(c, t, m, key)) {
+        soft_drawpixels(c, t, m);
+        soft_overdraw(c, base ? &key : nullptr);
+    }
+    soft_mixedafter(c);
+}
+
 static void soft_drawquad(const s_quad &q)
 {
     if (!soft_surface.pixels || (soft_blend && soft_blendmode == VIDEO_BLEND_OVER && soft_colour[3] == 0))
@@ -1276,46 +1324,11 @@ static void soft_drawquad(const s_quad &q)
     s_softmap m;
     if (!soft_texelmap(q, t, c, &m))
         return;
-    int unchanged = soft_unchangedpresent(t, m, c);
-    if (soft_target < 0 && soft_direct >= 0) {
-        // The window's picture already is the direct target: its present draws nothing, anything else
-        // gives the target its own pixels first.
-        if (unchanged == soft_direct && !soft_windowread && soft_presentmixed(soft_direct)) {
-            soft_windowblack = 0;
-            return;
-        }
-        soft_leavedirect(1);
-        t = soft_texture(soft_bound);
-    }
-    if (soft_target < 0 && soft_windowblack) {
-        int cover[4];
-        soft_coverbox(c, cover);
-        soft_clearpending(cover[0], cover[1], cover[2], cover[3]);
-        if (cover[2] == 0)
-            soft_windowblack = 0;
-    }
-    soft_written = 0xFF000000u;
-    soft_gaps = 0;
-    int linear = soft_minified(t, m);
-    int box[4];
-    soft_clipbox(box);
-    s_softkey key;
-    int base = soft_target >= 0 && soft_isgrid(t, m, c);
-    if (base)
-        soft_makekey(c, t, m, &key);
-    if (base && soft_redrawbase(c, t, m, key)) {
-        soft_mixedafter(c);
-        return;
-    }
-    if (!linear || !soft_drawfiltered(c, t, m))
-        soft_rasterise(c, t, m, linear, box);
-    soft_windowblack = 0;
-    if (soft_target >= 0)
-        soft_overdraw(c, base ? &key : nullptr);
     if (soft_target < 0)
-        soft_exact = unchanged;
+        soft_drawintowindow(c, t, m);
     else
-        soft_mixedafter(c);
+        soft_drawintotarget(c, t, m);
+    soft_windowblack = 0;
 }
 
 // ---- public functions ----
