@@ -7,24 +7,33 @@
 // once.
 #include "filesys.h"
 
+#include <dirent.h>
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "coredebug.h"
+#include "wavplanes.h"
 
 // ---- constants ----
 
 #ifndef KAZPI_WEBPROGRAM
 #define KAZPI_WEBPROGRAM "/games/kazpi"
 #endif
+#ifndef KAZPI_WEBRESOURCES
+#define KAZPI_WEBRESOURCES "/share/kazpi/res"
+#endif
 static const char FILESYS_DATAHOME[] = "/save"; // the IndexedDB mount
+static const char FILESYS_PLANES[] = ".planes"; // a WAV file of the first pack in the planes form
 
 // ---- module state ----
 
 static int filesys_mounted = 0;
+static int filesys_restored = 0;
 static char filesys_why[256];
 
 // ---- internal functions ----
@@ -277,13 +286,108 @@ static void filesys_mount()
     }
 }
 
+// The whole regular file at path in a new store (freed by the caller) and its size: null when it cannot be
+// read whole.
+static uint8_t *filesys_readwhole(const char *path, uint32_t *size)
+{
+    FILE *f = fopen(path, "rb");
+    struct stat st;
+    if (!f)
+        return nullptr;
+    uint8_t *bytes = nullptr;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (1 << 30)) {
+        *size = (uint32_t)st.st_size;
+        bytes = (uint8_t *)malloc(*size ? *size : 1);
+        if (bytes && fread(bytes, 1, *size, f) != *size) {
+            free(bytes);
+            bytes = nullptr;
+        }
+    }
+    fclose(f);
+    return bytes;
+}
+
+// The original file of coded (size bytes) written at path: null, else why not.
+static const char *filesys_writeplanes(const char *path, const uint8_t *coded, uint32_t size)
+{
+    uint32_t original = 0;
+    const char *why = wavplanes_decodedsize(coded, size, &original);
+    if (why)
+        return why;
+    uint8_t *wav = (uint8_t *)malloc(original ? original : 1);
+    if (!wav)
+        return "out of memory";
+    why = wavplanes_decode(coded, size, wav, original);
+    FILE *f = why ? nullptr : fopen(path, "wb");
+    if (!why && (!f || fwrite(wav, 1, original, f) != original))
+        why = "it cannot be written";
+    if (f && fclose(f) != 0 && !why)
+        why = "it cannot be written";
+    free(wav);
+    return why;
+}
+
+// The WAV file whose planes form is at coded (its name plus FILESYS_PLANES) restored beside it; a file that
+// cannot be restored is said in one line and left out, as a missing sound.
+static void filesys_restoreone(const char *coded)
+{
+    char path[1024];
+    size_t length = strlen(coded) - (sizeof FILESYS_PLANES - 1);
+    if (length >= sizeof path)
+        return;
+    memcpy(path, coded, length);
+    path[length] = 0;
+    uint32_t size = 0;
+    uint8_t *bytes = filesys_readwhole(coded, &size);
+    const char *why = bytes ? filesys_writeplanes(path, bytes, size) : "its packed form cannot be read";
+    free(bytes);
+    unlink(coded);
+    if (why) {
+        unlink(path);
+        _dbg_beginline();
+        _dbg_printf("kazpi: the sound %s cannot be restored: %s\n", path, why);
+    }
+}
+
+static int filesys_isplanes(const char *name)
+{
+    size_t length = strlen(name), suffix = sizeof FILESYS_PLANES - 1;
+    return length > suffix && strcmp(name + length - suffix, FILESYS_PLANES) == 0;
+}
+
+// Every planes file in folder and the folders below it restored.
+static void filesys_restorefolder(const char *folder)
+{
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return;
+    while (struct dirent *entry = readdir(dir)) {
+        char path[1024];
+        if (entry->d_name[0] == '.' ||
+            snprintf(path, sizeof path, "%s/%s", folder, entry->d_name) >= (int)sizeof path)
+            continue;
+        struct stat st;
+        if (lstat(path, &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            filesys_restorefolder(path);
+        else if (S_ISREG(st.st_mode) && filesys_isplanes(entry->d_name))
+            filesys_restoreone(path);
+    }
+    closedir(dir);
+}
+
 // ---- public functions ----
 
 // The program's folder is made in the page's file system: the resources' path from it runs through it. The
-// tab asks for the saves at start.
+// tab asks for the saves at start, and the first pack's sounds are restored before the game looks at them.
 int filesys_programpath(char *out, int size)
 {
     web_storageinit();
+    if (!filesys_restored) {
+        filesys_restored = 1;
+        filesys_restorefolder(KAZPI_WEBRESOURCES);
+    }
     if (snprintf(out, (size_t)size, "%s", KAZPI_WEBPROGRAM) >= size)
         return FILESYS_TOOLONG;
     char *slash = strrchr(out, '/');

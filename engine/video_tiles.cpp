@@ -1,11 +1,13 @@
 // video_tiles: engine textures as one renderer texture or a grid of tiles (video_tiles.h). The table of
 // tiled textures is fixed; a picture that cannot be tiled falls back to one renderer texture, which the
-// loader then refuses as over the largest texture. Game thread only.
+// loader then refuses as over the largest texture. The platform gets its turn between the tiles' uploads
+// (driver_breathe), as a page's browser waits for each tile's first write. Game thread only.
 #include "video_tiles.h"
 
 #include <cmath>
 
 #include "coredebug.h"
+#include "driver_local.h"
 
 // ---- types ----
 
@@ -160,6 +162,7 @@ int tiles_upload(s_bitmap bitmap)
         for (int c = 0; c < t->columns; c++) {
             int w = tiles_size(*t, c, t->width), h = tiles_size(*t, r, t->height);
             ok &= video_uploadtile(t->tiles[r * t->columns + c], bitmap, c * t->side, r * t->side, w, h);
+            driver_breathe();
         }
     }
     return ok;
@@ -181,6 +184,7 @@ int tiles_uploadrows(int texture, int width, int y, int count, const uint32_t *p
             const uint32_t *block = pixels + (size_t)(from - y) * width + (size_t)c * t->side;
             ok &= video_uploadblock(t->tiles[r * t->columns + c], 0, from - top, tiles_size(*t, c, width),
                                     to - from, block, width);
+            driver_breathe();
         }
     }
     return ok;

@@ -3,13 +3,16 @@
 
 The page needs no special headers (one thread, no shared memory); the server sends the wasm type, keeps the
 browser from caching an older build, and compresses what it sends as a real host does: brotli where Python
-has the brotli module and the browser takes it, else gzip. Each file is compressed once per version."""
+has the brotli module and the browser takes it, else gzip. Each file is compressed once per version; the
+first answer of a version streams its gzip as it is made, as a host that compresses on the fly does, so the
+first bytes leave at once."""
 import functools
 import gzip
 import http.server
 import os
 import sys
 import threading
+import zlib
 
 try:
     import brotli
@@ -25,6 +28,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     # (path, encoding) -> (modification time, size, compressed bytes)
     cache = {}
     lock = threading.Lock()
+    BLOCK = 1 << 18  # bytes read and compressed at a time while streaming
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-cache")
@@ -39,39 +43,66 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return "br"
         return "gzip" if "gzip" in taken else None
 
-    def compressed(self, path, encoding):
+    def held(self, path, encoding):
+        """The compressed bytes of this version of the file, or None when not yet made."""
         status = os.stat(path)
-        key = (path, encoding)
         with self.lock:
-            held = self.cache.get(key)
-            if held and held[:2] == (status.st_mtime_ns, status.st_size):
-                return held[2]
-            with open(path, "rb") as f:
-                data = f.read()
-            data = brotli.compress(data, quality=5) if encoding == "br" else gzip.compress(data, 6)
-            self.cache[key] = (status.st_mtime_ns, status.st_size, data)
-            return data
+            held = self.cache.get((path, encoding))
+        return held[2] if held and held[:2] == (status.st_mtime_ns, status.st_size) else None
+
+    def keep(self, path, encoding, status, data):
+        with self.lock:
+            self.cache[(path, encoding)] = (status.st_mtime_ns, status.st_size, data)
+
+    def stream(self, path, encoding, write):
+        """Compresses the file to write() piece by piece (brotli at once), then keeps the whole."""
+        status = os.stat(path)
+        with open(path, "rb") as f:
+            if encoding == "br":
+                pieces = [brotli.compress(f.read(), quality=5)]
+                write(pieces[0])
+            else:
+                pieces = []
+                coder = zlib.compressobj(6, zlib.DEFLATED, 31)
+                while True:
+                    block = f.read(self.BLOCK)
+                    piece = coder.compress(block) if block else coder.flush()
+                    if piece:
+                        pieces.append(piece)
+                        write(piece)
+                    if not block:
+                        break
+        self.keep(path, encoding, status, b"".join(pieces))
 
     def send_head(self):
         path = self.translate_path(self.path)
         encoding = self.encoding()
         if not (encoding and os.path.isfile(path) and path.endswith(COMPRESSED)):
             return super().send_head()
-        data = self.compressed(path, encoding)
+        data = self.held(path, encoding)
         self.send_response(200)
         self.send_header("Content-Type", self.guess_type(path))
         self.send_header("Content-Encoding", encoding)
-        self.send_header("Content-Length", str(len(data)))
+        # A first answer streams: its end is the connection's.
+        if data is None:
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(len(data)))
         self.send_header("Vary", "Accept-Encoding")
         self.end_headers()
-        self.body = data
+        self.body = (path, encoding, data)
         return None
 
     def do_GET(self):
         self.body = None
         super().do_GET()
-        if self.body is not None:
-            self.wfile.write(self.body)
+        if self.body is None:
+            return
+        path, encoding, data = self.body
+        if data is None:
+            self.stream(path, encoding, self.wfile.write)
+        else:
+            self.wfile.write(data)
 
     def do_HEAD(self):
         self.body = None

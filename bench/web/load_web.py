@@ -3,10 +3,10 @@
 Serves the web build through scripts/serve-web.py's compressing server, throttles the network to a rate
 (10 Mbit/s unless told) and loads the page at 1280 × 800: the seconds and the bytes on the wire to the first
 frame of the title, to the title menu and, with ENTER pressed at the title menu, to the city played
-(START NEW GAME); the requests made; the audio pulls' longest gap and the page thread's longest task
-(the browser's long tasks) from the title menu to 200 passes into the city, and the time from ENTER to the
-city's first pass; the wasm memory and the browser's processes' resident memory in the city. Figures are
-printed, never judged.
+(START NEW GAME); the requests made, with their bytes and times; the audio pulls' longest gap and the page
+thread's longest task (the browser's long tasks) from the title menu to 200 passes into the city, and the
+time from ENTER to the city's first pass; the wasm memory and the browser's processes' resident memory in
+the city. Figures are printed, never judged.
 
 Usage: load_web.py [<web build dir> [<Mbit/s> [gl|soft]]]   (defaults: build-web, 10, the page's choice)
 """
@@ -57,20 +57,27 @@ def serve(folder):
 
 
 class Wire:
-    """The bytes received on the wire and the requests made, from the page's Network events."""
+    """The bytes received on the wire and the requests made, from the page's Network events: each request's
+    name, bytes, and when it was asked for and its last byte came (seconds from the page's own request)."""
 
     def __init__(self, page):
         self.bytes = 0
         self.requests = {}
+        self.origin = None
         event = page._event
 
         def watch(message):
             method, params = message.get("method"), message.get("params", {})
+            request = self.requests.get(params.get("requestId"))
             if method == "Network.requestWillBeSent":
-                self.requests[params["requestId"]] = [params["request"]["url"].rsplit("/", 1)[-1], 0]
-            elif method == "Network.dataReceived" and params["requestId"] in self.requests:
+                if self.origin is None:
+                    self.origin = params["timestamp"]
+                self.requests[params["requestId"]] = [params["request"]["url"].rsplit("/", 1)[-1], 0,
+                                                      params["timestamp"] - self.origin, 0.0]
+            elif method == "Network.dataReceived" and request:
                 self.bytes += params.get("encodedDataLength", 0)
-                self.requests[params["requestId"]][1] += params.get("encodedDataLength", 0)
+                request[1] += params.get("encodedDataLength", 0)
+                request[3] = params["timestamp"] - self.origin
             event(message)
         page._event = watch
 
@@ -141,8 +148,9 @@ def main():
         for what, (seconds, got) in (("first frame of the title", first), ("title menu", menu),
                                      ("city played (START NEW GAME)", city)):
             print("%-30s %7.2f s %10.2f MB on the wire" % (what, seconds, got / 1e6))
-        for name, got in sorted({r[0]: r[1] for r in wire.requests.values()}.items()):
-            print("  request %-24s %10.2f MB" % (name or "(page)", got / 1e6))
+        for name, got, asked, done in sorted(wire.requests.values(), key=lambda r: r[2]):
+            print("  request %-24s %10.2f MB, asked at %5.2f s, its last byte at %5.2f s"
+                  % ((name or "(page)").split("?")[0], got / 1e6, asked, done))
         print("audio pulls' longest gap, title menu to 200 passes in the city: %.0f ms" % gap)
         print("page thread's longest task, title menu to 200 passes in the city: %.0f ms" % task)
         print("ENTER at the title menu to the city's first pass: %.0f ms" % tocity)

@@ -26,6 +26,7 @@ Exits 77 (skipped) when chromium is missing.
 """
 
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -332,12 +333,13 @@ def play(web):
     touch_play(web)
     light_download(web)
     # A phone's memory and the failures in words on both renderers; the page's furniture under the other
-    # faults (storage, offline play, a failed WebGL start-up check, which reloads the page failures() left)
-    # is the renderer's no matter: it is checked once, in WebGL's run.
+    # faults (storage, offline play, a damaged sound, a failed WebGL start-up check, which reloads the page
+    # failures() left) is the renderer's no matter: it is checked once, in WebGL's run.
     phone_memory(web)
     if not soft():
         storage_faults(web, web.browser)
         offline(web)
+        damaged_sound(web)
     failures(web)
     if not soft():
         fatal_start(web)
@@ -709,6 +711,53 @@ def throttle(page, mbits):
               downloadThroughput=rate, uploadThroughput=rate)
 
 
+# The WAV files in the page's resources, by their path below the resource folder, with an FNV-1a hash each.
+PAGE_SOUNDS = """(function() {
+  var root = '/share/kazpi/res', found = {};
+  function walk(folder) {
+    FS.readdir(folder).forEach(function(name) {
+      var path = folder + '/' + name;
+      if (name[0] === '.')
+        return;
+      if (FS.isDir(FS.stat(path).mode))
+        return walk(path);
+      var bytes = FS.readFile(path), hash = 2166136261;
+      for (var i = 0; i < bytes.length; i++)
+        hash = Math.imul(hash ^ bytes[i], 16777619) >>> 0;
+      if (/\\.(wav|planes)$/i.test(name))
+        found[path.slice(root.length + 1)] = hash;
+    });
+  }
+  walk(root);
+  return found;
+})()"""
+
+
+def res_sounds():
+    """The WAV files of the source tree's res/, as PAGE_SOUNDS names them."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "res")
+    found = {}
+    for folder, _, names in os.walk(root):
+        for name in names:
+            if name.lower().endswith(".wav"):
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    hash = 2166136261
+                    for byte in f.read():
+                        hash = ((hash ^ byte) * 16777619) & 0xFFFFFFFF
+                found[os.path.relpath(path, root).replace(os.sep, "/")] = hash
+    return found
+
+
+def restored_sounds(web):
+    """The page's sounds, packed in their planes form, stand restored byte for byte before the game runs."""
+    page, wanted = web.page.evaluate(PAGE_SOUNDS), res_sounds()
+    if page != wanted:
+        differ = sorted(set(page) ^ set(wanted) | {n for n in set(page) & set(wanted) if page[n] != wanted[n]})
+        raise devtools.Failure("the page's sounds differ from res/: %s" % ", ".join(differ))
+    print("the page's %d sounds are res/'s byte for byte" % len(page))
+
+
 def light_download(web):
     """At 10 Mbit/s the title shows before the city's pictures have come; START NEW GAME plays the SD city
     and the HD pack is never fetched. Then the settings page's HD fetches the HD pack, said on the page while
@@ -720,6 +769,7 @@ def light_download(web):
         start = time.monotonic()
         web.start()
         title = time.monotonic() - start
+        restored_sounds(web)
         first = page.hook("firstFrameMs")
         city = fetched(web).get("kazpi-city.data")
         if city is not None and city <= first:
@@ -821,6 +871,41 @@ def loading_says(web, address, expected, allowed=None):
     page.problems = [p for p in page.problems if not (allowed and allowed in p)]
     web.check()
     return shown
+
+
+def damaged_sound(web):
+    """A sound whose planes form came damaged is said in one line naming it and left out; the title plays."""
+    webdir = web.webdir
+    with open(os.path.join(webdir, "kazpi.js")) as f:
+        place = re.search(r'"filename":"([^"]*/sound/menumove\.wav)\.planes","start":(\d+)', f.read())
+    if not place:
+        raise devtools.Failure("the first pack holds no menumove.wav in its planes form")
+    folder = tempfile.mkdtemp(prefix="kazpi-damaged-")
+    try:
+        for name in os.listdir(webdir):
+            if name != "kazpi.data":
+                os.symlink(os.path.join(os.path.abspath(webdir), name), os.path.join(folder, name))
+        with open(os.path.join(webdir, "kazpi.data"), "rb") as f:
+            pack = bytearray(f.read())
+        pack[int(place.group(2)) + 500] ^= 0x40
+        with open(os.path.join(folder, "kazpi.data"), "wb") as f:
+            f.write(pack)
+        server, base = devtools.serve(folder)
+        page = web.page
+        try:
+            seen = len(page.lines)
+            page.open(base + page_address(webdir), WIDTH, HEIGHT)
+            page.evaluate("document.querySelector('canvas').focus()")
+            page.wait(lambda: page.pixel(*TITLE_MARK) == TITLE_COLOUR, "the title with a damaged sound", 60)
+            said = "kazpi: the sound %s cannot be restored: its check fails: the file is damaged" % place.group(1)
+            if ("log", said) not in page.lines[seen:]:
+                raise devtools.Failure("with a damaged sound the page's lines are %r" % page.lines[seen:seen + 5])
+        finally:
+            server.shutdown()
+    finally:
+        subprocess.run(["rm", "-rf", folder])
+    web.check()
+    print("a damaged sound: " + said)
 
 
 def failures(web):
