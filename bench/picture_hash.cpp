@@ -26,6 +26,7 @@
 
 #include "c_player.h"
 #include "citymap.h"
+#include "drivekeys.h"
 #include "game.h"
 #include "gamescreens.h"
 #include "gamewindow.h"
@@ -134,21 +135,10 @@ static void picture_foldwindow()
         picture_varied = words[i] != words[0];
 }
 
-// The game scene's keys: UP held for 80 frames of every 100 and DOWN for the last 10, RIGHT and LEFT held
-// for stretches, CTRL newly pressed every 12 frames (the car fires at most once every 10).
+// The game scene's keys: the benchmarks' drive for its game frames, nothing in the survey.
 static int picture_gamedown(int vkey)
 {
-    int f = picture_frame;
-    if (f >= PICTURE_GAMEFRAMES)
-        return 0;
-    switch (vkey) {
-    case ZEB_VK_UP: return f % 100 < 80;
-    case ZEB_VK_DOWN: return f % 100 >= 90;
-    case ZEB_VK_RIGHT: return f % 50 >= 20 && f % 50 < 35;
-    case ZEB_VK_LEFT: return f % 90 >= 60 && f % 90 < 75;
-    case ZEB_VK_CONTROL: return f % 12 == 0;
-    default: return 0;
-    }
+    return picture_frame < PICTURE_GAMEFRAMES ? drivekeys_down(picture_frame, vkey) : 0;
 }
 
 static void picture_playgame(int settings)

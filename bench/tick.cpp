@@ -11,6 +11,7 @@
 
 #include "c_player.h"
 #include "citymap.h"
+#include "drivekeys.h"
 #include "game.h"
 #include "gamescreens.h"
 #include "gamewindow.h"
@@ -24,20 +25,7 @@ static int tick_frame = 0; // city frame being played
 
 static int tick_nokeys(int) { return 0; }
 
-// UP held for 80 frames of every 100 and DOWN for the last 10, RIGHT and LEFT for stretches, CTRL newly
-// pressed every 12 frames.
-static int tick_drivekeys(int vkey)
-{
-    int f = tick_frame;
-    switch (vkey) {
-    case ZEB_VK_UP: return f % 100 < 80;
-    case ZEB_VK_DOWN: return f % 100 >= 90;
-    case ZEB_VK_RIGHT: return f % 50 >= 20 && f % 50 < 35;
-    case ZEB_VK_LEFT: return f % 90 >= 60 && f % 90 < 75;
-    case ZEB_VK_CONTROL: return f % 12 == 0;
-    default: return 0;
-    }
-}
+static int tick_drivekeys(int vkey) { return drivekeys_down(tick_frame, vkey); }
 
 // The interval since *last, in milliseconds; *last becomes now.
 static double tick_since(std::chrono::steady_clock::time_point *last)
